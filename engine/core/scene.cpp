@@ -41,6 +41,11 @@ void Scene::adopt(std::unique_ptr<Node> node, Node* parent) {
     raw->mark_dirty();
 }
 
+void Scene::discard(Node* node) {
+    if (!node) return;
+    take(node).reset();
+}
+
 size_t Scene::node_count() const {
     size_t n = 0;
     for (const auto& r : roots_)

@@ -38,6 +38,10 @@ public:
     // A node by path from a root, e.g. "Player/Main Camera" (inactive included).
     Node* find_path(std::string_view path) const;
 
+    // Drops a node whose components never went live (a build that failed half-way). No hooks
+    // run; live nodes go through Engine::destroy instead.
+    void discard(Node* node);
+
 private:
     friend class Engine;
     friend class Node;

@@ -1,0 +1,725 @@
+#include "engine/content/content.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unistd.h>
+
+namespace eng {
+
+using json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------- specs
+
+struct ValueSpec {
+    const FieldInfo* field;
+    const json* value; // points into a document kept alive by the prepared scene
+    int base;          // prefab instance the value was written in; -1: the scene's roots
+    std::string where; // "file: node 'path'" for messages at build time
+};
+
+struct CompSpec {
+    const TypeInfo* type = nullptr;
+    bool enabled = true;
+    std::vector<ValueSpec> values;
+};
+
+struct NodeSpec {
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+    int base_id = -1; // set on a prefab instance root: values inside it are relative to it
+    std::vector<CompSpec> comps;
+    std::vector<NodeSpec> children;
+};
+
+struct Prepared {
+    std::string file;
+    std::vector<std::shared_ptr<const json>> docs;
+    std::vector<NodeSpec> roots;
+};
+
+struct LoadError {
+    std::string text;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+    throw LoadError{where + ": " + what};
+}
+
+std::string node_where(const std::string& file, const std::string& path) {
+    return file + ": node '" + path + "'";
+}
+
+// ---------------------------------------------------------------- value checks
+
+bool is_integral(const json& v) {
+    if (v.is_number_integer()) return true;
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        return std::floor(d) == d && std::abs(d) < 2147483648.0;
+    }
+    return false;
+}
+
+bool is_number_array(const json& v, size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    return std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
+}
+
+bool parse_hex_color(const std::string& s, Color& c) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    unsigned v[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i < (s.size() - 1) / 2; ++i) {
+        const std::string part = s.substr(1 + i * 2, 2);
+        char* end = nullptr;
+        v[i] = static_cast<unsigned>(std::strtoul(part.c_str(), &end, 16));
+        if (!end || *end) return false;
+    }
+    c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
+    return true;
+}
+
+const char* type_name(FieldType t) {
+    switch (t) {
+    case FieldType::Int: return "an integer";
+    case FieldType::Float: return "a number";
+    case FieldType::Bool: return "true or false";
+    case FieldType::String: return "a string";
+    case FieldType::Vec2: return "an array of 2 numbers";
+    case FieldType::Vec3: return "an array of 3 numbers";
+    case FieldType::Vec4: return "an array of 4 numbers";
+    case FieldType::Quat: return "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
+    case FieldType::Color: return "[r, g, b(, a)] or \"#rrggbb(aa)\"";
+    case FieldType::Enum: return "one of the enum's names";
+    case FieldType::NodeRef: return "a node path";
+    case FieldType::ComponentRef: return "a node path";
+    case FieldType::Prefab: return "a prefab name";
+    case FieldType::List: return "an array";
+    }
+    return "?";
+}
+
+// Empty when fine, else what is wrong.
+std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
+    bool ok = false;
+    switch (t) {
+    case FieldType::Int: ok = is_integral(v); break;
+    case FieldType::Float: ok = v.is_number(); break;
+    case FieldType::Bool: ok = v.is_boolean(); break;
+    case FieldType::String: ok = v.is_string(); break;
+    case FieldType::Vec2: ok = is_number_array(v, 2); break;
+    case FieldType::Vec3: ok = is_number_array(v, 3); break;
+    case FieldType::Vec4: ok = is_number_array(v, 4); break;
+    case FieldType::Quat: ok = is_number_array(v, 3) || is_number_array(v, 4); break;
+    case FieldType::Color: {
+        Color c;
+        ok = is_number_array(v, 3) || is_number_array(v, 4) ||
+             (v.is_string() && parse_hex_color(v.get<std::string>(), c));
+        break;
+    }
+    case FieldType::Enum:
+        if (v.is_string()) {
+            ok = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>()) != f.enum_names.end();
+            if (!ok) return "unknown name '" + v.get<std::string>() + "'";
+        } else {
+            ok = is_integral(v) && v.get<int>() >= 0 &&
+                 (f.enum_names.empty() || v.get<int>() < static_cast<int>(f.enum_names.size()));
+        }
+        break;
+    case FieldType::NodeRef:
+    case FieldType::ComponentRef: ok = v.is_string() || v.is_null(); break;
+    case FieldType::Prefab: ok = v.is_string() || v.is_null(); break;
+    case FieldType::List: ok = false; break;
+    }
+    if (ok) return {};
+    return std::string("expected ") + type_name(t) + ", got " + v.dump();
+}
+
+std::string check_value(const FieldInfo& f, const json& v) {
+    if (f.type != FieldType::List) return check_scalar(f.type, f, v);
+    if (!v.is_array()) return std::string("expected an array, got ") + v.dump();
+    for (size_t i = 0; i < v.size(); ++i) {
+        std::string e = check_scalar(f.element, f, v[i]);
+        if (!e.empty()) return "element " + std::to_string(i) + ": " + e;
+    }
+    return {};
+}
+
+Vec3 vec3_of(const json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+
+Quat quat_of(const json& v) {
+    if (v.size() == 3) return quat_from_euler(vec3_of(v));
+    return glm::normalize(Quat(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+}
+
+Color color_of(const json& v) {
+    Color c;
+    if (v.is_string()) {
+        parse_hex_color(v.get<std::string>(), c);
+        return c;
+    }
+    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f};
+    return c;
+}
+
+// ---------------------------------------------------------------- building
+
+struct PendingRef {
+    Handle<Component> owner;
+    const FieldInfo* field;
+    long index; // -1: the field itself, else a list element
+    int base;
+    std::string path;
+    std::string where;
+};
+
+struct BuildCtx {
+    Scene& scene;
+    std::map<int, Node*> bases;
+    std::vector<PendingRef> refs;
+};
+
+void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Component* owner, long index,
+                  int base, const std::string& where, BuildCtx& ctx) {
+    switch (t) {
+    case FieldType::Int: *static_cast<int*>(addr) = static_cast<int>(v.get<double>()); break;
+    case FieldType::Float: *static_cast<float*>(addr) = v.get<float>(); break;
+    case FieldType::Bool: *static_cast<bool*>(addr) = v.get<bool>(); break;
+    case FieldType::String: *static_cast<std::string*>(addr) = v.get<std::string>(); break;
+    case FieldType::Vec2: *static_cast<Vec2*>(addr) = {v[0].get<float>(), v[1].get<float>()}; break;
+    case FieldType::Vec3: *static_cast<Vec3*>(addr) = vec3_of(v); break;
+    case FieldType::Vec4:
+        *static_cast<Vec4*>(addr) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+        break;
+    case FieldType::Quat: *static_cast<Quat*>(addr) = quat_of(v); break;
+    case FieldType::Color: *static_cast<Color*>(addr) = color_of(v); break;
+    case FieldType::Enum:
+        if (v.is_string()) {
+            auto it = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>());
+            *static_cast<int*>(addr) = static_cast<int>(it - f.enum_names.begin());
+        } else {
+            *static_cast<int*>(addr) = v.get<int>();
+        }
+        break;
+    case FieldType::NodeRef:
+    case FieldType::ComponentRef:
+        f.set_ref(addr, nullptr);
+        if (v.is_string() && !v.get<std::string>().empty())
+            ctx.refs.push_back({owner, &f, index, base, v.get<std::string>(), where});
+        break;
+    case FieldType::Prefab: static_cast<PrefabRef*>(addr)->name = v.is_string() ? v.get<std::string>() : ""; break;
+    case FieldType::List: break;
+    }
+}
+
+void write_value(const ValueSpec& vs, Component* c, BuildCtx& ctx) {
+    const FieldInfo& f = *vs.field;
+    void* addr = f.address(c);
+    if (f.type != FieldType::List) {
+        write_scalar(f.type, f, addr, *vs.value, c, -1, vs.base, vs.where, ctx);
+        return;
+    }
+    const json& arr = *vs.value;
+    f.list_resize(addr, arr.size());
+    for (size_t i = 0; i < arr.size(); ++i)
+        write_scalar(f.element, f, f.list_at(addr, i), arr[i], c, static_cast<long>(i), vs.base, vs.where, ctx);
+}
+
+Node* build_node(const NodeSpec& spec, Node* parent, BuildCtx& ctx) {
+    Node* n = ctx.scene.create_node(spec.name, parent);
+    n->set_tag(spec.tag);
+    n->set_layer(spec.layer);
+    n->set_local_position(spec.position);
+    n->set_local_rotation(spec.rotation);
+    n->set_local_scale(spec.scale);
+    if (!spec.active) n->set_active(false);
+    if (spec.base_id >= 0) ctx.bases[spec.base_id] = n;
+    for (const CompSpec& cs : spec.comps) {
+        Component* c = n->add_component(*cs.type);
+        for (const ValueSpec& vs : cs.values) write_value(vs, c, ctx);
+        if (!cs.enabled) c->set_enabled(false);
+    }
+    for (const NodeSpec& ch : spec.children) build_node(ch, n, ctx);
+    return n;
+}
+
+bool resolve_refs(BuildCtx& ctx, std::string& error) {
+    for (PendingRef& r : ctx.refs) {
+        Component* owner = r.owner.get();
+        if (!owner) continue;
+        Node* target = nullptr;
+        if (r.base >= 0) {
+            Node* base = ctx.bases[r.base];
+            target = r.path == "." ? base : base->find_child(r.path);
+        } else {
+            target = ctx.scene.find_path(r.path);
+        }
+        const std::string where = r.where + ": field '" + r.field->name + "'";
+        if (!target) {
+            error = where + ": no node at path '" + r.path + "'";
+            return false;
+        }
+        Object* o = target;
+        if (r.field->find_component) {
+            o = r.field->find_component(target);
+            if (!o) {
+                error = where + ": node '" + r.path + "' has no " + r.field->ref_type;
+                return false;
+            }
+        }
+        void* addr = r.field->address(owner);
+        if (r.index >= 0) addr = r.field->list_at(addr, static_cast<size_t>(r.index));
+        r.field->set_ref(addr, o);
+    }
+    return true;
+}
+
+bool read_file(const fs::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+bool valid_asset_name(std::string_view n) {
+    // Names become file names: no separators, no parent steps, nothing hidden.
+    if (n.empty() || n.front() == '.') return false;
+    return std::all_of(n.begin(), n.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ';
+    });
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- prefabs and parsing
+
+struct ContentLibrary::Prefab {
+    std::string name;
+    std::string file;
+    std::shared_ptr<const json> doc;
+};
+
+namespace {
+
+struct ParseCtx {
+    const TypeRegistry& types;
+    std::function<std::shared_ptr<const json>(const std::string& name, std::string& file)> load_prefab;
+    std::vector<std::shared_ptr<const json>>& docs;
+    std::vector<std::string> prefab_stack;
+    int next_base = 0;
+};
+
+void parse_node(const json& j, const std::string& file, const std::string& path, int base, ParseCtx& ctx,
+                NodeSpec& out);
+
+void parse_transform_key(const std::string& key, const json& v, const std::string& where, NodeSpec& out) {
+    if (key == "name") {
+        if (!v.is_string()) fail(where, "'name' must be a string");
+        out.name = v.get<std::string>();
+    } else if (key == "tag") {
+        if (!v.is_string()) fail(where, "'tag' must be a string");
+        out.tag = v.get<std::string>();
+    } else if (key == "layer") {
+        if (!is_integral(v) || v.get<int>() < 0 || v.get<int>() > 31) fail(where, "'layer' must be 0..31");
+        out.layer = v.get<int>();
+    } else if (key == "active") {
+        if (!v.is_boolean()) fail(where, "'active' must be true or false");
+        out.active = v.get<bool>();
+    } else if (key == "position") {
+        if (!is_number_array(v, 3)) fail(where, "'position' must be an array of 3 numbers");
+        out.position = vec3_of(v);
+    } else if (key == "rotation") {
+        if (!is_number_array(v, 3) && !is_number_array(v, 4))
+            fail(where, "'rotation' must be Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
+        out.rotation = quat_of(v);
+    } else if (key == "scale") {
+        if (v.is_number()) out.scale = Vec3(v.get<float>());
+        else if (is_number_array(v, 3)) out.scale = vec3_of(v);
+        else fail(where, "'scale' must be a number or an array of 3 numbers");
+    }
+}
+
+bool is_transform_key(const std::string& k) {
+    return k == "name" || k == "tag" || k == "layer" || k == "active" || k == "position" ||
+           k == "rotation" || k == "scale";
+}
+
+void add_values(const TypeInfo& type, const json& fields, const std::string& where, int base, CompSpec& cs,
+                bool allow_meta) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const std::string& key = it.key();
+        if (allow_meta && key == "type") continue;
+        if (key == "enabled") {
+            if (!it->is_boolean()) fail(where + ": component " + type.name, "'enabled' must be true or false");
+            cs.enabled = it->get<bool>();
+            continue;
+        }
+        const FieldInfo* f = type.field(key);
+        if (!f) fail(where + ": field '" + key + "'", "unknown field of " + type.name);
+        const std::string err = check_value(*f, *it);
+        if (!err.empty()) fail(where + ": field '" + key + "'", err);
+        cs.values.push_back({f, &*it, base, where});
+    }
+}
+
+NodeSpec* find_spec(NodeSpec& root, std::string_view path) {
+    NodeSpec* at = &root;
+    while (!path.empty() && at) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        NodeSpec* next = nullptr;
+        for (NodeSpec& c : at->children)
+            if (c.name == part) {
+                next = &c;
+                break;
+            }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return at;
+}
+
+void apply_overrides(const json& overrides, const std::string& file, const std::string& path, int base,
+                     ParseCtx& ctx, NodeSpec& inst) {
+    if (!overrides.is_object()) fail(node_where(file, path), "'overrides' must be an object");
+    for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+        const std::string target_path = path + (it.key().empty() ? "" : "/" + it.key());
+        const std::string where = node_where(file, target_path);
+        NodeSpec* target = it.key().empty() ? &inst : find_spec(inst, it.key());
+        if (!target) fail(where, "override for a node the prefab does not have");
+        if (!it->is_object()) fail(where, "an override must be an object");
+        for (auto kv = it->begin(); kv != it->end(); ++kv) {
+            if (is_transform_key(kv.key())) {
+                parse_transform_key(kv.key(), *kv, where, *target);
+                continue;
+            }
+            const TypeInfo* type = ctx.types.find(kv.key());
+            if (!type) fail(where, "unknown component '" + kv.key() + "'");
+            if (!kv->is_object()) fail(where + ": component " + kv.key(), "must be an object of fields");
+            CompSpec* cs = nullptr;
+            for (CompSpec& c : target->comps)
+                if (c.type == type) {
+                    cs = &c;
+                    break;
+                }
+            if (!cs) {
+                target->comps.push_back({type, true, {}});
+                cs = &target->comps.back();
+            }
+            add_values(*type, *kv, where, base, *cs, false);
+        }
+    }
+}
+
+void parse_node(const json& j, const std::string& file, const std::string& path_in, int base, ParseCtx& ctx,
+                NodeSpec& out) {
+    if (!j.is_object()) fail(node_where(file, path_in), "a node must be an object");
+    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+
+    if (j.contains("prefab")) {
+        const json& pv = j["prefab"];
+        if (!pv.is_string()) fail(node_where(file, path_in), "'prefab' must be a name");
+        const std::string prefab = pv.get<std::string>();
+        if (std::find(ctx.prefab_stack.begin(), ctx.prefab_stack.end(), prefab) != ctx.prefab_stack.end()) {
+            std::string chain;
+            for (const auto& p : ctx.prefab_stack) chain += p + " -> ";
+            fail(node_where(file, path_in), "cyclic prefab: " + chain + prefab);
+        }
+        std::string prefab_file;
+        std::shared_ptr<const json> doc = ctx.load_prefab(prefab, prefab_file);
+        if (!doc) fail(node_where(file, path_in), "prefab '" + prefab + "': " + prefab_file);
+        ctx.prefab_stack.push_back(prefab);
+        const int inst_base = ctx.next_base++;
+        parse_node(*doc, prefab_file, (*doc).value("name", prefab), inst_base, ctx, out);
+        ctx.prefab_stack.pop_back();
+        out.base_id = inst_base;
+        if (name.empty()) name = out.name;
+        out.name = name;
+    } else {
+        out.name = name;
+        if (out.name.empty()) fail(node_where(file, path_in.empty() ? "?" : path_in), "a node needs a name");
+    }
+    const std::string path = path_in.empty() || !j.contains("prefab")
+                                 ? (path_in.empty() ? out.name : path_in)
+                                 : path_in;
+    const std::string where = node_where(file, path);
+
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (is_transform_key(key)) {
+            if (key != "name") parse_transform_key(key, *it, where, out);
+        } else if (key == "prefab" || key == "overrides" || key == "children" || key == "components" ||
+                   key == "comment") {
+        } else {
+            fail(where, "unknown key '" + key + "'");
+        }
+    }
+    if (j.contains("components")) {
+        const json& comps = j["components"];
+        if (!comps.is_array()) fail(where, "'components' must be an array");
+        for (const json& c : comps) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                fail(where, "a component needs a \"type\"");
+            const std::string tname = c["type"].get<std::string>();
+            const TypeInfo* type = ctx.types.find(tname);
+            if (!type) fail(where, "unknown component '" + tname + "'");
+            CompSpec cs;
+            cs.type = type;
+            add_values(*type, c, where, base, cs, true);
+            out.comps.push_back(std::move(cs));
+        }
+    }
+    if (j.contains("children")) {
+        const json& ch = j["children"];
+        if (!ch.is_array()) fail(where, "'children' must be an array");
+        for (const json& c : ch) {
+            NodeSpec child;
+            const std::string cname = c.is_object() && c.contains("name") && c["name"].is_string()
+                                          ? c["name"].get<std::string>()
+                                          : (c.is_object() && c.contains("prefab") && c["prefab"].is_string()
+                                                 ? c["prefab"].get<std::string>()
+                                                 : "?");
+            parse_node(c, file, path + "/" + cname, base, ctx, child);
+            out.children.push_back(std::move(child));
+        }
+    }
+    if (j.contains("overrides")) {
+        // Overrides written here are relative to the instance and resolve paths from it.
+        apply_overrides(j["overrides"], file, path, base, ctx, out);
+    }
+}
+
+} // namespace
+
+ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
+    : root_(std::move(root)), types_(types), settings_(std::make_unique<json>(json::object())) {
+    const fs::path file = root_ / "settings.json";
+    std::string text;
+    if (!read_file(file, text)) {
+        error_ = file.string() + ": cannot be read";
+        return;
+    }
+    try {
+        *settings_ = json::parse(text);
+    } catch (const json::exception& e) {
+        error_ = file.string() + ": " + e.what();
+        return;
+    }
+    if (!settings_->is_object()) {
+        error_ = file.string() + ": must be an object";
+        return;
+    }
+    const json& scenes = settings_->value("scenes", json::array());
+    std::set<int> seen;
+    for (const json& s : scenes) {
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("index") ||
+            !is_integral(s["index"])) {
+            error_ = file.string() + ": scenes: each entry needs a \"name\" and an integer \"index\"";
+            return;
+        }
+        const int idx = s["index"].get<int>();
+        const std::string name = s["name"].get<std::string>();
+        if (!valid_asset_name(name)) {
+            error_ = file.string() + ": scenes: '" + name + "' is not a valid scene name";
+            return;
+        }
+        if (!seen.insert(idx).second) {
+            error_ = file.string() + ": scenes: duplicate build index " + std::to_string(idx) + " ('" + name + "')";
+            return;
+        }
+        scenes_.push_back({name, idx});
+    }
+}
+
+ContentLibrary::~ContentLibrary() = default;
+
+const json& ContentLibrary::settings() const { return *settings_; }
+
+std::string ContentLibrary::scene_name(int build_index) const {
+    for (const SceneEntry& s : scenes_)
+        if (s.build_index == build_index) return s.name;
+    return {};
+}
+
+int ContentLibrary::scene_index(std::string_view name) const {
+    for (const SceneEntry& s : scenes_)
+        if (s.name == name) return s.build_index;
+    return -1;
+}
+
+std::shared_ptr<const ContentLibrary::Prefab> ContentLibrary::prefab(const std::string& name, std::string& error) {
+    std::lock_guard lock(prefab_mutex_);
+    if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
+    if (!valid_asset_name(name)) {
+        error = "'" + name + "' is not a valid prefab name";
+        return nullptr;
+    }
+    const fs::path file = root_ / "prefabs" / (name + ".json");
+    std::string text;
+    if (!read_file(file, text)) {
+        error = file.string() + ": cannot be read";
+        return nullptr;
+    }
+    auto p = std::make_shared<Prefab>();
+    p->name = name;
+    p->file = file.string();
+    try {
+        p->doc = std::make_shared<const json>(json::parse(text));
+    } catch (const json::exception& e) {
+        error = file.string() + ": " + e.what();
+        return nullptr;
+    }
+    prefabs_[name] = p;
+    return p;
+}
+
+std::shared_ptr<const void> ContentLibrary::prepare_text(const std::string& text, const std::string& file,
+                                                         std::string& error) {
+    auto prepared = std::make_shared<Prepared>();
+    prepared->file = file;
+    std::shared_ptr<const json> doc;
+    try {
+        doc = std::make_shared<const json>(json::parse(text));
+    } catch (const json::exception& e) {
+        error = file + ": " + e.what();
+        return nullptr;
+    }
+    prepared->docs.push_back(doc);
+    ParseCtx ctx{types_,
+                 [this, &prepared](const std::string& name, std::string& out_file) -> std::shared_ptr<const json> {
+                     std::string err;
+                     auto p = prefab(name, err);
+                     if (!p) {
+                         out_file = err;
+                         return nullptr;
+                     }
+                     out_file = p->file;
+                     prepared->docs.push_back(p->doc);
+                     return p->doc;
+                 },
+                 prepared->docs,
+                 {},
+                 0};
+    try {
+        if (!doc->is_object() || !doc->contains("nodes") || !(*doc)["nodes"].is_array())
+            fail(file, "a scene needs a \"nodes\" array");
+        for (const json& n : (*doc)["nodes"]) {
+            NodeSpec spec;
+            const std::string name = n.is_object() && n.contains("name") && n["name"].is_string()
+                                         ? n["name"].get<std::string>()
+                                         : "";
+            parse_node(n, file, name, -1, ctx, spec);
+            prepared->roots.push_back(std::move(spec));
+        }
+    } catch (const LoadError& e) {
+        error = e.text;
+        return nullptr;
+    } catch (const json::exception& e) {
+        error = file + ": " + e.what();
+        return nullptr;
+    }
+    return prepared;
+}
+
+std::shared_ptr<const void> ContentLibrary::prepare_scene(std::string_view name, std::string& error) {
+    if (scene_index(name) < 0 || !valid_asset_name(name)) {
+        error = "unknown scene '" + std::string(name) + "'";
+        return nullptr;
+    }
+    const fs::path file = root_ / "scenes" / (std::string(name) + ".json");
+    std::string text;
+    if (!read_file(file, text)) {
+        error = file.string() + ": cannot be read";
+        return nullptr;
+    }
+    return prepare_text(text, file.string(), error);
+}
+
+bool ContentLibrary::build_scene(const std::shared_ptr<const void>& prepared_any, Scene& scene, std::string& error) {
+    const auto* prepared = static_cast<const Prepared*>(prepared_any.get());
+    BuildCtx ctx{scene, {}, {}};
+    for (const NodeSpec& r : prepared->roots) build_node(r, nullptr, ctx);
+    if (!resolve_refs(ctx, error)) {
+        // The scene is not live: dropping its nodes runs no game code.
+        while (!scene.roots().empty()) {
+            scene.discard(scene.roots().back().get());
+        }
+        return false;
+    }
+    return true;
+}
+
+Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* parent, std::string& error) {
+    std::string err;
+    auto p = prefab(std::string(name), err);
+    if (!p) {
+        error = err;
+        return nullptr;
+    }
+    Prepared prepared;
+    ParseCtx ctx{types_,
+                 [this, &prepared](const std::string& n, std::string& out_file) -> std::shared_ptr<const json> {
+                     std::string e;
+                     auto q = prefab(n, e);
+                     if (!q) {
+                         out_file = e;
+                         return nullptr;
+                     }
+                     out_file = q->file;
+                     prepared.docs.push_back(q->doc);
+                     return q->doc;
+                 },
+                 prepared.docs,
+                 {std::string(name)},
+                 1};
+    NodeSpec spec;
+    try {
+        parse_node(*p->doc, p->file, p->doc->value("name", std::string(name)), 0, ctx, spec);
+    } catch (const LoadError& e) {
+        error = e.text;
+        return nullptr;
+    } catch (const json::exception& e) {
+        error = p->file + ": " + e.what();
+        return nullptr;
+    }
+    spec.base_id = 0;
+    BuildCtx bctx{scene, {}, {}};
+    Node* root = build_node(spec, parent, bctx);
+    if (!resolve_refs(bctx, error)) {
+        scene.discard(root);
+        return nullptr;
+    }
+    return root;
+}
+
+fs::path ContentLibrary::default_root() {
+    if (const char* env = std::getenv("SNIPER_CONTENT_DIR"); env && *env) return env;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const fs::path& cand : {exe.parent_path() / "../../../content", exe.parent_path() / "../share/sniper/content"})
+            if (fs::exists(cand / "settings.json", ec)) return fs::weakly_canonical(cand, ec);
+    }
+#ifdef SNIPER_SOURCE_CONTENT_DIR
+    return SNIPER_SOURCE_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+} // namespace eng

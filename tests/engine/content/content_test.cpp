@@ -1,0 +1,195 @@
+#include "engine/content/content.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using eng::Node;
+
+enum class Mode { Idle, Walk, Run };
+
+struct Walker : eng::Component {
+    int hitPoints = 0;
+    float speed = 0;
+    bool alive = true;
+    std::string label;
+    eng::Vec3 offset{0};
+    eng::Color tint;
+    Mode mode = Mode::Idle;
+    eng::Handle<Node> target;
+    eng::Handle<Walker> buddy;
+    std::vector<eng::Handle<Node>> waypoints;
+    std::vector<int> scores;
+    eng::PrefabRef spawn;
+    int created = 0;
+    void on_create() override { ++created; }
+};
+
+void register_types(eng::TypeRegistry& r) {
+    r.add<Walker>("Walker")
+        .field("hitPoints", &Walker::hitPoints)
+        .field("speed", &Walker::speed)
+        .field("alive", &Walker::alive)
+        .field("label", &Walker::label)
+        .field("offset", &Walker::offset)
+        .field("tint", &Walker::tint)
+        .field("mode", &Walker::mode, {"Idle", "Walk", "Run"})
+        .field("target", &Walker::target)
+        .field("buddy", &Walker::buddy)
+        .field("waypoints", &Walker::waypoints)
+        .field("scores", &Walker::scores)
+        .field("spawn", &Walker::spawn);
+}
+
+// A content folder in a fresh temporary directory.
+struct ContentDir : ::testing::Test {
+    fs::path root;
+    eng::Engine engine;
+    std::unique_ptr<eng::ContentLibrary> lib;
+
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("sniper-content-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "scenes");
+        fs::create_directories(root / "prefabs");
+        register_types(engine.types());
+        write("settings.json", R"({"scenes": [{"name": "Good", "index": 0}, {"name": "Bad", "index": 1}]})");
+        write("prefabs/Deer.json", R"({"name": "Deer", "components": [{"type": "Walker", "hitPoints": 50,
+              "target": "Head"}], "children": [{"name": "Head", "components": [{"type": "Walker"}]}]})");
+        write("scenes/Good.json", R"({"nodes": [
+            {"name": "Path", "children": [{"name": "P0"}, {"name": "P1", "position": [0, 0, 5]}]},
+            {"name": "Hunter", "tag": "Player", "layer": 11, "position": [1, 2, 3], "rotation": [0, 90, 0],
+             "components": [{"type": "Walker", "hitPoints": 100, "speed": 2.5, "alive": true, "label": "x",
+                             "offset": [1, 0, 0], "tint": "#ff000080", "mode": "Run",
+                             "target": "Path/P1", "buddy": "Deer 1/Head", "waypoints": ["Path/P0", "Path/P1"],
+                             "scores": [1, 2, 3], "spawn": "Deer"}]},
+            {"prefab": "Deer", "name": "Deer 1", "position": [40, 0, 0],
+             "overrides": {"": {"Walker": {"speed": 3}}, "Head": {"active": false}}}]})");
+        lib = std::make_unique<eng::ContentLibrary>(root, engine.types());
+        ASSERT_TRUE(lib->ok()) << lib->error();
+        engine.set_content(lib.get());
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void write(const std::string& rel, const std::string& text) {
+        std::ofstream(root / rel) << text;
+    }
+};
+
+TEST_F(ContentDir, SceneBuildsWithFieldsPrefabsOverridesAndResolvedReferences) {
+    ASSERT_TRUE(engine.load_scene_now("Good"));
+    Node* hunter = engine.find("Hunter");
+    ASSERT_NE(hunter, nullptr);
+    EXPECT_EQ(hunter->tag(), "Player");
+    EXPECT_EQ(hunter->layer(), 11);
+    EXPECT_NEAR(hunter->euler_angles().y, 90, 1e-3);
+    auto* w = hunter->get_component<Walker>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->hitPoints, 100);
+    EXPECT_FLOAT_EQ(w->speed, 2.5f);
+    EXPECT_EQ(w->mode, Mode::Run);
+    EXPECT_NEAR(w->tint.a, 128 / 255.0f, 1e-6);
+    EXPECT_EQ(w->target.get(), engine.scene().find_path("Path/P1"));
+    ASSERT_EQ(w->waypoints.size(), 2u);
+    EXPECT_EQ(w->waypoints[0].get(), engine.scene().find_path("Path/P0"));
+    EXPECT_EQ(w->scores, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(w->spawn.name, "Deer");
+    EXPECT_EQ(w->created, 1);
+
+    Node* deer = engine.find("Deer 1");
+    ASSERT_NE(deer, nullptr);
+    auto* dw = deer->get_component<Walker>();
+    EXPECT_EQ(dw->hitPoints, 50);
+    EXPECT_FLOAT_EQ(dw->speed, 3);
+    EXPECT_EQ(dw->target.get(), deer->find_child("Head")); // prefab paths are relative to it
+    EXPECT_FALSE(deer->find_child("Head")->active_self());
+    // A component reference to an inactive node's component still resolves.
+    EXPECT_EQ(w->buddy.get(), deer->find_child("Head")->get_component<Walker>());
+}
+
+TEST_F(ContentDir, PrefabInstantiatesAtRunTimeWithCloneName) {
+    ASSERT_TRUE(engine.load_scene_now("Good"));
+    Node* d = engine.instantiate(eng::PrefabRef{"Deer"}, {5, 0, 5});
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->name(), "Deer(Clone)");
+    EXPECT_EQ(d->get_component<Walker>()->target.get(), d->find_child("Head"));
+    EXPECT_EQ(d->get_component<Walker>()->created, 1);
+    EXPECT_EQ(engine.instantiate(eng::PrefabRef{"../etc/passwd"}, {}), nullptr);
+}
+
+TEST_F(ContentDir, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    ASSERT_TRUE(engine.load_scene_now("Good"));
+    auto op = engine.load_scene_async("Good");
+    op->allow_activation = false;
+    for (int i = 0; i < 200 && op->progress() < 0.9f; ++i) engine.frame(1 / 60.0);
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    Node* before = engine.find("Hunter");
+    engine.frame(1 / 60.0);
+    EXPECT_EQ(engine.find("Hunter"), before); // not swapped yet
+    op->allow_activation = true;
+    engine.frame(1 / 60.0);
+    EXPECT_TRUE(op->done());
+    EXPECT_NE(engine.find("Hunter"), before);
+}
+
+struct BrokenCase {
+    const char* label;
+    const char* scene;   // contents of scenes/Bad.json
+    const char* prefab;  // contents of prefabs/Loop.json, or null
+    std::vector<std::string> fragments; // each must appear in the one error message
+};
+
+TEST_F(ContentDir, BrokenScenesFailWithOneMessageAndTheRunningSceneKeepsRunning) {
+    const std::vector<BrokenCase> cases = {
+        {"not json", "{ nodes: [", nullptr, {"Bad.json", "parse"}},
+        {"unknown component", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})", nullptr,
+         {"Bad.json", "node 'A'", "unknown component 'Nope'"}},
+        {"unknown field", R"({"nodes": [{"name": "A", "children": [{"name": "B",
+            "components": [{"type": "Walker", "hitpoints": 3}]}]}]})", nullptr,
+         {"Bad.json", "node 'A/B'", "field 'hitpoints'", "unknown field"}},
+        {"wrong type", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "speed": "fast"}]}]})",
+         nullptr, {"Bad.json", "node 'A'", "field 'speed'", "expected a number"}},
+        {"bad enum", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "mode": "Fly"}]}]})",
+         nullptr, {"node 'A'", "field 'mode'", "Fly"}},
+        {"dangling reference", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "target": "Nowhere/X"}]}]})",
+         nullptr, {"Bad.json", "node 'A'", "field 'target'", "Nowhere/X"}},
+        {"reference to a node without the component",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "buddy": "B"}]}, {"name": "B"}]})", nullptr,
+         {"node 'A'", "field 'buddy'", "has no"}},
+        {"cyclic prefab", R"({"nodes": [{"prefab": "Loop"}]})",
+         R"({"name": "Loop", "children": [{"prefab": "Loop"}]})", {"Loop.json", "cyclic prefab"}},
+        {"unknown node key", R"({"nodes": [{"name": "A", "posision": [0, 0, 0]}]})", nullptr,
+         {"node 'A'", "posision"}},
+    };
+    ASSERT_TRUE(engine.load_scene_now("Good"));
+    auto* running = engine.find("Hunter")->get_component<Walker>();
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        write("scenes/Bad.json", c.scene);
+        if (c.prefab) write("prefabs/Loop.json", c.prefab);
+        const size_t nodes_before = engine.scene().node_count();
+        std::string error;
+        eng::LogCapture log;
+        EXPECT_FALSE(engine.load_scene_now("Bad", &error));
+        for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+        EXPECT_EQ(engine.scene().name(), "Good");
+        EXPECT_EQ(engine.scene().node_count(), nodes_before);
+        engine.frame(1 / 60.0);
+        EXPECT_EQ(engine.find("Hunter")->get_component<Walker>(), running);
+    }
+}
+
+TEST_F(ContentDir, SettingsWithDuplicateBuildIndexAreRefused) {
+    write("settings.json", R"({"scenes": [{"name": "A", "index": 0}, {"name": "B", "index": 0}]})");
+    eng::ContentLibrary bad(root, engine.types());
+    EXPECT_FALSE(bad.ok());
+    EXPECT_NE(bad.error().find("duplicate build index 0"), std::string::npos) << bad.error();
+}
+
+} // namespace
