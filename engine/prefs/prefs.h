@@ -1,0 +1,78 @@
+// Prefs: the persistent key-value store the game keeps its settings and progress in.
+//
+// What it does: maps a case-sensitive key to one value, a 32-bit int, a 32-bit float or a string.
+// A write takes effect for later reads at once and, for a persistent store, is on disk when the
+// call returns: nobody ever calls a flush. Reading a missing key gives the caller's default;
+// reading a key with another type than it was written with also gives the default (and says so
+// in the debug log), so a stray type never leaks a wrong value into the game.
+//
+// What it does not do: no threads (every call is on the main thread), no change notifications,
+// no enumeration for game code, no schema of known keys: the game owns its key names.
+//
+// Which store: `open_prefs(data_dir)` is what the game uses. It keeps `prefs.db` (SQLite) in the
+// data directory. A damaged file is moved aside and the game starts with an empty store; when
+// nothing can be written at all it answers with an in-memory store. Both cases are logged with
+// eng::log_warn and never reach the player as a crash. Tests use `MemoryPrefs`.
+//
+//   auto prefs = eng::open_prefs(eng::default_data_dir());     // or --data-dir
+//   if (!prefs->has_key("totalCoins")) prefs->set_int("totalCoins", 0);
+//   prefs->set_int("totalCoins", prefs->get_int("totalCoins") + 250);
+//   bool sound_on = prefs->get_int("soundPref") == 1;
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace eng {
+
+// One stored value; the alternative is the type it was written with.
+using PrefValue = std::variant<std::int32_t, float, std::string>;
+
+// Abstract store. The typed accessors are written once here on top of three primitives that
+// each store implements (find / store / erase), so every store answers type mismatches and
+// missing keys the same way.
+class Prefs {
+public:
+    virtual ~Prefs() = default;
+
+    bool has_key(std::string_view key) const { return find(key) != nullptr; }
+
+    std::int32_t get_int(std::string_view key, std::int32_t def = 0) const;
+    float get_float(std::string_view key, float def = 0.0f) const;
+    std::string get_string(std::string_view key, std::string_view def = "") const;
+
+    // A write replaces whatever the key held before, whatever its type.
+    void set_int(std::string_view key, std::int32_t value) { store(key, PrefValue(value)); }
+    void set_float(std::string_view key, float value) { store(key, PrefValue(value)); }
+    void set_string(std::string_view key, std::string_view value) {
+        store(key, PrefValue(std::string(value)));
+    }
+    // Deleting a missing key does nothing.
+    void delete_key(std::string_view key) { erase(key); }
+
+    // True while writes reach permanent storage; false for an in-memory store, including one
+    // that a persistent store fell back to after its file could no longer be written.
+    virtual bool is_persistent() const = 0;
+
+protected:
+    // The value under `key`, or null. The pointer is valid until the next write or delete.
+    virtual const PrefValue* find(std::string_view key) const = 0;
+    virtual void store(std::string_view key, PrefValue value) = 0;
+    virtual void erase(std::string_view key) = 0;
+};
+
+// Where the game keeps its data unless told otherwise: `$XDG_DATA_HOME/sniper` when that
+// variable holds an absolute path, else `$HOME/.local/share/sniper`. Empty when neither is
+// usable (open_prefs then answers with an in-memory store).
+std::filesystem::path default_data_dir();
+
+// The game's store: `<data_dir>/prefs.db`, creating the directory when needed. Never null and
+// never throws. Damaged file: moved aside as `prefs.db.damaged-<n>`, fresh empty store. Nothing
+// writable: in-memory store (is_persistent() false). Both are reported with log_warn.
+std::unique_ptr<Prefs> open_prefs(const std::filesystem::path& data_dir);
+
+} // namespace eng
