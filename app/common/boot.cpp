@@ -1,0 +1,44 @@
+#include "app/common/boot.h"
+
+#include "engine/prefs/prefs.h"
+#include "game/state/constants.h"
+
+namespace eng {
+
+Game::~Game() {
+    // Components may reach services and content while they go away: the engine goes first.
+    engine.reset();
+    content.reset();
+}
+
+void register_all_types(TypeRegistry& types) {
+    types.add<Constants>("Constants");
+}
+
+std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
+    auto game = std::make_unique<Game>();
+    game->engine = std::make_unique<Engine>(EngineDesc{.seed = options.seed});
+    Engine& engine = *game->engine;
+    register_all_types(engine.types());
+
+    const std::filesystem::path root =
+        options.content_dir.empty() ? ContentLibrary::default_root() : options.content_dir;
+    game->content = std::make_unique<ContentLibrary>(root, engine.types());
+    if (!game->content->ok()) {
+        error = game->content->error();
+        return nullptr;
+    }
+    engine.set_content(game->content.get());
+
+    game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    engine.add_service<Prefs>(open_prefs(game->data_dir));
+    if (!game->data_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(game->data_dir, ec);
+        log_open_file((game->data_dir / "sniper.log").string());
+    }
+    Constants::reset();
+    return game;
+}
+
+} // namespace eng
