@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -49,6 +50,14 @@ void overwrite_at(const fs::path& file, std::size_t offset, const std::string& b
     ASSERT_LE(offset + bytes.size(), content.size());
     content.replace(offset, bytes.size(), bytes);
     write_file(file, content);
+}
+
+// Overwrites a file's bytes without changing its size or inode, as a failing disk would; the
+// open connection keeps its descriptors and its memory map of the -shm file stays valid.
+void scramble_in_place(const fs::path& file, unsigned seed) {
+    const std::string bytes = random_bytes(static_cast<std::size_t>(fs::file_size(file)), seed);
+    std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct DamageCase {
@@ -174,6 +183,33 @@ TEST(DamagedStore, BadRowsAreNamedInTheLog) {
     auto prefs = eng::open_prefs(dir.path());
     EXPECT_TRUE(log.contains("key 'odd' has kind 9"));
     EXPECT_FALSE(prefs->has_key("odd"));
+}
+
+TEST(DamagedStore, DamageFoundWhileRunningLosesNothing) {
+    TempDir dir;
+    const fs::path file = dir.path() / "prefs.db";
+    auto prefs = eng::open_prefs(dir.path());
+    for (int i = 0; i < 20; ++i) prefs->set_int("k" + std::to_string(i), i);
+    prefs->set_string("Language", "English");
+    // Database, log and index all scrambled: the next write must read the header and fails.
+    scramble_in_place(file, 6);
+    scramble_in_place(file.string() + "-wal", 7);
+    scramble_in_place(file.string() + "-shm", 8);
+
+    eng::LogCapture log;
+    prefs->set_int("totalCoins", 500);
+    EXPECT_TRUE(log.contains("became damaged"));
+    EXPECT_TRUE(log.contains("saved the 22 keys held in memory"));
+    EXPECT_TRUE(prefs->is_persistent());
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "prefs.db.damaged-1"));
+    prefs->delete_key("k0"); // the fresh file takes later changes too
+    prefs.reset();
+
+    auto again = eng::open_prefs(dir.path());
+    EXPECT_EQ(again->get_int("totalCoins"), 500);
+    EXPECT_EQ(again->get_string("Language"), "English");
+    EXPECT_FALSE(again->has_key("k0"));
+    for (int i = 1; i < 20; ++i) EXPECT_EQ(again->get_int("k" + std::to_string(i), -1), i);
 }
 
 } // namespace
