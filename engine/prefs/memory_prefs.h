@@ -26,7 +26,8 @@ public:
 
     // Visits every key and value (in no particular order); used to copy a store.
     template <class F> void for_each(F&& visit) const {
-        for (const auto& [key, value] : values_) visit(key, value);
+        for (const auto& [key, value] : values_)
+            visit(key, value);
     }
 
     // Removes every key.

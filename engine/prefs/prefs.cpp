@@ -12,16 +12,18 @@ namespace {
 
 const char* type_name(const PrefValue& v) {
     switch (v.index()) {
-    case 0: return "an int";
-    case 1: return "a float";
-    default: return "a string";
+    case 0:
+        return "an int";
+    case 1:
+        return "a float";
+    default:
+        return "a string";
     }
 }
 
 // The value of type T under `key`, or null when missing or of another type (logged: a type
 // mismatch is a programming slip in the game, worth seeing when debugging).
-template <class T>
-const T* typed(const PrefValue* v, std::string_view key, const char* wanted) {
+template <class T> const T* typed(const PrefValue* v, std::string_view key, const char* wanted) {
     if (!v) return nullptr;
     if (const T* t = std::get_if<T>(v)) return t;
     log_debug("prefs: '", key, "' holds ", type_name(*v), ", read as ", wanted,

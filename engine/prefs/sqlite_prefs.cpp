@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
+#include <cctype>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -95,7 +95,8 @@ int load_rows(sqlite3* db, const std::filesystem::path& file, MemoryPrefs& into)
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const char* key_text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        std::string key(key_text ? key_text : "", static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+        std::string key(key_text ? key_text : "",
+                        static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
         const int kind = sqlite3_column_int(st, 1);
         const int type = sqlite3_column_type(st, 2);
         if (kind == KindInt && type == SQLITE_INTEGER) {
@@ -114,8 +115,9 @@ int load_rows(sqlite3* db, const std::filesystem::path& file, MemoryPrefs& into)
             continue;
         } else if (kind == KindString && type == SQLITE_TEXT) {
             const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
-            into.put(key, PrefValue(std::string(text ? text : "",
-                                                static_cast<std::size_t>(sqlite3_column_bytes(st, 2)))));
+            into.put(key,
+                     PrefValue(std::string(text ? text : "",
+                                           static_cast<std::size_t>(sqlite3_column_bytes(st, 2)))));
             continue;
         }
         log_warn("prefs: ", file, ": key '", key, "' has kind ", kind,
@@ -208,9 +210,9 @@ Outcome open_read_write(const std::filesystem::path& file, Conn& conn, MemoryPre
         reason = "not a regular file";
         return Outcome::Damaged;
     }
-    int rc = sqlite3_open_v2(file.c_str(), &conn.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &conn.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, std::string why) {
         reason = why.empty() ? (conn.db ? sqlite3_errmsg(conn.db) : sqlite3_errstr(code)) : why;
         conn.close();
@@ -219,7 +221,8 @@ Outcome open_read_write(const std::filesystem::path& file, Conn& conn, MemoryPre
     if (rc != SQLITE_OK) return fail(rc, "");
     sqlite3_extended_result_codes(conn.db, 1);
     sqlite3_busy_timeout(conn.db, kBusyTimeoutMs);
-    if (sqlite3_db_readonly(conn.db, "main") == 1) return fail(SQLITE_READONLY, "file is read-only");
+    if (sqlite3_db_readonly(conn.db, "main") == 1)
+        return fail(SQLITE_READONLY, "file is read-only");
 
     // Everything up to the schema check only reads, so a file found damaged or foreign is moved
     // aside exactly as it was. The first statement reads the header: a non-database fails here.
@@ -251,11 +254,30 @@ Outcome open_read_write(const std::filesystem::path& file, Conn& conn, MemoryPre
     return Outcome::Ok;
 }
 
-// Best effort when the file cannot be written: read what it holds so the session starts with
-// the player's progress even if changes cannot be kept.
-int read_only_load(const std::filesystem::path& file, MemoryPrefs& values) {
+// "file:" URI naming `file` with every byte outside the unreserved set percent-encoded, so no
+// character of the path can be read as a URI parameter.
+std::string file_uri(const std::filesystem::path& file, std::string_view query) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    uri += '?';
+    uri += query;
+    return uri;
+}
+
+int load_read_only(const std::string& name, int flags, const std::filesystem::path& file,
+                   MemoryPrefs& values) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | flags,
+                             nullptr);
     if (rc == SQLITE_OK) {
         std::string check = pragma_text(db, "PRAGMA quick_check", rc);
         if (rc == SQLITE_OK && check != "ok") rc = SQLITE_CORRUPT;
@@ -263,6 +285,17 @@ int read_only_load(const std::filesystem::path& file, MemoryPrefs& values) {
     if (rc == SQLITE_OK) rc = load_rows(db, file, values);
     sqlite3_close(db);
     if (rc != SQLITE_OK) values.clear();
+    return rc;
+}
+
+// Best effort when the file cannot be written: read what it holds so the session starts with
+// the player's progress even if changes cannot be kept. In a read-only directory SQLite cannot
+// create the WAL index, so the second try opens the file as immutable (no locks, no index; a
+// -wal left by a crash is then not read, which at worst shows slightly older values).
+int read_only_load(const std::filesystem::path& file, MemoryPrefs& values) {
+    int rc = load_read_only(file.string(), 0, file, values);
+    if (rc != SQLITE_OK)
+        rc = load_read_only(file_uri(file, "immutable=1"), SQLITE_OPEN_URI, file, values);
     return rc;
 }
 
@@ -284,8 +317,8 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const std::filesystem::path& file
         std::string move_error;
         std::filesystem::path moved = move_aside(path, move_error);
         if (moved.empty()) {
-            log_warn("prefs: store ", path, " is damaged (", reason, ") and cannot be moved aside (",
-                     move_error, ")");
+            log_warn("prefs: store ", path, " is damaged (", reason,
+                     ") and cannot be moved aside (", move_error, ")");
             return nullptr;
         }
         log_warn("prefs: store ", path, " is damaged (", reason, "); moved aside to ", moved,
@@ -323,8 +356,10 @@ void SqlitePrefs::erase(std::string_view key) {
     bind_text(conn_.remove, 1, key);
     const int rc = sqlite3_step(conn_.remove);
     sqlite3_reset(conn_.remove);
-    if (rc != SQLITE_DONE) on_write_error(rc, key);
-    else write_failing_ = false;
+    if (rc != SQLITE_DONE)
+        on_write_error(rc, key);
+    else
+        write_failing_ = false;
 }
 
 int SqlitePrefs::step_upsert(std::string_view key, const PrefValue& value) {
@@ -333,9 +368,15 @@ int SqlitePrefs::step_upsert(std::string_view key, const PrefValue& value) {
     bind_text(st, 1, key);
     sqlite3_bind_int(st, 2, static_cast<int>(value.index()));
     switch (value.index()) {
-    case KindInt: sqlite3_bind_int(st, 3, std::get<std::int32_t>(value)); break;
-    case KindFloat: sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(value))); break;
-    default: bind_text(st, 3, std::get<std::string>(value)); break;
+    case KindInt:
+        sqlite3_bind_int(st, 3, std::get<std::int32_t>(value));
+        break;
+    case KindFloat:
+        sqlite3_bind_double(st, 3, static_cast<double>(std::get<float>(value)));
+        break;
+    default:
+        bind_text(st, 3, std::get<std::string>(value));
+        break;
     }
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
@@ -355,7 +396,8 @@ bool SqlitePrefs::write_row(std::string_view key, const PrefValue& value) {
 void SqlitePrefs::on_write_error(int rc, std::string_view key) {
     const std::string message = sqlite3_errmsg(conn_.db);
     if (is_damage(rc)) {
-        log_warn("prefs: store ", file_, " became damaged (", message, ") while saving '", key, "'");
+        log_warn("prefs: store ", file_, " became damaged (", message, ") while saving '", key,
+                 "'");
         rebuild_from_cache();
         return;
     }

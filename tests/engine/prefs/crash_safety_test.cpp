@@ -76,7 +76,8 @@ TEST(PrefsCrashSafety, EveryConfirmedWriteSurvivesSigkill) {
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         // Values reported before the kill but not read yet were stored too.
-        while (::read(fds[0], &value, sizeof value) == sizeof value) confirmed.push_back(value);
+        while (::read(fds[0], &value, sizeof value) == sizeof value)
+            confirmed.push_back(value);
         ::close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 

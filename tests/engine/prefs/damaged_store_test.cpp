@@ -24,7 +24,8 @@ using prefs_test::write_file;
 std::string random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::string bytes(n, '\0');
-    for (char& c : bytes) c = static_cast<char>(rng() & 0xff);
+    for (char& c : bytes)
+        c = static_cast<char>(rng() & 0xff);
     return bytes;
 }
 
@@ -33,7 +34,8 @@ void write_good_store(const fs::path& file, int keys = 200) {
     auto prefs = eng::SqlitePrefs::open(file);
     ASSERT_NE(prefs, nullptr);
     for (int i = 0; i < keys; ++i)
-        prefs->set_string("key" + std::to_string(i), std::string(60, static_cast<char>('a' + i % 26)));
+        prefs->set_string("key" + std::to_string(i),
+                          std::string(60, static_cast<char>('a' + i % 26)));
 }
 
 void raw_sql(const fs::path& file, const char* sql) {
@@ -63,8 +65,8 @@ void scramble_in_place(const fs::path& file, unsigned seed) {
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& file)> damage;
-    bool moved_aside;   // the file is treated as damaged and kept under a new name
-    int keys_after;     // keys the store holds once opened
+    bool moved_aside; // the file is treated as damaged and kept under a new name
+    int keys_after;   // keys the store holds once opened
 };
 
 const DamageCase kDamageCases[] = {
@@ -143,7 +145,8 @@ TEST_P(DamagedStore, OpensAndKeepsWorking) {
     auto prefs = eng::open_prefs(dir.path());
     ASSERT_NE(prefs, nullptr);
     EXPECT_TRUE(prefs->is_persistent());
-    EXPECT_EQ(static_cast<eng::SqlitePrefs&>(*prefs).size(), static_cast<std::size_t>(c.keys_after));
+    EXPECT_EQ(static_cast<eng::SqlitePrefs&>(*prefs).size(),
+              static_cast<std::size_t>(c.keys_after));
 
     const fs::path aside = dir.path() / "prefs.db.damaged-1";
     EXPECT_EQ(fs::exists(aside), c.moved_aside);
@@ -189,7 +192,8 @@ TEST(DamagedStore, DamageFoundWhileRunningLosesNothing) {
     TempDir dir;
     const fs::path file = dir.path() / "prefs.db";
     auto prefs = eng::open_prefs(dir.path());
-    for (int i = 0; i < 20; ++i) prefs->set_int("k" + std::to_string(i), i);
+    for (int i = 0; i < 20; ++i)
+        prefs->set_int("k" + std::to_string(i), i);
     prefs->set_string("Language", "English");
     // Database, log and index all scrambled: the next write must read the header and fails.
     scramble_in_place(file, 6);
@@ -209,7 +213,8 @@ TEST(DamagedStore, DamageFoundWhileRunningLosesNothing) {
     EXPECT_EQ(again->get_int("totalCoins"), 500);
     EXPECT_EQ(again->get_string("Language"), "English");
     EXPECT_FALSE(again->has_key("k0"));
-    for (int i = 1; i < 20; ++i) EXPECT_EQ(again->get_int("k" + std::to_string(i), -1), i);
+    for (int i = 1; i < 20; ++i)
+        EXPECT_EQ(again->get_int("k" + std::to_string(i), -1), i);
 }
 
 } // namespace

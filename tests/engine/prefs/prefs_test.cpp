@@ -43,7 +43,9 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Sqlite" : "Memory"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "Sqlite" : "Memory";
+                         });
 
 TEST_P(StoreTest, MissingKeysGiveDefaults) {
     eng::Prefs& p = prefs();
@@ -72,7 +74,8 @@ TEST_P(StoreTest, ValuesComeBackExactly) {
         {"float inf", std::numeric_limits<float>::infinity()},
         {"float nan", nan},
         {"string empty", std::string()},
-        {"string unicode", std::string("Fran\xc3\xa7" "ais \xe4\xb8\xad\xe6\x96\x87")},
+        {"string unicode", std::string("Fran\xc3\xa7"
+                                       "ais \xe4\xb8\xad\xe6\x96\x87")},
         {"string nul", std::string("a\0b", 3)},
         {"string sql", std::string("x'); DROP TABLE prefs; --")},
         {"", std::string("empty key")},
@@ -80,9 +83,15 @@ TEST_P(StoreTest, ValuesComeBackExactly) {
     };
     for (const Case& c : cases) {
         switch (c.value.index()) {
-        case 0: prefs().set_int(c.key, std::get<0>(c.value)); break;
-        case 1: prefs().set_float(c.key, std::get<1>(c.value)); break;
-        default: prefs().set_string(c.key, std::get<2>(c.value)); break;
+        case 0:
+            prefs().set_int(c.key, std::get<0>(c.value));
+            break;
+        case 1:
+            prefs().set_float(c.key, std::get<1>(c.value));
+            break;
+        default:
+            prefs().set_string(c.key, std::get<2>(c.value));
+            break;
         }
     }
     eng::Prefs& p = reopen();
@@ -90,7 +99,9 @@ TEST_P(StoreTest, ValuesComeBackExactly) {
         SCOPED_TRACE(c.key);
         ASSERT_TRUE(p.has_key(c.key));
         switch (c.value.index()) {
-        case 0: EXPECT_EQ(p.get_int(c.key, 99), std::get<0>(c.value)); break;
+        case 0:
+            EXPECT_EQ(p.get_int(c.key, 99), std::get<0>(c.value));
+            break;
         case 1: {
             const float want = std::get<1>(c.value);
             const float got = p.get_float(c.key, 99.0f);
@@ -102,7 +113,9 @@ TEST_P(StoreTest, ValuesComeBackExactly) {
             }
             break;
         }
-        default: EXPECT_EQ(p.get_string(c.key, "default"), std::get<2>(c.value)); break;
+        default:
+            EXPECT_EQ(p.get_string(c.key, "default"), std::get<2>(c.value));
+            break;
         }
     }
 }
@@ -198,7 +211,8 @@ TEST(DefaultDataDir, FollowsXdgThenHomeAndIgnoresRelativePaths) {
         {nullptr, nullptr, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " +
+                     (c.home ? c.home : "(unset)"));
         ScopedEnv xdg("XDG_DATA_HOME", c.xdg);
         ScopedEnv home("HOME", c.home);
         EXPECT_EQ(eng::default_data_dir(), std::filesystem::path(c.want));
@@ -225,16 +239,17 @@ TEST(OpenPrefs, RelativeDataDirectoryWorks) {
         EXPECT_EQ(eng::open_prefs("file:data?mode=memory")->get_int("gun0"), 1);
     }
     std::filesystem::current_path(old_cwd);
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "file:data?mode=memory" / "prefs.db"));
+    EXPECT_TRUE(
+        std::filesystem::is_regular_file(dir.path() / "file:data?mode=memory" / "prefs.db"));
 }
 
 TEST(OpenPrefs, UnusableDataDirectoryGivesWorkingMemoryStore) {
     TempDir dir;
     prefs_test::write_file(dir.path() / "plain-file", "not a directory");
     const std::filesystem::path cases[] = {
-        dir.path() / "plain-file",          // a file where the directory should be
-        dir.path() / "plain-file" / "sub",  // cannot be created below a file
-        std::filesystem::path(),            // no data directory known at all
+        dir.path() / "plain-file",         // a file where the directory should be
+        dir.path() / "plain-file" / "sub", // cannot be created below a file
+        std::filesystem::path(),           // no data directory known at all
     };
     for (const auto& data : cases) {
         SCOPED_TRACE(data.string());
@@ -267,6 +282,24 @@ TEST(OpenPrefs, ReadOnlyDirectoryStillServesTheSession) {
     }
     std::filesystem::permissions(data, std::filesystem::perms::owner_all);
     std::filesystem::permissions(data / "prefs.db", std::filesystem::perms::owner_all);
+}
+
+TEST(OpenPrefs, ReadOnlyEmptyDirectoryGivesMemoryStore) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    TempDir dir;
+    const auto data = dir.path() / "locked";
+    std::filesystem::create_directories(data);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_exec);
+    {
+        eng::LogCapture log;
+        auto prefs = eng::open_prefs(data);
+        EXPECT_FALSE(prefs->is_persistent());
+        EXPECT_TRUE(log.contains("kept for this session only"));
+        prefs->set_string("Language", "English");
+        EXPECT_EQ(prefs->get_string("Language"), "English");
+    }
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
 }
 
 } // namespace
