@@ -48,9 +48,10 @@ std::vector<std::string> bench_keys() {
 }
 
 void PrefsWrite_Ours(benchmark::State& state) {
-    eng::log_set_level(eng::LogLevel::Warn);
     BenchDir dir("ours");
+    eng::log_set_level(eng::LogLevel::Warn); // no "opened" line in the benchmark table
     auto prefs = eng::SqlitePrefs::open(dir.path / "prefs.db");
+    eng::log_set_level(eng::LogLevel::Info);
     if (!prefs) {
         state.SkipWithError("cannot open store");
         return;
