@@ -17,7 +17,8 @@ void register_all_types(TypeRegistry& types) {
 
 std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
     auto game = std::make_unique<Game>();
-    game->engine = std::make_unique<Engine>(EngineDesc{.seed = options.seed});
+    game->engine = std::make_unique<Engine>(
+        EngineDesc{.seed = options.seed, .deterministic_loads = options.headless});
     Engine& engine = *game->engine;
     register_all_types(engine.types());
 

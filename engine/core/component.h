@@ -20,6 +20,8 @@
 #include "engine/core/handle.h"
 #include "engine/core/sequence.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,22 +41,29 @@ public:
     ~Component() override;
 
     Node* node() const { return node_; }
-    Engine& engine() const;
-    const Time& time() const;
+    Engine& engine() const { return *engine_; }
+    const Time& time() const { return *time_; }
+
+    // Components come from a size-class pool so the frame loop walks memory that lies close
+    // together, whatever else was allocated between them.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);
     // Enabled, on a node that is active in the hierarchy.
     bool is_active_and_enabled() const;
-    bool started() const { return started_; }
+    bool started() const { return flags_ & kStarted; }
     // The registered type, or null for a type that was never registered.
     const TypeInfo* type_info() const { return type_; }
 
     virtual void on_create() {}
     virtual void on_start() {}
-    virtual void on_update() { no_update_ = true; }
-    virtual void on_late_update() { no_late_update_ = true; }
-    virtual void on_physics_step() { no_physics_step_ = true; }
+    // The base versions mark the type as having no such hook, and the engine drops the
+    // component from that loop.
+    virtual void on_update() { flags_ |= kNoUpdate; }
+    virtual void on_late_update() { flags_ |= kNoLateUpdate; }
+    virtual void on_physics_step() { flags_ |= kNoPhysicsStep; }
     virtual void on_trigger_enter(Collider&) {}
     virtual void on_trigger_stay(Collider&) {}
     virtual void on_trigger_exit(Collider&) {}
@@ -84,15 +93,23 @@ private:
     friend class Node;
     friend class Engine;
     Node* node_ = nullptr;
+    Engine* engine_ = nullptr;
+    const Time* time_ = nullptr; // the engine's, cached: read by nearly every update
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
-    bool started_ = false;
     bool destroyed_ = false;
-    bool was_active_ = false; // last reported active-and-enabled state
-    bool no_update_ = false;
-    bool no_late_update_ = false;
-    bool no_physics_step_ = false;
+    // One byte the frame loops test with a single compare.
+    enum : uint8_t {
+        kActive = 1,        // active-and-enabled as last reported by on_activate/on_deactivate
+        kStarted = 2,
+        kNoUpdate = 4,
+        kNoLateUpdate = 8,
+        kNoPhysicsStep = 16,
+    };
+    uint8_t flags_ = 0;
+    bool was_active() const { return flags_ & kActive; }
+    void set_was_active(bool on) { flags_ = on ? (flags_ | kActive) : (flags_ & ~kActive); }
 };
 
 } // namespace eng

@@ -82,8 +82,8 @@ void Engine::create_component(Component& c) {
 
 void Engine::refresh_component_activity(Component& c) {
     const bool now = c.created_ && c.is_active_and_enabled();
-    if (now == c.was_active_) return;
-    c.was_active_ = now;
+    if (now == c.was_active()) return;
+    c.set_was_active(now);
     if (now) c.on_activate();
     else c.on_deactivate();
 }
@@ -278,20 +278,33 @@ void Engine::frame(double real_dt) {
     run_starts();
     {
         const size_t n = updaters_.size();
+        bool idle = false;
         for (size_t i = 0; i < n; ++i) {
             Component* c = updaters_[i];
-            if (!c->no_update_ && c->started_ && c->is_active_and_enabled()) c->on_update();
+            if ((c->flags_ & (Component::kActive | Component::kStarted | Component::kNoUpdate)) ==
+                (Component::kActive | Component::kStarted)) {
+                c->on_update();
+                idle |= (c->flags_ & Component::kNoUpdate) != 0;
+            }
         }
+        // Components whose type has no frame hook leave the loop for good.
+        if (idle) std::erase_if(updaters_, [](Component* c) { return (c->flags_ & Component::kNoUpdate) != 0; });
     }
     run_sequences();
     run_delayed();
     for (Subsystem* s : subsystems_) s->animate(*this, time_.delta);
     {
         const size_t n = late_updaters_.size();
+        bool idle = false;
         for (size_t i = 0; i < n; ++i) {
             Component* c = late_updaters_[i];
-            if (!c->no_late_update_ && c->started_ && c->is_active_and_enabled()) c->on_late_update();
+            if ((c->flags_ & (Component::kActive | Component::kStarted | Component::kNoLateUpdate)) ==
+                (Component::kActive | Component::kStarted)) {
+                c->on_late_update();
+                idle |= (c->flags_ & Component::kNoLateUpdate) != 0;
+            }
         }
+        if (idle) std::erase_if(late_updaters_, [](Component* c) { return (c->flags_ & Component::kNoLateUpdate) != 0; });
     }
     run_destroys();
     run_scene_requests();
@@ -311,14 +324,20 @@ void Engine::run_fixed_steps() {
     const float saved = time_.delta;
     time_.in_fixed_step = true;
     time_.delta = time_.fixed_delta;
+    bool idle = false;
     for (int s = 0; s < steps; ++s) {
         const size_t n = physics_steppers_.size();
         for (size_t i = 0; i < n; ++i) {
             Component* c = physics_steppers_[i];
-            if (!c->no_physics_step_ && c->started_ && c->is_active_and_enabled()) c->on_physics_step();
+            if ((c->flags_ & (Component::kActive | Component::kStarted | Component::kNoPhysicsStep)) ==
+                (Component::kActive | Component::kStarted)) {
+                c->on_physics_step();
+                idle |= (c->flags_ & Component::kNoPhysicsStep) != 0;
+            }
         }
         for (Subsystem* sub : subsystems_) sub->fixed_step(*this, time_.fixed_delta);
     }
+    if (idle) std::erase_if(physics_steppers_, [](Component* c) { return (c->flags_ & Component::kNoPhysicsStep) != 0; });
     time_.in_fixed_step = false;
     time_.delta = saved;
 }
@@ -329,9 +348,9 @@ void Engine::run_starts() {
     std::vector<Handle<Component>> keep;
     for (Handle<Component>& h : list) {
         Component* c = h.get();
-        if (!c || c->started_ || c->destroyed_) continue;
+        if (!c || c->started() || c->destroyed_) continue;
         if (c->is_active_and_enabled()) {
-            c->started_ = true;
+            c->flags_ |= Component::kStarted;
             c->on_start();
         } else {
             keep.push_back(h);
@@ -374,8 +393,8 @@ void Engine::release_node_tree(Node& node) {
         for (size_t i = 0; i < n->components_.size(); ++i) {
             Component& c = *n->components_[i];
             if (c.destroyed_) continue;
-            if (c.was_active_) {
-                c.was_active_ = false;
+            if (c.was_active()) {
+                c.set_was_active(false);
                 c.on_deactivate();
             }
             if (c.created_) c.on_destroy();
@@ -397,8 +416,8 @@ void Engine::destroy_now(Node& node) {
 
 void Engine::destroy_component_now(Component& c) {
     if (c.destroyed_) return;
-    if (c.was_active_) {
-        c.was_active_ = false;
+    if (c.was_active()) {
+        c.set_was_active(false);
         c.on_deactivate();
     }
     if (c.created_) c.on_destroy();
@@ -657,7 +676,8 @@ std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
 void Engine::poll_async_loads() {
     for (PendingAsync& a : async_loads_) {
         if (a.built || a.op->done_) continue;
-        if (a.prepare->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        if (desc_.deterministic_loads) a.prepare->result.wait();
+        else if (a.prepare->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
         std::shared_ptr<const void> prepared = a.prepare->result.get();
         std::string error = a.prepare->error;
         if (prepared) {

@@ -79,6 +79,9 @@ struct EngineDesc {
     uint64_t seed = 1;
     float fixed_delta = 0.02f; // seconds of scaled time per physics step
     int max_fixed_steps = 8;   // per frame, so a slow frame cannot spiral
+    // Headless runs wait for a background load's file work in the next frame, so the frame
+    // a scene arrives in depends only on the inputs, never on thread timing.
+    bool deterministic_loads = false;
 };
 
 struct AsyncPrepare;

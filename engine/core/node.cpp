@@ -190,6 +190,8 @@ Component* Node::add_component(const TypeInfo& type) {
 
 void Node::attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->node_ = this;
+    c->engine_ = &engine();
+    c->time_ = &c->engine_->time();
     c->type_ = type ? type : engine().types().find(typeid(*c));
     Component& ref = *c;
     components_.push_back(std::move(c));

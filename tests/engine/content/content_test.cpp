@@ -49,7 +49,7 @@ void register_types(eng::TypeRegistry& r) {
 // A content folder in a fresh temporary directory.
 struct ContentDir : ::testing::Test {
     fs::path root;
-    eng::Engine engine;
+    eng::Engine engine{{.deterministic_loads = true}};
     std::unique_ptr<eng::ContentLibrary> lib;
 
     void SetUp() override {
@@ -127,7 +127,8 @@ TEST_F(ContentDir, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     ASSERT_TRUE(engine.load_scene_now("Good"));
     auto op = engine.load_scene_async("Good");
     op->allow_activation = false;
-    for (int i = 0; i < 200 && op->progress() < 0.9f; ++i) engine.frame(1 / 60.0);
+    EXPECT_LT(op->progress(), 0.9f);
+    engine.frame(1 / 60.0);
     EXPECT_FLOAT_EQ(op->progress(), 0.9f);
     Node* before = engine.find("Hunter");
     engine.frame(1 / 60.0);
