@@ -92,6 +92,7 @@ public:
     const SourceParams* params(SourceId s) const; // null for a stale id
     bool set_clip(SourceId s, AudioClip clip);    // null clears
     bool set_clip(SourceId s, std::string_view clip_name);
+    bool set_clip(SourceId s, std::nullptr_t) { return set_clip(s, AudioClip{}); }
     AudioClip source_clip(SourceId s) const;
 
     bool play(SourceId s);
