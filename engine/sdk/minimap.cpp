@@ -82,11 +82,18 @@ MinimapService& minimap_service(Engine& engine) {
 }
 
 void MinimapMarker::on_activate() {
+    if (!started()) return; // on_start registers, once the content has set the fields
     MinimapService& map = minimap_service(engine());
     if (map.exists(marker_)) {
         map.set_enabled(marker_, true);
         return;
     }
+    on_start();
+}
+
+void MinimapMarker::on_start() {
+    MinimapService& map = minimap_service(engine());
+    if (map.exists(marker_)) return;
     Handle<Node> self(node());
     marker_ = map.add({.position = [self] { return self ? self->position() : Vec3(NAN); }, .icon = icon});
 }

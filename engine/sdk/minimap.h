@@ -80,6 +80,7 @@ public:
 
     MarkerId marker() const { return marker_; }
 
+    void on_start() override;
     void on_activate() override;
     void on_deactivate() override;
     void on_destroy() override;

@@ -40,7 +40,11 @@ std::string RemoteValue::as_string() const {
     if (auto s = std::get_if<std::string>(&v_)) return *s;
     if (auto b = std::get_if<bool>(&v_)) return *b ? "true" : "false";
     const double d = std::get<double>(v_);
-    char buf[32];
+    char buf[40];
+    if (std::fabs(d) < 1e15 && d == std::trunc(d)) {
+        std::snprintf(buf, sizeof buf, "%.0f", d);
+        return buf;
+    }
     for (int precision = 1; precision <= 17; ++precision) {
         std::snprintf(buf, sizeof buf, "%.*g", precision, d);
         if (std::strtod(buf, nullptr) == d) break;
@@ -157,6 +161,12 @@ void RemoteConfig::fetch(double cache_age_seconds, std::function<void(FetchResul
         job->done = true;
         job->cv.notify_all();
     });
+}
+
+bool RemoteConfig::wait_for_answer(double max_seconds) const {
+    if (!job_) return true;
+    std::unique_lock lock(job_->m);
+    return job_->cv.wait_for(lock, std::chrono::duration<double>(max_seconds), [&] { return job_->done; });
 }
 
 void RemoteConfig::abandon_worker() {

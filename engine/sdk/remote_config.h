@@ -109,6 +109,9 @@ public:
     void update();
     // Installed as an engine service it updates itself at the start of every frame.
     void begin_frame(Engine&) override { update(); }
+    // Blocks until the pending fetch's worker has answered (true) or `max_seconds` of real
+    // time pass. For tools and tests that need the answer now; a frame never calls it.
+    bool wait_for_answer(double max_seconds) const;
     // Makes the last fetched values current; false when there was nothing new to apply.
     bool activate();
 

@@ -143,7 +143,13 @@ void TextTween::Play() {
 
 void TextTween::Stop() { tweener_.stop_all(); }
 
+void TextTween::on_start() {
+    tweener_.set_enabled(true);
+    Play();
+}
+
 void TextTween::on_activate() {
+    if (!started()) return; // on_start plays, once the content has set the fields
     tweener_.set_enabled(true);
     Play();
 }

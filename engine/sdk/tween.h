@@ -99,6 +99,7 @@ public:
     void Play();
     void Stop();
 
+    void on_start() override;
     void on_activate() override;
     void on_deactivate() override;
     void on_update() override;
