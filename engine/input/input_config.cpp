@@ -19,7 +19,11 @@ std::vector<std::string> make_key_names() {
                           "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "up",
                           "down", "left", "right"})
         names.emplace_back(n);
-    for (int i = 1; i <= 12; ++i) names.push_back("f" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) {
+        std::string f = "f"; // appended, not "f" + ...: GCC 12 -O3 warns falsely on that
+        f += std::to_string(i);
+        names.push_back(std::move(f));
+    }
     return names;
 }
 

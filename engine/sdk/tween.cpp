@@ -109,7 +109,7 @@ void ValueTweener::recompute() {
             pass = passes - 1;
             f = 1;
         }
-        Vec4 base4, value;
+        Vec4 base4{0}, value{0};
         switch (d.property) {
         case TweenProperty::Scale: base4 = Vec4(base_.scale, 0); break;
         case TweenProperty::Color: base4 = {base_.color.r, base_.color.g, base_.color.b, base_.color.a}; break;
