@@ -2,6 +2,7 @@
 
 #include "engine/prefs/prefs.h"
 #include "game/state/constants.h"
+#include "game/state/register.h"
 
 namespace eng {
 
@@ -12,7 +13,7 @@ Game::~Game() {
 }
 
 void register_all_types(TypeRegistry& types) {
-    types.add<Constants>("Constants");
+    register_state_types(types);
 }
 
 std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
