@@ -13,11 +13,13 @@ namespace {
 
 std::vector<std::string> make_key_names() {
     std::vector<std::string> names;
-    for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
-    for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
-    for (const char* n : {"space", "escape", "return", "tab", "backspace", "left shift",
-                          "right shift", "left ctrl", "right ctrl", "left alt", "right alt", "up",
-                          "down", "left", "right"})
+    for (char c = 'a'; c <= 'z'; ++c)
+        names.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c)
+        names.emplace_back(1, c);
+    for (const char* n :
+         {"space", "escape", "return", "tab", "backspace", "left shift", "right shift", "left ctrl",
+          "right ctrl", "left alt", "right alt", "up", "down", "left", "right"})
         names.emplace_back(n);
     for (int i = 1; i <= 12; ++i) {
         std::string f = "f"; // appended, not "f" + ...: GCC 12 -O3 warns falsely on that
@@ -32,10 +34,21 @@ const std::vector<std::string>& keys() {
     return k;
 }
 const std::vector<std::string>& pad_buttons() {
-    static const std::vector<std::string> k = {
-        "a",           "b",           "x",           "y",         "back",
-        "start",       "guide",       "leftshoulder", "rightshoulder", "leftstick",
-        "rightstick",  "dpup",        "dpdown",      "dpleft",    "dpright"};
+    static const std::vector<std::string> k = {"a",
+                                               "b",
+                                               "x",
+                                               "y",
+                                               "back",
+                                               "start",
+                                               "guide",
+                                               "leftshoulder",
+                                               "rightshoulder",
+                                               "leftstick",
+                                               "rightstick",
+                                               "dpup",
+                                               "dpdown",
+                                               "dpleft",
+                                               "dpright"};
     return k;
 }
 const std::vector<std::string>& pad_axes() {
@@ -66,12 +79,14 @@ struct EntryReader {
         if (it == j.end()) return true;
         if (!it->is_array()) return fail(std::string("\"") + field + "\" must be a list of names");
         for (const json& v : *it) {
-            if (!v.is_string()) return fail(std::string("\"") + field + "\" must be a list of names");
+            if (!v.is_string())
+                return fail(std::string("\"") + field + "\" must be a list of names");
             const std::string n = v.get<std::string>();
             const bool known = keys_and_mouse ? (key_index(n) >= 0 || mouse_button_index(n) >= 0)
                                               : gamepad_button_index(n) >= 0;
             if (!known)
-                return fail(std::string(keys_and_mouse ? "unknown key name \"" : "unknown gamepad button \"") +
+                return fail(std::string(keys_and_mouse ? "unknown key name \""
+                                                       : "unknown gamepad button \"") +
                             n + "\" in \"" + field + "\"");
             out.push_back(n);
         }
@@ -102,7 +117,8 @@ struct EntryReader {
     bool only(std::initializer_list<const char*> allowed) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool ok = false;
-            for (const char* a : allowed) ok = ok || it.key() == a;
+            for (const char* a : allowed)
+                ok = ok || it.key() == a;
             if (!ok) return fail("unknown field \"" + it.key() + "\"");
         }
         return true;
@@ -129,7 +145,8 @@ bool read_section(const json& root, const char* section, std::string_view source
         const std::string name = e["name"].get<std::string>();
         r.where += " \"" + name + "\"";
         if (!seen.insert(name).second) {
-            error = std::string(source) + ": " + r.where + ": duplicate name in \"" + section + "\"";
+            error =
+                std::string(source) + ": " + r.where + ": duplicate name in \"" + section + "\"";
             return false;
         }
         if (!read_entry(r)) {
@@ -142,12 +159,24 @@ bool read_section(const json& root, const char* section, std::string_view source
 
 } // namespace
 
-std::span<const std::string> key_names() { return keys(); }
-std::span<const std::string> gamepad_button_names() { return pad_buttons(); }
-std::span<const std::string> gamepad_axis_names() { return pad_axes(); }
-int key_index(std::string_view name) { return index_in(keys(), name); }
-int gamepad_button_index(std::string_view name) { return index_in(pad_buttons(), name); }
-int gamepad_axis_index(std::string_view name) { return index_in(pad_axes(), name); }
+std::span<const std::string> key_names() {
+    return keys();
+}
+std::span<const std::string> gamepad_button_names() {
+    return pad_buttons();
+}
+std::span<const std::string> gamepad_axis_names() {
+    return pad_axes();
+}
+int key_index(std::string_view name) {
+    return index_in(keys(), name);
+}
+int gamepad_button_index(std::string_view name) {
+    return index_in(pad_buttons(), name);
+}
+int gamepad_axis_index(std::string_view name) {
+    return index_in(pad_axes(), name);
+}
 int mouse_button_index(std::string_view name) {
     if (name.size() == 7 && name.substr(0, 6) == "mouse " && name[6] >= '0' &&
         name[6] < '0' + kMouseButtonCount)
@@ -178,7 +207,8 @@ bool parse_input_config(std::string_view json_text, std::string_view source, Inp
                      [&](EntryReader& r) {
                          ButtonConfig b;
                          b.name = r.j["name"].get<std::string>();
-                         if (!r.only({"name", "keys", "gamepad"}) || !r.names("keys", b.keys, true) ||
+                         if (!r.only({"name", "keys", "gamepad"}) ||
+                             !r.names("keys", b.keys, true) ||
                              !r.names("gamepad", b.gamepad, false))
                              return false;
                          cfg.buttons.push_back(std::move(b));
@@ -189,18 +219,23 @@ bool parse_input_config(std::string_view json_text, std::string_view source, Inp
             a.name = r.j["name"].get<std::string>();
             std::string mouse;
             if (!r.only({"name", "positive", "negative", "gamepad_positive", "gamepad_negative",
-                         "mouse", "gamepad_axis", "sensitivity", "gravity", "dead", "snap", "invert"}) ||
+                         "mouse", "gamepad_axis", "sensitivity", "gravity", "dead", "snap",
+                         "invert"}) ||
                 !r.names("positive", a.positive, true) || !r.names("negative", a.negative, true) ||
                 !r.names("gamepad_positive", a.gamepad_positive, false) ||
-                !r.names("gamepad_negative", a.gamepad_negative, false) || !r.text("mouse", mouse) ||
-                !r.text("gamepad_axis", a.gamepad_axis) || !r.number("sensitivity", a.sensitivity) ||
-                !r.number("gravity", a.gravity) || !r.number("dead", a.dead) ||
-                !r.flag("snap", a.snap) || !r.flag("invert", a.invert))
+                !r.names("gamepad_negative", a.gamepad_negative, false) ||
+                !r.text("mouse", mouse) || !r.text("gamepad_axis", a.gamepad_axis) ||
+                !r.number("sensitivity", a.sensitivity) || !r.number("gravity", a.gravity) ||
+                !r.number("dead", a.dead) || !r.flag("snap", a.snap) || !r.flag("invert", a.invert))
                 return false;
-            if (mouse == "x") a.mouse = MouseAxis::X;
-            else if (mouse == "y") a.mouse = MouseAxis::Y;
-            else if (mouse == "wheel") a.mouse = MouseAxis::Wheel;
-            else if (!mouse.empty()) return r.fail("unknown mouse axis \"" + mouse + "\" (x, y or wheel)");
+            if (mouse == "x")
+                a.mouse = MouseAxis::X;
+            else if (mouse == "y")
+                a.mouse = MouseAxis::Y;
+            else if (mouse == "wheel")
+                a.mouse = MouseAxis::Wheel;
+            else if (!mouse.empty())
+                return r.fail("unknown mouse axis \"" + mouse + "\" (x, y or wheel)");
             if (!a.gamepad_axis.empty() && gamepad_axis_index(a.gamepad_axis) < 0)
                 return r.fail("unknown gamepad axis \"" + a.gamepad_axis + "\"");
             if (a.dead >= 1) return r.fail("\"dead\" must be below 1");

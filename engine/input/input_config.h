@@ -39,9 +39,9 @@ struct AxisConfig {
     // Digital sources: units per second the value moves towards the pressed direction.
     // Mouse sources: scale from pixels (or wheel steps) to axis units.
     float sensitivity = 3;
-    float gravity = 3;    // units per second the value falls back to 0 once released
-    float dead = 0.001f;  // stick values below this read as 0; the rest is rescaled to 0..1
-    bool snap = false;    // pressing the opposite direction jumps through 0 at once
+    float gravity = 3;   // units per second the value falls back to 0 once released
+    float dead = 0.001f; // stick values below this read as 0; the rest is rescaled to 0..1
+    bool snap = false;   // pressing the opposite direction jumps through 0 at once
     bool invert = false;
 };
 

@@ -14,7 +14,9 @@ const int kPadButtons = static_cast<int>(gamepad_button_names().size());
 constexpr long long kMouseTouchId = -1;
 
 // The larger of two values by magnitude; `a` wins ties so a configured source keeps its sign.
-float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+float larger(float a, float b) {
+    return std::fabs(b) > std::fabs(a) ? b : a;
+}
 
 float dead_zoned(float v, float dead) {
     const float m = std::fabs(v);
@@ -24,9 +26,13 @@ float dead_zoned(float v, float dead) {
 
 } // namespace
 
-InputService::InputService() { rebuild(); }
+InputService::InputService() {
+    rebuild();
+}
 
-InputService::InputService(InputConfig config) : config_(std::move(config)) { rebuild(); }
+InputService::InputService(InputConfig config) : config_(std::move(config)) {
+    rebuild();
+}
 
 InputService::InputService(std::string_view json) {
     rebuild();
@@ -137,16 +143,18 @@ void InputService::mouse_button(int button, bool down) {
         return;
     }
     if (mouse_as_touch_ && button == 0 && controls_[kKeys].live != down)
-        touch(kMouseTouchId, down ? TouchPhase::Began : TouchPhase::Ended, mouse_pos_.x, mouse_pos_.y);
+        touch(kMouseTouchId, down ? TouchPhase::Began : TouchPhase::Ended, mouse_pos_.x,
+              mouse_pos_.y);
     press(kKeys + button, down);
 }
 
-void InputService::wheel(float dy) { wheel_accum_ += dy; }
+void InputService::wheel(float dy) {
+    wheel_accum_ += dy;
+}
 
 void InputService::touch(long long id, TouchPhase phase, float x, float y) {
-    auto it = std::find_if(touch_states_.begin(), touch_states_.end(), [&](const TouchState& t) {
-        return t.touch.id == id && !t.ended;
-    });
+    auto it = std::find_if(touch_states_.begin(), touch_states_.end(),
+                           [&](const TouchState& t) { return t.touch.id == id && !t.ended; });
     if (it == touch_states_.end()) {
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) return; // never began
         TouchState t;
@@ -163,7 +171,8 @@ void InputService::touch(long long id, TouchPhase phase, float x, float y) {
         it->pending_pos = {x, y};
         it->moved = true;
         break;
-    case TouchPhase::Stationary: break;
+    case TouchPhase::Stationary:
+        break;
     case TouchPhase::Ended:
     case TouchPhase::Cancelled:
         it->pending_pos = {x, y};
@@ -225,12 +234,15 @@ void InputService::feed(const PlatformEvent& event) {
 }
 
 void InputService::feed(const EventList& events) {
-    for (const PlatformEvent& e : events) feed(e);
+    for (const PlatformEvent& e : events)
+        feed(e);
 }
 
 void InputService::release_all() {
-    for (size_t i = 0; i < controls_.size(); ++i) press(static_cast<int>(i), false);
-    for (float& v : pad_axes_) v = 0;
+    for (size_t i = 0; i < controls_.size(); ++i)
+        press(static_cast<int>(i), false);
+    for (float& v : pad_axes_)
+        v = 0;
     for (TouchState& t : touch_states_)
         if (!t.ended) {
             t.ended = true;
@@ -240,7 +252,9 @@ void InputService::release_all() {
 
 // --- the frame ---
 
-void InputService::begin_frame(Engine& engine) { begin_frame(engine.time().unscaled_delta); }
+void InputService::begin_frame(Engine& engine) {
+    begin_frame(engine.time().unscaled_delta);
+}
 
 void InputService::begin_frame(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
@@ -254,9 +268,11 @@ void InputService::begin_frame(float dt) {
     mouse_accum_ = {0, 0};
     wheel_ = wheel_accum_;
     wheel_accum_ = 0;
-    for (const auto& [name, v] : virtual_pending_) virtual_now_[name] = v;
+    for (const auto& [name, v] : virtual_pending_)
+        virtual_now_[name] = v;
     update_touches();
-    for (auto& [name, a] : axes_) update_axis(a, dt);
+    for (auto& [name, a] : axes_)
+        update_axis(a, dt);
 }
 
 void InputService::update_touches() {
@@ -274,8 +290,10 @@ void InputService::update_touches() {
         } else {
             t.touch.delta = t.pending_pos - t.touch.position;
             t.touch.position = t.pending_pos;
-            if (t.ended) t.touch.phase = t.cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
-            else t.touch.phase = t.moved ? TouchPhase::Moved : TouchPhase::Stationary;
+            if (t.ended)
+                t.touch.phase = t.cancelled ? TouchPhase::Cancelled : TouchPhase::Ended;
+            else
+                t.touch.phase = t.moved ? TouchPhase::Moved : TouchPhase::Stationary;
             t.moved = false;
         }
         touches_.push_back(t.touch);
@@ -297,10 +315,17 @@ void InputService::update_axis(AxisState& a, float dt) {
 
     float analog = 0;
     switch (cfg.mouse) {
-    case MouseAxis::X: analog = mouse_delta_.x * cfg.sensitivity; break;
-    case MouseAxis::Y: analog = -mouse_delta_.y * cfg.sensitivity; break; // up is positive
-    case MouseAxis::Wheel: analog = wheel_ * cfg.sensitivity; break;
-    case MouseAxis::None: break;
+    case MouseAxis::X:
+        analog = mouse_delta_.x * cfg.sensitivity;
+        break;
+    case MouseAxis::Y:
+        analog = -mouse_delta_.y * cfg.sensitivity;
+        break; // up is positive
+    case MouseAxis::Wheel:
+        analog = wheel_ * cfg.sensitivity;
+        break;
+    case MouseAxis::None:
+        break;
     }
     if (a.pad_axis >= 0) {
         // Sticks report y downwards; through an axis it reads upwards, as the mouse's does.
@@ -328,8 +353,12 @@ const InputService::ButtonState* InputService::find_button(std::string_view name
     return it == buttons_.end() ? nullptr : &it->second;
 }
 
-bool InputService::has_button(std::string_view name) const { return find_button(name) != nullptr; }
-bool InputService::has_axis(std::string_view name) const { return find_axis(name) != nullptr; }
+bool InputService::has_button(std::string_view name) const {
+    return find_button(name) != nullptr;
+}
+bool InputService::has_axis(std::string_view name) const {
+    return find_axis(name) != nullptr;
+}
 
 bool InputService::button(std::string_view name) const {
     const ButtonState* b = find_button(name);
@@ -337,7 +366,8 @@ bool InputService::button(std::string_view name) const {
         warn_unknown("button", name);
         return false;
     }
-    return std::any_of(b->controls.begin(), b->controls.end(), [this](int c) { return controls_[c].held; });
+    return std::any_of(b->controls.begin(), b->controls.end(),
+                       [this](int c) { return controls_[c].held; });
 }
 bool InputService::button_down(std::string_view name) const {
     const ButtonState* b = find_button(name);
@@ -345,7 +375,8 @@ bool InputService::button_down(std::string_view name) const {
         warn_unknown("button", name);
         return false;
     }
-    return std::any_of(b->controls.begin(), b->controls.end(), [this](int c) { return controls_[c].down; });
+    return std::any_of(b->controls.begin(), b->controls.end(),
+                       [this](int c) { return controls_[c].down; });
 }
 bool InputService::button_up(std::string_view name) const {
     const ButtonState* b = find_button(name);
@@ -353,7 +384,8 @@ bool InputService::button_up(std::string_view name) const {
         warn_unknown("button", name);
         return false;
     }
-    return std::any_of(b->controls.begin(), b->controls.end(), [this](int c) { return controls_[c].up; });
+    return std::any_of(b->controls.begin(), b->controls.end(),
+                       [this](int c) { return controls_[c].up; });
 }
 
 float InputService::virtual_axis(std::string_view name) const {

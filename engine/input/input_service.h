@@ -121,8 +121,8 @@ public:
 
 private:
     struct Control {
-        bool live = false;           // as the latest event left it
-        bool held = false;           // this frame
+        bool live = false; // as the latest event left it
+        bool held = false; // this frame
         bool down = false, up = false;
         bool pend_down = false, pend_up = false;
     };

@@ -14,8 +14,12 @@ constexpr float kTimeSlack = 1e-4f;
 
 void banner_pixels(BannerSize size, float screen_w, float screen_h, float& w, float& h) {
     switch (size) {
-    case BannerSize::Standard: w = 320, h = 50; break;
-    case BannerSize::MediumRectangle: w = 300, h = 250; break;
+    case BannerSize::Standard:
+        w = 320, h = 50;
+        break;
+    case BannerSize::MediumRectangle:
+        w = 300, h = 250;
+        break;
     case BannerSize::Smart:
         w = screen_w;
         h = screen_h <= 400 ? 32.0f : screen_h <= 720 ? 50.0f : 90.0f;
@@ -57,11 +61,14 @@ AdNetwork::Ad* AdNetwork::get(AdId id) {
     Ad& a = ads_[id.slot - 1];
     return a.alive && a.generation == id.generation ? &a : nullptr;
 }
-const AdNetwork::Ad* AdNetwork::get(AdId id) const { return const_cast<AdNetwork*>(this)->get(id); }
+const AdNetwork::Ad* AdNetwork::get(AdId id) const {
+    return const_cast<AdNetwork*>(this)->get(id);
+}
 
 AdId AdNetwork::create(AdFormat format, const std::string& unit_id) {
     size_t slot = 0;
-    while (slot < ads_.size() && ads_[slot].alive) ++slot;
+    while (slot < ads_.size() && ads_[slot].alive)
+        ++slot;
     if (slot == ads_.size()) ads_.emplace_back();
     Ad& a = ads_[slot];
     const uint32_t gen = a.generation;
@@ -162,7 +169,9 @@ void AdNetwork::close_card() {
     card_.reset();
 }
 
-bool AdNetwork::exists(AdId id) const { return get(id) != nullptr; }
+bool AdNetwork::exists(AdId id) const {
+    return get(id) != nullptr;
+}
 bool AdNetwork::is_loaded(AdId id) const {
     const Ad* a = get(id);
     return a && a->loaded;
@@ -190,7 +199,9 @@ void AdNetwork::remove_listeners(AdId id) {
     std::erase_if(listeners_, [&](const Listener& l) { return l.ad == id; });
 }
 
-void AdNetwork::begin_frame(Engine& engine) { update(engine.time().unscaled_delta); }
+void AdNetwork::begin_frame(Engine& engine) {
+    update(engine.time().unscaled_delta);
+}
 
 void AdNetwork::update(float dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
@@ -223,14 +234,16 @@ void AdNetwork::update(float dt) {
             card_->elapsed_seconds >= desc_.rewarded_seconds - kTimeSlack) {
             card_rewarded_ = true;
             card_->reward_earned = true;
-            events_.push_back({card_->id, EventKind::Rewarded, desc_.reward_type, desc_.reward_amount});
+            events_.push_back(
+                {card_->id, EventKind::Rewarded, desc_.reward_type, desc_.reward_amount});
         }
     }
     // Handlers may load, show or destroy ads and so queue new events: those wait for the next
     // update, so one update never loops on itself.
     std::vector<Event> due;
     due.swap(events_);
-    for (const Event& e : due) dispatch(e);
+    for (const Event& e : due)
+        dispatch(e);
 }
 
 void AdNetwork::dispatch(const Event& e) {
@@ -239,15 +252,26 @@ void AdNetwork::dispatch(const Event& e) {
         if (l.ad == e.id) ids.push_back(l.id);
     for (AdListenerId lid : ids) {
         // Looked up again each time: an earlier handler may have removed this one.
-        auto it = std::find_if(listeners_.begin(), listeners_.end(), [&](const Listener& l) { return l.id == lid; });
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                               [&](const Listener& l) { return l.id == lid; });
         if (it == listeners_.end()) continue;
         const AdListener fns = it->fns; // the handler may add listeners and move the vector
         switch (e.kind) {
-        case EventKind::Loaded: if (fns.loaded) fns.loaded(); break;
-        case EventKind::Failed: if (fns.failed) fns.failed(e.text); break;
-        case EventKind::Opened: if (fns.opened) fns.opened(); break;
-        case EventKind::Closed: if (fns.closed) fns.closed(); break;
-        case EventKind::Rewarded: if (fns.rewarded) fns.rewarded(e.text, e.amount); break;
+        case EventKind::Loaded:
+            if (fns.loaded) fns.loaded();
+            break;
+        case EventKind::Failed:
+            if (fns.failed) fns.failed(e.text);
+            break;
+        case EventKind::Opened:
+            if (fns.opened) fns.opened();
+            break;
+        case EventKind::Closed:
+            if (fns.closed) fns.closed();
+            break;
+        case EventKind::Rewarded:
+            if (fns.rewarded) fns.rewarded(e.text, e.amount);
+            break;
         }
     }
 }
@@ -257,7 +281,8 @@ AdDisplay AdNetwork::display() const {
     std::vector<const Ad*> shown;
     for (const Ad& a : ads_)
         if (a.alive && a.format == AdFormat::Banner && a.loaded && a.visible) shown.push_back(&a);
-    std::sort(shown.begin(), shown.end(), [](const Ad* x, const Ad* y) { return x->order < y->order; });
+    std::sort(shown.begin(), shown.end(),
+              [](const Ad* x, const Ad* y) { return x->order < y->order; });
     const float sw = desc_.screen_width, sh = desc_.screen_height;
     for (const Ad* a : shown) {
         BannerView v;
@@ -268,13 +293,27 @@ AdDisplay AdNetwork::display() const {
         banner_pixels(a->size, sw, sh, v.width, v.height);
         const float cx = (sw - v.width) / 2, right = sw - v.width, bottom = sh - v.height;
         switch (a->position) {
-        case AdPosition::Top: v.x = cx, v.y = 0; break;
-        case AdPosition::Bottom: v.x = cx, v.y = bottom; break;
-        case AdPosition::TopLeft: v.x = 0, v.y = 0; break;
-        case AdPosition::TopRight: v.x = right, v.y = 0; break;
-        case AdPosition::BottomLeft: v.x = 0, v.y = bottom; break;
-        case AdPosition::BottomRight: v.x = right, v.y = bottom; break;
-        case AdPosition::Center: v.x = cx, v.y = (sh - v.height) / 2; break;
+        case AdPosition::Top:
+            v.x = cx, v.y = 0;
+            break;
+        case AdPosition::Bottom:
+            v.x = cx, v.y = bottom;
+            break;
+        case AdPosition::TopLeft:
+            v.x = 0, v.y = 0;
+            break;
+        case AdPosition::TopRight:
+            v.x = right, v.y = 0;
+            break;
+        case AdPosition::BottomLeft:
+            v.x = 0, v.y = bottom;
+            break;
+        case AdPosition::BottomRight:
+            v.x = right, v.y = bottom;
+            break;
+        case AdPosition::Center:
+            v.x = cx, v.y = (sh - v.height) / 2;
+            break;
         }
         d.banners.push_back(std::move(v));
     }

@@ -42,7 +42,7 @@ enum class AdFormat { Banner, Interstitial, Rewarded };
 
 struct AdUnitConfig {
     std::string unit_id;
-    float fill_rate = 1;         // chance 0..1 that a load succeeds
+    float fill_rate = 1;          // chance 0..1 that a load succeeds
     float latency_seconds = 0.5f; // from the load request to its answer
 };
 
@@ -50,8 +50,8 @@ struct AdNetworkDesc {
     uint64_t seed = 1;
     std::vector<AdUnitConfig> units;
     float screen_width = 1280, screen_height = 720; // pixels the banner rectangles refer to
-    float init_seconds = 0;      // until `initialize` reports done
-    float rewarded_seconds = 5;  // a rewarded card plays this long before it rewards
+    float init_seconds = 0;                         // until `initialize` reports done
+    float rewarded_seconds = 5; // a rewarded card plays this long before it rewards
     std::string reward_type = "coins";
     double reward_amount = 1;
 };

@@ -15,15 +15,14 @@ double system_utc() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS events ("
-    " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " time_utc REAL NOT NULL,"
-    " name TEXT NOT NULL,"
-    " param_kind INTEGER NOT NULL,"
-    " param_name TEXT,"
-    " int_value INTEGER,"
-    " text_value TEXT)";
+const char* kSchema = "CREATE TABLE IF NOT EXISTS events ("
+                      " sequence INTEGER PRIMARY KEY AUTOINCREMENT,"
+                      " time_utc REAL NOT NULL,"
+                      " name TEXT NOT NULL,"
+                      " param_kind INTEGER NOT NULL,"
+                      " param_name TEXT,"
+                      " int_value INTEGER,"
+                      " text_value TEXT)";
 
 } // namespace
 
@@ -34,8 +33,8 @@ Analytics::Analytics(AnalyticsDesc desc) : desc_(std::move(desc)) {
     if (sqlite3_open_v2(desc_.path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK ||
         sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        log_error("analytics: cannot use ", desc_.path, ": ", db_ ? sqlite3_errmsg(db_) : "out of memory",
-                  "; events are kept in memory only");
+        log_error("analytics: cannot use ", desc_.path, ": ",
+                  db_ ? sqlite3_errmsg(db_) : "out of memory", "; events are kept in memory only");
         sqlite3_close(db_);
         db_ = nullptr;
     }
@@ -61,7 +60,8 @@ void Analytics::log_event(const std::string& name, const std::string& param, int
     add(std::move(e));
 }
 
-void Analytics::log_event(const std::string& name, const std::string& param, const std::string& value) {
+void Analytics::log_event(const std::string& name, const std::string& param,
+                          const std::string& value) {
     AnalyticsEvent e;
     e.name = name;
     e.param = EventParam::Text;
@@ -86,11 +86,13 @@ bool Analytics::flush() {
         return false;
     }
     sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db_,
-                                 "INSERT INTO events (time_utc, name, param_kind, param_name, int_value, text_value)"
-                                 " VALUES (?, ?, ?, ?, ?, ?)",
-                                 -1, &st, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(
+            db_,
+            "INSERT INTO events (time_utc, name, param_kind, param_name, int_value, text_value)"
+            " VALUES (?, ?, ?, ?, ?, ?)",
+            -1, &st, nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < pending_.size(); ++i) {
         const AnalyticsEvent& e = pending_[i];
         sqlite3_reset(st);
@@ -134,10 +136,11 @@ bool read_analytics_events(const std::string& path, std::vector<AnalyticsEvent>&
         return false;
     }
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT sequence, time_utc, name, param_kind, param_name, int_value, text_value"
-                           " FROM events ORDER BY sequence",
-                           -1, &st, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(
+            db,
+            "SELECT sequence, time_utc, name, param_kind, param_name, int_value, text_value"
+            " FROM events ORDER BY sequence",
+            -1, &st, nullptr) != SQLITE_OK) {
         error = path + ": " + sqlite3_errmsg(db);
         sqlite3_close(db);
         return false;

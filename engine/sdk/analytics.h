@@ -25,8 +25,8 @@ namespace eng {
 enum class EventParam { None, Int, Text };
 
 struct AnalyticsEvent {
-    int64_t sequence = 0;   // order of arrival within the file, from 1
-    double time_utc = 0;    // seconds since 1970-01-01 UTC
+    int64_t sequence = 0; // order of arrival within the file, from 1
+    double time_utc = 0;  // seconds since 1970-01-01 UTC
     std::string name;
     EventParam param = EventParam::None;
     std::string param_name;
@@ -35,8 +35,8 @@ struct AnalyticsEvent {
 };
 
 struct AnalyticsDesc {
-    std::string path;   // the SQLite file; empty keeps events in memory only
-    int batch_size = 20; // events per write
+    std::string path;                // the SQLite file; empty keeps events in memory only
+    int batch_size = 20;             // events per write
     std::function<double()> now_utc; // clock for event times (default: the system clock)
 };
 

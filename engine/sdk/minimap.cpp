@@ -23,7 +23,8 @@ MarkerId MinimapService::add(MinimapMarkerDesc desc) {
         return {};
     }
     size_t slot = 0;
-    while (slot < markers_.size() && markers_[slot].alive) ++slot;
+    while (slot < markers_.size() && markers_[slot].alive)
+        ++slot;
     if (slot == markers_.size()) markers_.emplace_back();
     Marker& m = markers_[slot];
     m.alive = true;
@@ -46,12 +47,15 @@ bool MinimapService::enabled(MarkerId id) const {
     const Marker* m = get(id);
     return m && m->desc.enabled;
 }
-bool MinimapService::exists(MarkerId id) const { return get(id) != nullptr; }
+bool MinimapService::exists(MarkerId id) const {
+    return get(id) != nullptr;
+}
 size_t MinimapService::count() const {
     return std::count_if(markers_.begin(), markers_.end(), [](const Marker& m) { return m.alive; });
 }
 
-std::vector<MarkerView> MinimapService::relative_to(Vec3 player, float yaw_degrees, float range) const {
+std::vector<MarkerView> MinimapService::relative_to(Vec3 player, float yaw_degrees,
+                                                    float range) const {
     std::vector<MarkerView> out;
     const float yaw = glm::radians(std::isfinite(yaw_degrees) ? yaw_degrees : 0.0f);
     const float c = std::cos(yaw), s = std::sin(yaw);
@@ -68,11 +72,13 @@ std::vector<MarkerView> MinimapService::relative_to(Vec3 player, float yaw_degre
         v.distance = std::sqrt(dx * dx + dz * dz);
         if (v.distance > range) continue;
         v.offset = {dx * c - dz * s, dx * s + dz * c};
-        v.bearing_degrees = v.distance > 0 ? delta_angle(yaw_degrees, glm::degrees(std::atan2(dx, dz))) : 0;
+        v.bearing_degrees =
+            v.distance > 0 ? delta_angle(yaw_degrees, glm::degrees(std::atan2(dx, dz))) : 0;
         out.push_back(std::move(v));
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const MarkerView& a, const MarkerView& b) { return a.distance < b.distance; });
+    std::stable_sort(out.begin(), out.end(), [](const MarkerView& a, const MarkerView& b) {
+        return a.distance < b.distance;
+    });
     return out;
 }
 
@@ -95,7 +101,8 @@ void MinimapMarker::on_start() {
     MinimapService& map = minimap_service(engine());
     if (map.exists(marker_)) return;
     Handle<Node> self(node());
-    marker_ = map.add({.position = [self] { return self ? self->position() : Vec3(NAN); }, .icon = icon});
+    marker_ =
+        map.add({.position = [self] { return self ? self->position() : Vec3(NAN); }, .icon = icon});
 }
 
 void MinimapMarker::on_deactivate() {

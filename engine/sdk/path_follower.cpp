@@ -12,12 +12,14 @@ bool PathFollower::start_move() {
         for (const Handle<Node>& w : waypoints)
             if (Node* n = w.get()) points.push_back(n->position());
     } else if (Node* p = path.get()) {
-        for (const auto& c : p->children()) points.push_back(c->position());
+        for (const auto& c : p->children())
+            points.push_back(c->position());
     }
     motion_.on_end = [this] {
         if (on_path_end) on_path_end();
     };
-    if (!motion_.start(points, {.speed = speed, .loop = loop, .orient = orient, .closed_loop = closed_loop})) {
+    if (!motion_.start(
+            points, {.speed = speed, .loop = loop, .orient = orient, .closed_loop = closed_loop})) {
         log_warn("PathFollower on \"", node()->path(), "\": needs at least two waypoints, has ",
                  points.size(), "; not moving");
         return false;
@@ -26,9 +28,15 @@ bool PathFollower::start_move() {
     return true;
 }
 
-void PathFollower::pause(float seconds) { motion_.pause(seconds); }
-void PathFollower::resume() { motion_.resume(); }
-void PathFollower::stop() { motion_.stop(); }
+void PathFollower::pause(float seconds) {
+    motion_.pause(seconds);
+}
+void PathFollower::resume() {
+    motion_.resume();
+}
+void PathFollower::stop() {
+    motion_.stop();
+}
 
 void PathFollower::change_speed(float s) {
     speed = s;

@@ -27,14 +27,18 @@ void PathMotion::pause(float seconds) {
     pause_left_ = std::isfinite(seconds) ? seconds : -1;
 }
 
-void PathMotion::resume() { paused_ = false; }
+void PathMotion::resume() {
+    paused_ = false;
+}
 
 void PathMotion::stop() {
     active_ = false;
     paused_ = false;
 }
 
-void PathMotion::set_speed(float mps) { desc_.speed = std::isfinite(mps) && mps > 0 ? mps : 0; }
+void PathMotion::set_speed(float mps) {
+    desc_.speed = std::isfinite(mps) && mps > 0 ? mps : 0;
+}
 
 void PathMotion::step(float dt) {
     if (!active_ || !(dt > 0)) return;
@@ -63,7 +67,9 @@ void PathMotion::step(float dt) {
             finished_ = true;
             travel = 0;
             break;
-        case LoopMode::Loop: distance_ = 0; break; // a closed path wraps seamlessly
+        case LoopMode::Loop:
+            distance_ = 0;
+            break; // a closed path wraps seamlessly
         case LoopMode::PingPong:
             distance_ = direction_ > 0 ? len : 0;
             direction_ = -direction_;
@@ -74,7 +80,9 @@ void PathMotion::step(float dt) {
     }
 }
 
-Vec3 PathMotion::position() const { return path_.point_at(distance_); }
+Vec3 PathMotion::position() const {
+    return path_.point_at(distance_);
+}
 
 Quat PathMotion::rotation() const {
     if (desc_.orient == PathOrient::None || !path_.valid()) return identity_quat();

@@ -56,7 +56,8 @@ bool RemoteValue::as_bool() const {
     if (auto b = std::get_if<bool>(&v_)) return *b;
     if (auto d = std::get_if<double>(&v_)) return *d != 0;
     std::string s = std::get<std::string>(v_);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s == "true" || s == "1" || s == "yes";
 }
 
@@ -75,10 +76,15 @@ RemoteReply parse_remote_values(const std::string& text, const std::string& wher
     }
     for (auto it = j.begin(); it != j.end(); ++it) {
         const auto& v = it.value();
-        if (v.is_boolean()) r.values[it.key()] = v.get<bool>();
-        else if (v.is_number()) r.values[it.key()] = v.get<double>();
-        else if (v.is_string()) r.values[it.key()] = v.get<std::string>();
-        else log_warn("remote config: ", where, ": \"", it.key(), "\" is not a number, flag or text; skipped");
+        if (v.is_boolean())
+            r.values[it.key()] = v.get<bool>();
+        else if (v.is_number())
+            r.values[it.key()] = v.get<double>();
+        else if (v.is_string())
+            r.values[it.key()] = v.get<std::string>();
+        else
+            log_warn("remote config: ", where, ": \"", it.key(),
+                     "\" is not a number, flag or text; skipped");
     }
     r.ok = true;
     return r;
@@ -115,11 +121,15 @@ RemoteConfig::~RemoteConfig() {
         std::unique_lock lock(job_->m);
         finished = job_->cv.wait_for(lock, std::chrono::seconds(1), [&] { return job_->done; });
     }
-    if (finished) worker_.join();
-    else worker_.detach();
+    if (finished)
+        worker_.join();
+    else
+        worker_.detach();
 }
 
-void RemoteConfig::set_defaults(RemoteValues defaults) { defaults_ = std::move(defaults); }
+void RemoteConfig::set_defaults(RemoteValues defaults) {
+    defaults_ = std::move(defaults);
+}
 
 void RemoteConfig::fetch(double cache_age_seconds, std::function<void(FetchResult)> done) {
     done_ = std::move(done);
@@ -134,7 +144,8 @@ void RemoteConfig::fetch(double cache_age_seconds, std::function<void(FetchResul
         queued_status_ = FetchStatus::Success;
         return;
     }
-    std::erase_if(recent_fetches_, [&](double t) { return now - t >= desc_.throttle_window_seconds; });
+    std::erase_if(recent_fetches_,
+                  [&](double t) { return now - t >= desc_.throttle_window_seconds; });
     if (static_cast<int>(recent_fetches_.size()) >= desc_.max_fetches_per_window) {
         throttled_until_ = recent_fetches_.front() + desc_.throttle_window_seconds;
         queued_ = true;
@@ -166,7 +177,8 @@ void RemoteConfig::fetch(double cache_age_seconds, std::function<void(FetchResul
 bool RemoteConfig::wait_for_answer(double max_seconds) const {
     if (!job_) return true;
     std::unique_lock lock(job_->m);
-    return job_->cv.wait_for(lock, std::chrono::duration<double>(max_seconds), [&] { return job_->done; });
+    return job_->cv.wait_for(lock, std::chrono::duration<double>(max_seconds),
+                             [&] { return job_->done; });
 }
 
 void RemoteConfig::abandon_worker() {
@@ -204,7 +216,8 @@ void RemoteConfig::update() {
     }
     if (!done) {
         if (desc_.now_utc() - started_at_ < desc_.timeout_seconds) return;
-        log_warn("remote config: fetch timed out after ", desc_.timeout_seconds, " s; keeping current values");
+        log_warn("remote config: fetch timed out after ", desc_.timeout_seconds,
+                 " s; keeping current values");
         abandon_worker();
         finish(FetchResult::Faulted, FetchStatus::Error);
         return;

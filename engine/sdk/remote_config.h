@@ -13,9 +13,9 @@
 // What it does not do: any networking, or decide what the values mean (the game's remote
 // values component does).
 //
-//   RemoteConfig rc({.source = std::make_shared<FileRemoteSource>(data_dir + "/remote_config.json")});
-//   rc.set_defaults({{"AdDelay", 5.0}, {"ShowAd", 0.0}});
-//   rc.fetch(5 * 3600, [&](FetchResult r) { if (rc.last_status() == FetchStatus::Success) rc.activate(); });
+//   RemoteConfig rc({.source = std::make_shared<FileRemoteSource>(data_dir +
+//   "/remote_config.json")}); rc.set_defaults({{"AdDelay", 5.0}, {"ShowAd", 0.0}}); rc.fetch(5 *
+//   3600, [&](FetchResult r) { if (rc.last_status() == FetchStatus::Success) rc.activate(); });
 //   ... every frame: rc.update();    double delay = rc.get_double("AdDelay");
 #pragma once
 
@@ -42,7 +42,7 @@ public:
     RemoteValue(std::string v) : v_(std::move(v)) {}
     RemoteValue(const char* v) : v_(std::string(v)) {}
 
-    double as_double() const;     // a text that is not a number reads 0
+    double as_double() const;      // a text that is not a number reads 0
     std::string as_string() const; // numbers in their shortest exact form ("5", "0.25")
     bool as_bool() const;          // texts "true"/"1"/"yes" (any case) read true
     friend bool operator==(const RemoteValue&, const RemoteValue&) = default;
@@ -117,7 +117,7 @@ public:
 
     FetchStatus last_status() const { return status_; }
     double throttled_until() const { return throttled_until_; } // UTC seconds
-    double fetch_time() const { return fetch_time_; }           // UTC seconds of the last success; 0 never
+    double fetch_time() const { return fetch_time_; } // UTC seconds of the last success; 0 never
     bool fetch_pending() const { return static_cast<bool>(job_); }
 
     RemoteValue value(std::string_view key) const; // remote if activated, else default, else 0

@@ -31,8 +31,8 @@ void register_sdk_types(TypeRegistry& reg) {
         .field("duration", &TextTween::duration)
         .field("delay", &TextTween::delay)
         .field("ease", &TextTween::ease,
-               {"linear", "in_quad", "out_quad", "in_out_quad", "in_cubic", "out_cubic", "in_out_cubic",
-                "in_out_sine", "out_back", "out_bounce"})
+               {"linear", "in_quad", "out_quad", "in_out_quad", "in_cubic", "out_cubic",
+                "in_out_cubic", "in_out_sine", "out_back", "out_bounce"})
         .field("loops", &TextTween::loops)
         .field("vibrato", &TextTween::vibrato)
         .field("real_time", &TextTween::real_time)

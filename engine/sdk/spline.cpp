@@ -12,7 +12,9 @@ constexpr int kSamplesPerSegment = 24;
 
 // Knot spacing of the centripetal parametrisation; never zero so coincident neighbours
 // cannot divide by zero.
-float knot_step(Vec3 a, Vec3 b) { return std::max(std::sqrt(glm::length(b - a)), 1e-4f); }
+float knot_step(Vec3 a, Vec3 b) {
+    return std::max(std::sqrt(glm::length(b - a)), 1e-4f);
+}
 
 } // namespace
 
@@ -22,7 +24,8 @@ bool SplinePath::build(std::span<const Vec3> points, bool closed) {
     closed_ = false;
     for (const Vec3& p : points) {
         if (!is_finite(p)) {
-            log_warn("spline: waypoint ", points_.size(), " is not a finite position; path refused");
+            log_warn("spline: waypoint ", points_.size(),
+                     " is not a finite position; path refused");
             points_.clear();
             return false;
         }

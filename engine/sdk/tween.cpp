@@ -13,14 +13,22 @@ float ease_value(Ease e, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     constexpr float pi = std::numbers::pi_v<float>;
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::InCubic: return t * t * t;
-    case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
-    case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
-    case Ease::InOutSine: return -(std::cos(pi * t) - 1) / 2;
+    case Ease::Linear:
+        return t;
+    case Ease::InQuad:
+        return t * t;
+    case Ease::OutQuad:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+        return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::InCubic:
+        return t * t * t;
+    case Ease::OutCubic:
+        return 1 - std::pow(1 - t, 3.0f);
+    case Ease::InOutCubic:
+        return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+    case Ease::InOutSine:
+        return -(std::cos(pi * t) - 1) / 2;
     case Ease::OutBack: {
         constexpr float c1 = 1.70158f, c3 = c1 + 1;
         return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
@@ -71,7 +79,8 @@ bool ValueTweener::playing() const {
 }
 
 bool ValueTweener::playing(TweenId id) const {
-    return std::any_of(tweens_.begin(), tweens_.end(), [&](const Running& r) { return r.id == id && !r.done; });
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [&](const Running& r) { return r.id == id && !r.done; });
 }
 
 void ValueTweener::set_enabled(bool on) {
@@ -86,7 +95,8 @@ void ValueTweener::set_base(const TweenValues& base) {
 
 void ValueTweener::update(float dt) {
     if (!enabled_ || !(dt > 0) || !std::isfinite(dt)) return;
-    for (Running& r : tweens_) r.time += dt;
+    for (Running& r : tweens_)
+        r.time += dt;
     recompute();
     // Finished tweens keep their last value (a Once tween stays at `to`) until stopped.
     for (Running& r : tweens_) {
@@ -111,9 +121,15 @@ void ValueTweener::recompute() {
         }
         Vec4 base4{0}, value{0};
         switch (d.property) {
-        case TweenProperty::Scale: base4 = Vec4(base_.scale, 0); break;
-        case TweenProperty::Color: base4 = {base_.color.r, base_.color.g, base_.color.b, base_.color.a}; break;
-        case TweenProperty::Alpha: base4 = Vec4(base_.alpha); break;
+        case TweenProperty::Scale:
+            base4 = Vec4(base_.scale, 0);
+            break;
+        case TweenProperty::Color:
+            base4 = {base_.color.r, base_.color.g, base_.color.b, base_.color.a};
+            break;
+        case TweenProperty::Alpha:
+            base4 = Vec4(base_.alpha);
+            break;
         }
         if (d.style == TweenStyle::Punch) {
             constexpr float two_pi = 2 * std::numbers::pi_v<float>;
@@ -125,9 +141,15 @@ void ValueTweener::recompute() {
             value = d.from + (d.to - d.from) * e;
         }
         switch (d.property) {
-        case TweenProperty::Scale: v.scale = Vec3(value); break;
-        case TweenProperty::Color: v.color = {value.x, value.y, value.z, value.w}; break;
-        case TweenProperty::Alpha: v.alpha = value.x; break;
+        case TweenProperty::Scale:
+            v.scale = Vec3(value);
+            break;
+        case TweenProperty::Color:
+            v.color = {value.x, value.y, value.z, value.w};
+            break;
+        case TweenProperty::Alpha:
+            v.alpha = value.x;
+            break;
         }
     }
     values_ = v;
@@ -137,11 +159,20 @@ void ValueTweener::recompute() {
 
 void TextTween::Play() {
     tweener_.set_base(base);
-    tweener_.play({.property = property, .style = style, .from = from, .to = to, .duration = duration,
-                   .delay = delay, .ease = ease, .loops = loops, .vibrato = vibrato});
+    tweener_.play({.property = property,
+                   .style = style,
+                   .from = from,
+                   .to = to,
+                   .duration = duration,
+                   .delay = delay,
+                   .ease = ease,
+                   .loops = loops,
+                   .vibrato = vibrato});
 }
 
-void TextTween::Stop() { tweener_.stop_all(); }
+void TextTween::Stop() {
+    tweener_.stop_all();
+}
 
 void TextTween::on_start() {
     tweener_.set_enabled(true);
@@ -154,7 +185,9 @@ void TextTween::on_activate() {
     Play();
 }
 
-void TextTween::on_deactivate() { tweener_.set_enabled(false); }
+void TextTween::on_deactivate() {
+    tweener_.set_enabled(false);
+}
 
 void TextTween::on_update() {
     const Time& t = time();

@@ -20,7 +20,18 @@
 
 namespace eng {
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic, InOutSine, OutBack, OutBounce };
+enum class Ease {
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InOutSine,
+    OutBack,
+    OutBounce
+};
 enum class TweenProperty { Scale, Color, Alpha };
 enum class TweenStyle { Once, Loop, PingPong, Punch };
 
@@ -41,8 +52,8 @@ struct TweenDesc {
     float duration = 1; // seconds per pass (a ping-pong cycle is two passes)
     float delay = 0;    // seconds before the first pass
     Ease ease = Ease::Linear;
-    int loops = -1;     // passes for Loop / PingPong / Punch; -1 forever (Once: one pass)
-    float vibrato = 4;  // punch oscillations per pass
+    int loops = -1;    // passes for Loop / PingPong / Punch; -1 forever (Once: one pass)
+    float vibrato = 4; // punch oscillations per pass
 };
 
 using TweenId = uint32_t;

@@ -38,8 +38,8 @@ TEST(InputEngineTest, ServiceTurnsFedEventsIntoEdgesAtFrameStart) {
 
 TEST(InputEngineTest, EdgesStillCountWhileTimeIsFrozen) {
     Engine engine({.seed = 3});
-    auto& in = engine.add_service(std::make_unique<InputService>(std::string_view(
-        R"({"axes": [{"name": "H", "positive": ["d"], "sensitivity": 6}]})")));
+    auto& in = engine.add_service(std::make_unique<InputService>(
+        std::string_view(R"({"axes": [{"name": "H", "positive": ["d"], "sensitivity": 6}]})")));
     engine.new_scene("Test");
     engine.set_time_scale(0); // a paused game still reads its menu keys
     in.key("d", true);

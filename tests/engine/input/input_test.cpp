@@ -30,7 +30,8 @@ const char* kConfig = R"({
 struct InputTest : ::testing::Test {
     InputService in{std::string_view(kConfig)};
     void frame(int n = 1) {
-        for (int i = 0; i < n; ++i) in.begin_frame(kDt);
+        for (int i = 0; i < n; ++i)
+            in.begin_frame(kDt);
     }
 };
 
@@ -101,8 +102,8 @@ TEST_F(InputTest, MouseAxesScaleMotionPerFrame) {
     in.mouse_move(14, 16, 6, 6);
     in.wheel(1);
     frame();
-    EXPECT_FLOAT_EQ(in.axis_raw("Mouse X"), 5.0f);  // (4 + 6) * 0.5
-    EXPECT_FLOAT_EQ(in.axis_raw("Mouse Y"), 4.0f);  // up is positive, then inverted
+    EXPECT_FLOAT_EQ(in.axis_raw("Mouse X"), 5.0f); // (4 + 6) * 0.5
+    EXPECT_FLOAT_EQ(in.axis_raw("Mouse Y"), 4.0f); // up is positive, then inverted
     EXPECT_FLOAT_EQ(in.axis("Wheel"), 2.0f);
     EXPECT_EQ(in.mouse_position(), Vec2(14, 16));
     EXPECT_EQ(in.mouse_delta(), Vec2(10, 8));
@@ -152,7 +153,8 @@ TEST_F(InputTest, UnknownNamesReadIdleAndLogOnce) {
     EXPECT_EQ(in.axis("Warp"), 0.0f);
     EXPECT_FALSE(in.key_held("hyper"));
     int teleport_lines = 0;
-    for (const auto& l : log.lines()) teleport_lines += l.find("Teleport") != std::string::npos;
+    for (const auto& l : log.lines())
+        teleport_lines += l.find("Teleport") != std::string::npos;
     EXPECT_EQ(teleport_lines, 1);
     EXPECT_TRUE(log.contains("Warp"));
     EXPECT_TRUE(log.contains("hyper"));
@@ -209,7 +211,8 @@ TEST_F(InputTest, MouseDragActsAsFingerWhenAsked) {
 }
 
 TEST_F(InputTest, PlatformEventsFeedTheSameStateAndFocusLossReleases) {
-    in.feed(EventList{KeyEvent{"w", true, false}, KeyEvent{"w", true, true}, GamepadAxisEvent{"leftx", 1}});
+    in.feed(EventList{KeyEvent{"w", true, false}, KeyEvent{"w", true, true},
+                      GamepadAxisEvent{"leftx", 1}});
     frame();
     EXPECT_TRUE(in.key_held("w"));
     EXPECT_FLOAT_EQ(in.axis_raw("Horizontal"), 1.0f);
@@ -225,9 +228,11 @@ TEST(InputConfigTest, BadFilesFailNamingFileAndEntry) {
         const char* json;
         const char* fragment;
     } cases[] = {
-        {R"({"axes": [{"name": "Horizontal", "positive": ["dee"]}]})", "axes[0] \"Horizontal\": unknown key name \"dee\""},
+        {R"({"axes": [{"name": "Horizontal", "positive": ["dee"]}]})",
+         "axes[0] \"Horizontal\": unknown key name \"dee\""},
         {R"({"axes": [{"name": "H"}, {"name": "H"}]})", "axes[1] \"H\": duplicate name"},
-        {R"({"buttons": [{"name": "Jump", "gamepad": ["space"]}]})", "unknown gamepad button \"space\""},
+        {R"({"buttons": [{"name": "Jump", "gamepad": ["space"]}]})",
+         "unknown gamepad button \"space\""},
         {R"({"axes": [{"name": "H", "mouse": "z"}]})", "unknown mouse axis"},
         {R"({"axes": [{"name": "H", "gamepad_axis": "stick"}]})", "unknown gamepad axis"},
         {R"({"axes": [{"name": "H", "sensitivty": 2}]})", "unknown field \"sensitivty\""},
@@ -261,8 +266,8 @@ TEST(InputConfigTest, ShippedFileLoadsWithTheNamesTheGameReads) {
     std::string err;
     ASSERT_TRUE(in.load_file(std::string(SNIPER_CONTENT_DIR) + "/input.json", &err)) << err;
     for (const char* b : {"Left", "Right", "Forward", "Back", "Jump", "Use", "Pause", "Main Menu",
-                          "Select Next Weapon", "Select Weapon 0", "Select Weapon 9", "Fire", "Zoom",
-                          "Reload", "Sprint", "Crouch", "Toggle Deadzone Aiming"})
+                          "Select Next Weapon", "Select Weapon 0", "Select Weapon 9", "Fire",
+                          "Zoom", "Reload", "Sprint", "Crouch", "Toggle Deadzone Aiming"})
         EXPECT_TRUE(in.has_button(b)) << b;
     for (const char* a : {"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel",
                           "Xbox Dpad X", "Xbox Dpad Y"})

@@ -12,12 +12,15 @@ struct Recorder {
     std::vector<std::string> events;
     AdListener listener(const std::string& tag) {
         return {.loaded = [this, tag] { events.push_back(tag + " loaded"); },
-                .failed = [this, tag](const std::string& m) { events.push_back(tag + " failed: " + m); },
+                .failed = [this,
+                           tag](const std::string& m) { events.push_back(tag + " failed: " + m); },
                 .opened = [this, tag] { events.push_back(tag + " opened"); },
                 .closed = [this, tag] { events.push_back(tag + " closed"); },
-                .rewarded = [this, tag](const std::string& type, double amount) {
-                    events.push_back(tag + " rewarded " + type + " " + std::to_string(static_cast<int>(amount)));
-                }};
+                .rewarded =
+                    [this, tag](const std::string& type, double amount) {
+                        events.push_back(tag + " rewarded " + type + " " +
+                                         std::to_string(static_cast<int>(amount)));
+                    }};
     }
 };
 
@@ -32,7 +35,8 @@ AdNetworkDesc desc(uint64_t seed = 1) {
 }
 
 void pump(AdNetwork& ads, float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i) ads.update(0.1f);
+    for (int i = 0; i < static_cast<int>(seconds * 10 + 0.5f); ++i)
+        ads.update(0.1f);
 }
 
 TEST(AdNetworkTest, LoadsAnswerAfterLatencyOnUpdateOnly) {
@@ -65,8 +69,9 @@ TEST(AdNetworkTest, FailuresAndUnknownUnitsReportAMessage) {
     EXPECT_TRUE(log.contains("nobody-configured-this"));
     EXPECT_TRUE(rec.events.empty()); // never from inside the call
     pump(ads, 0.3f);
-    EXPECT_EQ(rec.events, (std::vector<std::string>{"u failed: ad unit not configured: nobody-configured-this",
-                                                    "i failed: no fill"}));
+    EXPECT_EQ(rec.events,
+              (std::vector<std::string>{"u failed: ad unit not configured: nobody-configured-this",
+                                        "i failed: no fill"}));
     ads.show(i); // not ready: ignored
     EXPECT_FALSE(ads.display().card);
 }
@@ -76,7 +81,8 @@ TEST(AdNetworkTest, FillIsDeterministicUnderTheSeed) {
         AdNetwork ads(desc(seed));
         std::string fills;
         AdId b = ads.create_banner("half", BannerSize::Smart, AdPosition::Top);
-        ads.add_listener(b, {.loaded = [&] { fills += '1'; }, .failed = [&](const std::string&) { fills += '0'; }});
+        ads.add_listener(b, {.loaded = [&] { fills += '1'; },
+                             .failed = [&](const std::string&) { fills += '0'; }});
         for (int k = 0; k < 32; ++k) {
             ads.load(b);
             ads.update(0.01f);
@@ -191,8 +197,9 @@ TEST(AdNetworkTest, RewardedPaysOnceAfterPlayingAndListenersSwap) {
     ads.close_card();
     ads.update(0);
     EXPECT_EQ(high.events.size(), 1u);
-    EXPECT_EQ(all.events, (std::vector<std::string>{"all loaded", "all opened", "all closed", "all loaded",
-                                                    "all opened", "all rewarded coins 25", "all closed"}));
+    EXPECT_EQ(all.events,
+              (std::vector<std::string>{"all loaded", "all opened", "all closed", "all loaded",
+                                        "all opened", "all rewarded coins 25", "all closed"}));
 }
 
 TEST(AdNetworkTest, HandlersMayRequestTheNextTierFromInsideACallback) {
@@ -202,12 +209,16 @@ TEST(AdNetworkTest, HandlersMayRequestTheNextTierFromInsideACallback) {
     std::function<void(const std::string&, int)> request = [&](const std::string& unit, int tier) {
         if (slot) ads.destroy(slot);
         slot = ads.create_banner(unit, BannerSize::Standard, AdPosition::TopLeft);
-        ads.add_listener(slot, {.loaded = [&, tier] { log.push_back("loaded " + std::to_string(tier)); },
-                                .failed = [&, tier](const std::string&) {
-                                    log.push_back("failed " + std::to_string(tier));
-                                    if (tier == 0) request("never", 1);
-                                    else if (tier == 1) request("full", 2);
-                                }});
+        ads.add_listener(slot,
+                         {.loaded = [&, tier] { log.push_back("loaded " + std::to_string(tier)); },
+                          .failed =
+                              [&, tier](const std::string&) {
+                                  log.push_back("failed " + std::to_string(tier));
+                                  if (tier == 0)
+                                      request("never", 1);
+                                  else if (tier == 1)
+                                      request("full", 2);
+                              }});
         ads.load(slot);
     };
     request("never", 0);

@@ -22,7 +22,7 @@ TEST(AnalyticsTest, EventsOfEveryKindRoundTripInOrder) {
         a.log_event("earn_virtual_currency", "coins", int64_t{300});
         a.log_event("item_updrade", "rifle", std::string("scope 2"));
         a.log_event(""); // an empty name is stored as it is
-    } // flushed on the way out
+    }                    // flushed on the way out
     std::vector<AnalyticsEvent> ev;
     std::string err;
     ASSERT_TRUE(read_analytics_events(db, ev, err)) << err;

@@ -16,12 +16,12 @@ TEST(MinimapTest, DistanceBearingAndOffsetFromThePlayer) {
         float distance, bearing;
         Vec2 offset;
     } cases[] = {
-        {{0, 0, 10}, 0, 10, 0, {0, 10}},       // straight ahead
-        {{10, 5, 0}, 0, 10, 90, {10, 0}},      // to the right; height ignored
-        {{-10, 0, 0}, 0, 10, -90, {-10, 0}},   // to the left
-        {{0, 0, -10}, 0, 10, 180, {0, -10}},   // behind
-        {{10, 0, 0}, 90, 10, 0, {0, 10}},      // facing +X it is ahead
-        {{0, 0, 10}, 90, 10, -90, {-10, 0}},   // facing +X, +Z is on the left
+        {{0, 0, 10}, 0, 10, 0, {0, 10}},     // straight ahead
+        {{10, 5, 0}, 0, 10, 90, {10, 0}},    // to the right; height ignored
+        {{-10, 0, 0}, 0, 10, -90, {-10, 0}}, // to the left
+        {{0, 0, -10}, 0, 10, 180, {0, -10}}, // behind
+        {{10, 0, 0}, 90, 10, 0, {0, 10}},    // facing +X it is ahead
+        {{0, 0, 10}, 90, 10, -90, {-10, 0}}, // facing +X, +Z is on the left
     };
     for (const Case& c : cases) {
         MarkerId id = map.add({.position = [&] { return c.marker; }, .icon = "deer"});
@@ -61,8 +61,9 @@ TEST(MinimapTest, DisabledFarAndRemovedMarkersAreLeftOutNearestFirst) {
 }
 
 TEST(TweenTest, EasingsStartAtZeroAndEndAtOne) {
-    for (Ease e : {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic,
-                   Ease::InOutCubic, Ease::InOutSine, Ease::OutBack, Ease::OutBounce}) {
+    for (Ease e :
+         {Ease::Linear, Ease::InQuad, Ease::OutQuad, Ease::InOutQuad, Ease::InCubic, Ease::OutCubic,
+          Ease::InOutCubic, Ease::InOutSine, Ease::OutBack, Ease::OutBounce}) {
         EXPECT_NEAR(ease_value(e, 0), 0, 1e-5) << static_cast<int>(e);
         EXPECT_NEAR(ease_value(e, 1), 1, 1e-5) << static_cast<int>(e);
         EXPECT_NEAR(ease_value(e, 2), 1, 1e-5); // clamped
@@ -78,29 +79,42 @@ TEST(TweenTest, StylesOverTime) {
         float expected;
         bool playing;
     } cases[] = {
-        {TweenStyle::Once, -1, 0.5f, 1.5f, true},  {TweenStyle::Once, -1, 3, 2, false},
+        {TweenStyle::Once, -1, 0.5f, 1.5f, true},   {TweenStyle::Once, -1, 3, 2, false},
         {TweenStyle::Loop, -1, 2.25f, 1.25f, true}, {TweenStyle::PingPong, -1, 1.25f, 1.75f, true},
         {TweenStyle::PingPong, 2, 5, 1, false},     {TweenStyle::Punch, 1, 3, 1, false},
     };
     for (const Case& c : cases) {
         ValueTweener t;
-        t.play({.property = TweenProperty::Alpha, .style = c.style, .from = Vec4(1), .to = Vec4(2),
-                .duration = 1, .loops = c.loops});
-        for (int i = 0; i < static_cast<int>(c.at_seconds * 20 + 0.5f); ++i) t.update(0.05f);
-        EXPECT_NEAR(t.values().alpha, c.expected, 1e-4) << static_cast<int>(c.style) << " @" << c.at_seconds;
+        t.play({.property = TweenProperty::Alpha,
+                .style = c.style,
+                .from = Vec4(1),
+                .to = Vec4(2),
+                .duration = 1,
+                .loops = c.loops});
+        for (int i = 0; i < static_cast<int>(c.at_seconds * 20 + 0.5f); ++i)
+            t.update(0.05f);
+        EXPECT_NEAR(t.values().alpha, c.expected, 1e-4)
+            << static_cast<int>(c.style) << " @" << c.at_seconds;
         EXPECT_EQ(t.playing(), c.playing);
     }
 }
 
 TEST(TweenTest, PunchShakesAroundTheBaseAndSwitchingOffRestoresIt) {
     ValueTweener t({.scale = Vec3(2)});
-    t.play({.property = TweenProperty::Scale, .style = TweenStyle::Punch, .to = Vec4(0.5f), .duration = 1,
-            .loops = 1, .vibrato = 1});
+    t.play({.property = TweenProperty::Scale,
+            .style = TweenStyle::Punch,
+            .to = Vec4(0.5f),
+            .duration = 1,
+            .loops = 1,
+            .vibrato = 1});
     t.update(0.25f); // a quarter of one oscillation: the peak, somewhat decayed
     EXPECT_GT(t.values().scale.x, 2.2f);
     t.update(0.5f);
     EXPECT_LT(t.values().scale.x, 2.0f);
-    t.play({.property = TweenProperty::Color, .style = TweenStyle::Once, .from = Vec4(1), .to = Vec4(0, 0, 0, 1)});
+    t.play({.property = TweenProperty::Color,
+            .style = TweenStyle::Once,
+            .from = Vec4(1),
+            .to = Vec4(0, 0, 0, 1)});
     t.update(0.5f);
     EXPECT_NEAR(t.values().color.r, 0.5f, 1e-4);
     t.set_enabled(false);

@@ -25,7 +25,8 @@ struct GatedSource : RemoteSource {
     RemoteReply fetch(std::stop_token stop) override {
         ++calls;
         std::unique_lock lock(m);
-        while (!open && !stop.stop_requested()) cv.wait_for(lock, std::chrono::milliseconds(5));
+        while (!open && !stop.stop_requested())
+            cv.wait_for(lock, std::chrono::milliseconds(5));
         return open ? reply : RemoteReply{false, "stopped", {}};
     }
     void release() {
@@ -58,7 +59,8 @@ struct Harness {
 
 TEST(RemoteConfigTest, DefaultsUntilActivatedThenRemoteValues) {
     TempDir dir;
-    std::ofstream(dir.file("remote.json")) << R"({"AdDelay": 60, "Title": "Night", "Flag": true, "List": [1]})";
+    std::ofstream(dir.file("remote.json"))
+        << R"({"AdDelay": 60, "Title": "Night", "Flag": true, "List": [1]})";
     Harness h(std::make_shared<FileRemoteSource>(dir.file("remote.json")));
     EXPECT_EQ(h.rc->get_double("AdDelay"), 5);
     EXPECT_EQ(h.rc->source_of("AdDelay"), ValueSource::Default);
@@ -108,7 +110,8 @@ TEST(RemoteConfigTest, SourceThatNeverAnswersNeverStallsAFrame) {
     auto gate = std::make_shared<GatedSource>();
     Harness h(gate, 30);
     h.fetch();
-    for (int i = 0; i < 1000; ++i) h.rc->update(); // returns at once every time
+    for (int i = 0; i < 1000; ++i)
+        h.rc->update(); // returns at once every time
     EXPECT_FALSE(h.result);
     EXPECT_EQ(h.rc->last_status(), FetchStatus::Pending);
     EXPECT_TRUE(h.rc->fetch_pending());
@@ -129,7 +132,8 @@ TEST(RemoteConfigTest, CancelReportsCancelledAndDropsTheLateAnswer) {
     EXPECT_EQ(h.result, FetchResult::Cancelled);
     EXPECT_EQ(h.rc->last_status(), FetchStatus::None);
     gate->release();
-    for (int i = 0; i < 100; ++i) h.rc->update();
+    for (int i = 0; i < 100; ++i)
+        h.rc->update();
     EXPECT_FALSE(h.rc->activate());
     EXPECT_EQ(h.rc->get_double("AdDelay"), 5);
 }
@@ -170,9 +174,12 @@ TEST(RemoteConfigTest, ValueConversions) {
         double d;
         const char* s;
         bool b;
-    } cases[] = {{RemoteValue(5.0), 5, "5", true},     {RemoteValue(0.25), 0.25, "0.25", true},
-                 {RemoteValue(0), 0, "0", false},      {RemoteValue(true), 1, "true", true},
-                 {RemoteValue("12.5"), 12.5, "12.5", false}, {RemoteValue("Yes"), 0, "Yes", true},
+    } cases[] = {{RemoteValue(5.0), 5, "5", true},
+                 {RemoteValue(0.25), 0.25, "0.25", true},
+                 {RemoteValue(0), 0, "0", false},
+                 {RemoteValue(true), 1, "true", true},
+                 {RemoteValue("12.5"), 12.5, "12.5", false},
+                 {RemoteValue("Yes"), 0, "Yes", true},
                  {RemoteValue("abc"), 0, "abc", false},
                  {RemoteValue(-1e20), -1e20, "-1e+20", true}};
     for (const Case& c : cases) {

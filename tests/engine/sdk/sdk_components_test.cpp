@@ -22,7 +22,8 @@ struct SceneFixture : ::testing::Test {
         return n;
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(kDt);
+        for (int i = 0; i < n; ++i)
+            engine.frame(kDt);
     }
 };
 
@@ -144,8 +145,10 @@ TEST(SdkTypesTest, ComponentsRegisterWithTheirFieldsAndOperations) {
     register_sdk_types(reg);
     const TypeInfo* pf = reg.find("PathFollower");
     ASSERT_NE(pf, nullptr);
-    for (const char* f : {"waypoints", "path", "speed", "loop", "orient"}) EXPECT_NE(pf->field(f), nullptr) << f;
-    for (const char* op : {"Pause", "Resume", "Stop", "ChangeSpeed", "StartMove"}) EXPECT_NE(pf->op(op), nullptr) << op;
+    for (const char* f : {"waypoints", "path", "speed", "loop", "orient"})
+        EXPECT_NE(pf->field(f), nullptr) << f;
+    for (const char* op : {"Pause", "Resume", "Stop", "ChangeSpeed", "StartMove"})
+        EXPECT_NE(pf->op(op), nullptr) << op;
     EXPECT_EQ(pf->field("loop")->enum_names.size(), 3u);
     ASSERT_NE(reg.find("MinimapMarker"), nullptr);
     ASSERT_NE(reg.find("TextTween"), nullptr);

@@ -42,7 +42,8 @@ TEST(SplineTest, StraightLineStaysStraightAndClosedWraps) {
 }
 
 TEST(SplineTest, RefusesTooFewDistinctWaypoints) {
-    const std::vector<std::vector<Vec3>> bad = {{}, {{1, 2, 3}}, {{1, 1, 1}, {1, 1, 1}}, {{0, 0, 0}, {NAN, 0, 0}}};
+    const std::vector<std::vector<Vec3>> bad = {
+        {}, {{1, 2, 3}}, {{1, 1, 1}, {1, 1, 1}}, {{0, 0, 0}, {NAN, 0, 0}}};
     for (const auto& pts : bad) {
         LogCapture log;
         SplinePath p;
@@ -62,14 +63,13 @@ TEST(PathMotionTest, LoopModesAtTheEnds) {
     const std::vector<Vec3> line = {{0, 0, 0}, {0, 0, 10}};
     struct Case {
         LoopMode mode;
-        float seconds;       // at 4 m/s
+        float seconds; // at 4 m/s
         float expected_z;
         int ends;
         bool active;
     } cases[] = {
-        {LoopMode::Once, 2, 8, 0, true},
-        {LoopMode::Once, 3, 10, 1, false},
-        {LoopMode::PingPong, 3, 8, 1, true},   // 12 m: to the end and 2 m back
+        {LoopMode::Once, 2, 8, 0, true},        {LoopMode::Once, 3, 10, 1, false},
+        {LoopMode::PingPong, 3, 8, 1, true},    // 12 m: to the end and 2 m back
         {LoopMode::PingPong, 5.5f, 2, 2, true}, // 22 m
         {LoopMode::Loop, 3, 2, 1, true},        // open loop jumps back to the start
     };
@@ -78,8 +78,10 @@ TEST(PathMotionTest, LoopModesAtTheEnds) {
         int ends = 0;
         m.on_end = [&] { ++ends; };
         ASSERT_TRUE(m.start(line, {.speed = 4, .loop = c.mode, .closed_loop = false}));
-        for (int i = 0; i < static_cast<int>(c.seconds * 50 + 0.5f); ++i) m.step(0.02f);
-        EXPECT_NEAR(m.position().z, c.expected_z, 1e-3) << static_cast<int>(c.mode) << " " << c.seconds;
+        for (int i = 0; i < static_cast<int>(c.seconds * 50 + 0.5f); ++i)
+            m.step(0.02f);
+        EXPECT_NEAR(m.position().z, c.expected_z, 1e-3)
+            << static_cast<int>(c.mode) << " " << c.seconds;
         EXPECT_EQ(ends, c.ends);
         EXPECT_EQ(m.active(), c.active);
     }
@@ -113,12 +115,13 @@ TEST(PathMotionTest, PauseResumeStopAndSpeed) {
 TEST(PathMotionTest, OrientationFollowsTravelDirection) {
     const std::vector<Vec3> ramp = {{0, 0, 0}, {10, 5, 0}};
     PathMotion m;
-    ASSERT_TRUE(m.start(ramp, {.speed = 1, .loop = LoopMode::PingPong, .orient = PathOrient::YawOnly}));
+    ASSERT_TRUE(
+        m.start(ramp, {.speed = 1, .loop = LoopMode::PingPong, .orient = PathOrient::YawOnly}));
     m.step(1);
     Vec3 fwd = m.rotation() * kForward;
     EXPECT_NEAR(fwd.x, 1, 1e-3);
     EXPECT_NEAR(fwd.y, 0, 1e-3); // upright
-    m.step(11.5f); // past the end, on the way back
+    m.step(11.5f);               // past the end, on the way back
     fwd = m.rotation() * kForward;
     EXPECT_NEAR(fwd.x, -1, 1e-3);
 }
