@@ -1,0 +1,48 @@
+#include "engine/ui/canvas.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/ui_service.h"
+
+#include <cmath>
+
+namespace eng {
+
+float Canvas::scale_factor(Vec2 screen) const {
+    const Vec2 ref = glm::max(referenceResolution, Vec2{1, 1});
+    const float w = std::log2(std::max(screen.x, 1.0f) / ref.x);
+    const float h = std::log2(std::max(screen.y, 1.0f) / ref.y);
+    // A blend in log space: halfway between a 2x wider and a 2x taller ratio is 1, not 1.25.
+    return std::exp2(w + (h - w) * clamp01(matchWidthOrHeight));
+}
+
+void Canvas::on_create() {
+    if (UiService* ui = engine().service<UiService>()) {
+        order_ = ui->next_canvas_order();
+        ui->add_canvas(this);
+    } else {
+        log_warn("ui: canvas ", node()->path(), " was created without a UI service; it is not drawn");
+    }
+}
+
+void Canvas::on_destroy() {
+    if (UiService* ui = engine().service<UiService>()) ui->remove_canvas(this);
+}
+
+void Canvas::register_type(TypeRegistry& reg) {
+    reg.add<Canvas>("Canvas")
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("sortOrder", &Canvas::sortOrder);
+}
+
+void CanvasGroup::register_type(TypeRegistry& reg) {
+    reg.add<CanvasGroup>("CanvasGroup")
+        .field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+void RectMask::register_type(TypeRegistry& reg) { reg.add<RectMask>("RectMask"); }
+
+} // namespace eng
