@@ -365,6 +365,7 @@ void PhysicsWorld::Impl::place(uint32_t index) {
                               btBroadphaseProxy::AllFilter);
     c.object->setActivationState(ISLAND_SLEEPING);
     c.placement = Placement::Standalone;
+    ++inserts_since_optimize;
     if (!c.is_trigger) wake_bodies_touching(*broadphase, *c.object);
 }
 
@@ -410,6 +411,12 @@ void PhysicsWorld::Impl::rebuild_body(uint32_t bi) {
     apply_gravity_flag(b);
     apply_damping(b);
     if (!b.kinematic) b.rb->activate(true);
+}
+
+void PhysicsWorld::Impl::optimize_broadphase_if_needed() {
+    if (inserts_since_optimize < 256) return;
+    broadphase->optimize();
+    inserts_since_optimize = 0;
 }
 
 void PhysicsWorld::Impl::sync_attached_standalone(const BodyRec& b) {

@@ -107,6 +107,11 @@ struct PhysicsWorld::Impl {
     uint32_t attach_counter = 0;
     size_t live_colliders = 0, live_bodies = 0;
 
+    // Objects added since the broadphase tree was last rebuilt; many one-by-one inserts (a
+    // level loading) leave a poor tree, so queries and steps rebuild it first.
+    size_t inserts_since_optimize = 0;
+    void optimize_broadphase_if_needed();
+
     double accumulator = 0;
     uint64_t steps = 0;
     std::map<PairKey, PairInfo> overlaps;
