@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -10,54 +14,113 @@ namespace {
 constexpr size_t kRampFrames = 128;     // ~2.7 ms at 48 kHz: long enough not to click
 constexpr uint64_t kOne = 1ull << 32;   // 1.0 in the 32.32 read position
 constexpr uint64_t kFracMask = kOne - 1;
-constexpr float kFracScale = 1.0f / 4294967296.0f;
+constexpr float kFracScale = 1.0f / 16777216.0f; // the top 24 bits of the fraction
 constexpr float kSpread = 0.8f; // a source straight to one side still reaches the other ear a bit
 
-// Mixes `count` frames with no bounds checks: the caller guarantees that frame idx + 1 exists
-// for every step (or, without interpolation, frame idx).
-template <int Ch, bool Interp, bool Ramp>
-void kernel(const float* data, uint64_t& pos, uint64_t step, float* out, size_t count, float& gl,
-            float& gr, float dl, float dr) {
+constexpr size_t kChunk = 256; // frames resampled at a time into a stack buffer
+
+// Reads `count` frames at the 32.32 position `pos` (advanced by `step` per frame) into `tmp`,
+// interpolating linearly, with no bounds checks: the caller guarantees that frame idx + 1
+// exists for every step (or, without interpolation, frame idx).
+template <int Ch, bool Interp>
+void resample(const float* data, uint64_t& pos, uint64_t step, float* tmp, size_t count) {
     uint64_t p = pos;
-    float l = gl, r = gr;
     for (size_t k = 0; k < count; ++k) {
         const size_t idx = size_t(p >> 32);
         if constexpr (Ch == 1) {
             float s = data[idx];
-            if constexpr (Interp) s += (data[idx + 1] - s) * (float(uint32_t(p)) * kFracScale);
-            out[2 * k] += s * l;
-            out[2 * k + 1] += s * r;
+            if constexpr (Interp) s += (data[idx + 1] - s) * (float(uint32_t(p) >> 8) * kFracScale);
+            tmp[k] = s;
         } else {
             const float* d = data + 2 * idx;
             float sl = d[0], sr = d[1];
             if constexpr (Interp) {
-                const float f = float(uint32_t(p)) * kFracScale;
+                const float f = float(uint32_t(p) >> 8) * kFracScale;
                 sl += (d[2] - sl) * f;
                 sr += (d[3] - sr) * f;
             }
-            out[2 * k] += sl * l;
-            out[2 * k + 1] += sr * r;
-        }
-        if constexpr (Ramp) {
-            l += dl;
-            r += dr;
+            tmp[2 * k] = sl;
+            tmp[2 * k + 1] = sr;
         }
         p += step;
     }
     pos = p;
-    gl = l;
-    gr = r;
 }
 
+// Adds `count` resampled frames into the stereo block with the gains, ramped when asked.
+// Kept apart from the resampling so the compiler can vectorise it.
+template <int Ch, bool Ramp>
+void accumulate(const float* tmp, float* out, size_t count, float& gl, float& gr, float dl, float dr) {
+    const float l = gl, r = gr;
+    for (size_t k = 0; k < count; ++k) {
+        const float kl = Ramp ? l + dl * float(k) : l;
+        const float kr = Ramp ? r + dr * float(k) : r;
+        if constexpr (Ch == 1) {
+            out[2 * k] += tmp[k] * kl;
+            out[2 * k + 1] += tmp[k] * kr;
+        } else {
+            out[2 * k] += tmp[2 * k] * kl;
+            out[2 * k + 1] += tmp[2 * k + 1] * kr;
+        }
+    }
+    if constexpr (Ramp) {
+        gl = l + dl * float(count);
+        gr = r + dr * float(count);
+    }
+}
+
+#if defined(__SSE2__)
+// The common case (a mono clip at a pitch, steady gains) four frames at a time, fused with the
+// stereo accumulation. Same arithmetic as resample + accumulate, so results match the scalar
+// path exactly. Returns the frames done (a multiple of four).
+size_t mix_mono_sse2(const float* data, uint64_t& pos, uint64_t step, float* out, size_t count,
+                     float gl, float gr) {
+    const size_t n4 = count & ~size_t(3);
+    uint64_t p = pos;
+    __m128i frac = _mm_setr_epi32(int(uint32_t(p)), int(uint32_t(p + step)),
+                                  int(uint32_t(p + 2 * step)), int(uint32_t(p + 3 * step)));
+    const __m128i frac_step = _mm_set1_epi32(int(uint32_t(4 * step)));
+    const __m128 scale = _mm_set1_ps(kFracScale);
+    const __m128 gains = _mm_setr_ps(gl, gr, gl, gr);
+    for (size_t k = 0; k < n4; k += 4) {
+        const float* d0 = data + (p >> 32);
+        const float* d1 = data + ((p + step) >> 32);
+        const float* d2 = data + ((p + 2 * step) >> 32);
+        const float* d3 = data + ((p + 3 * step) >> 32);
+        // Each load takes frame idx and idx + 1: [a0 b0 a1 b1] and [a2 b2 a3 b3].
+        const __m128 q01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d0))),
+                                        reinterpret_cast<const __m64*>(d1));
+        const __m128 q23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d2))),
+                                        reinterpret_cast<const __m64*>(d3));
+        const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
+        const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(frac, 8)), scale);
+        const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
+        float* o = out + 2 * k;
+        _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(s, s), gains)));
+        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(s, s), gains)));
+        frac = _mm_add_epi32(frac, frac_step);
+        p += 4 * step;
+    }
+    pos = p;
+    return n4;
+}
+#endif
+
 template <int Ch>
-void dispatch(bool interp, bool ramp, const float* data, uint64_t& pos, uint64_t step, float* out,
-              size_t count, float& gl, float& gr, float dl, float dr) {
-    if (interp) {
-        if (ramp) kernel<Ch, true, true>(data, pos, step, out, count, gl, gr, dl, dr);
-        else kernel<Ch, true, false>(data, pos, step, out, count, gl, gr, dl, dr);
-    } else {
-        if (ramp) kernel<Ch, false, true>(data, pos, step, out, count, gl, gr, dl, dr);
-        else kernel<Ch, false, false>(data, pos, step, out, count, gl, gr, dl, dr);
+void mix_frames(bool interp, bool ramp, const float* data, uint64_t& pos, uint64_t step, float* out,
+                size_t count, float& gl, float& gr, float dl, float dr) {
+    size_t done = 0;
+#if defined(__SSE2__)
+    if (Ch == 1 && interp && !ramp) done = mix_mono_sse2(data, pos, step, out, count, gl, gr);
+#endif
+    float tmp[kChunk * Ch];
+    for (; done < count; done += kChunk) {
+        const size_t n = std::min(kChunk, count - done);
+        if (interp) resample<Ch, true>(data, pos, step, tmp, n);
+        else resample<Ch, false>(data, pos, step, tmp, n);
+        if (ramp) accumulate<Ch, true>(tmp, out + 2 * done, n, gl, gr, dl, dr);
+        else accumulate<Ch, false>(tmp, out + 2 * done, n, gl, gr, dl, dr);
     }
 }
 
@@ -162,16 +225,16 @@ bool Mixer::mix_segment(Voice& v, bool loop, uint64_t step, float* out, size_t b
             const size_t count = size_t(std::min<uint64_t>(end - i, fit));
             const bool interp = step != kOne || (v.pos & kFracMask) != 0;
             if (v.channels == 1)
-                dispatch<1>(interp, ramp, v.data, v.pos, step, out + 2 * i, count, v.gain_l,
+                mix_frames<1>(interp, ramp, v.data, v.pos, step, out + 2 * i, count, v.gain_l,
                             v.gain_r, dl, dr);
             else
-                dispatch<2>(interp, ramp, v.data, v.pos, step, out + 2 * i, count, v.gain_l,
+                mix_frames<2>(interp, ramp, v.data, v.pos, step, out + 2 * i, count, v.gain_l,
                             v.gain_r, dl, dr);
             i += count;
             continue;
         }
         // The last frame: interpolate towards the loop start, or towards silence.
-        const float f = float(uint32_t(v.pos)) * kFracScale;
+        const float f = float(uint32_t(v.pos) >> 8) * kFracScale;
         const int ch = v.channels;
         for (int c = 0; c < 2; ++c) {
             const int sc = ch == 1 ? 0 : c;
