@@ -68,7 +68,7 @@ public:
     WrapMode wrap_mode() const { return wrap_; }
     void set_wrap_mode(WrapMode mode) { wrap_ = mode; }
     // Playing. Disabling keeps the time (stop() also rewinds); enabling plays from the time
-    // the state has, without touching other clips.
+    // the state has at its weight (1 unless set), without touching other clips.
     bool enabled() const { return enabled_; }
     void set_enabled(bool on);
 
@@ -78,8 +78,8 @@ private:
     ClipPtr clip_;
     float speed_ = 1;
     float time_ = 0;
-    float weight_ = 0;
-    float target_weight_ = 0;
+    float weight_ = 1;
+    float target_weight_ = 1;
     float fade_rate_ = 0;       // weight units per second; 0 = no fade running
     bool stop_at_zero_ = false; // fading out: stop once the weight reaches 0
     int layer_ = 0;

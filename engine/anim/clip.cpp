@@ -43,9 +43,19 @@ AnimationKey AnimationTrack::sample(float time) const {
         u = u * u * (3 - 2 * u);
     AnimationKey out = a;
     out.time = time;
-    out.vec = glm::mix(a.vec, b.vec, u);
-    out.rot = glm::slerp(a.rot, b.rot, u); // shortest way round
-    out.scalar = a.scalar + (b.scalar - a.scalar) * u;
+    switch (property) {
+    case TrackProperty::Position:
+    case TrackProperty::Scale:
+        out.vec = glm::mix(a.vec, b.vec, u);
+        break;
+    case TrackProperty::Rotation:
+        out.rot = glm::slerp(a.rot, b.rot, u);
+        break; // shortest way round
+    case TrackProperty::Active:
+    case TrackProperty::Float:
+        out.scalar = a.scalar + (b.scalar - a.scalar) * u;
+        break;
+    }
     return out;
 }
 

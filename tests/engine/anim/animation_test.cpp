@@ -195,7 +195,7 @@ TEST_F(Blending, ClipsOfOneLayerShareByWeight) {
     add_hold("A", 0);
     add_hold("B", 10);
     anim->play("A", PlayMode::KeepOthers);
-    anim->play("B", PlayMode::KeepOthers);
+    anim->state("B").set_enabled(true); // plays at its weight, leaving A alone
     anim->sample();
     EXPECT_NEAR(x(), 5, 1e-4f); // weights 1 + 1 are normalised
     anim->state("B").set_weight(3);
