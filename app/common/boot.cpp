@@ -1,6 +1,9 @@
 #include "app/common/boot.h"
 
+#include "engine/anim/animation_system.h"
+#include "engine/input/input_service.h"
 #include "engine/prefs/prefs.h"
+#include "engine/sdk/sdk_types.h"
 #include "game/state/constants.h"
 #include "game/state/register.h"
 
@@ -13,6 +16,9 @@ Game::~Game() {
 }
 
 void register_all_types(TypeRegistry& types) {
+    register_input_types(types);
+    register_anim_types(types);
+    register_sdk_types(types);
     register_state_types(types);
 }
 
@@ -31,6 +37,13 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
         return nullptr;
     }
     engine.set_content(game->content.get());
+
+    // Subsystems run in the order they are installed: input first, so every later phase sees
+    // this frame's buttons and touches.
+    auto input = std::make_unique<InputService>();
+    if (!input->load_file((root / "input.json").string(), &error)) return nullptr;
+    engine.add_service<InputService>(std::move(input));
+    install_animation(engine, {.clip_folder = (root / "anims").string()});
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     engine.add_service<Prefs>(open_prefs(game->data_dir));
