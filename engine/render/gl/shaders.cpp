@@ -1,0 +1,329 @@
+#include "engine/render/gl/shaders.h"
+
+namespace eng::gl {
+
+// Vertex layout shared by meshes and the depth pass: 0 position, 1 normal, 2 colour, 3 uv,
+// 4..7 the instance's model matrix columns (instanced draws only).
+#define MESH_INPUTS                                                                            \
+    "layout(location = 0) in vec3 a_pos;\n"                                                    \
+    "layout(location = 1) in vec3 a_normal;\n"                                                 \
+    "layout(location = 2) in vec4 a_color;\n"                                                  \
+    "layout(location = 3) in vec2 a_uv;\n"                                                     \
+    "layout(location = 4) in vec4 a_m0;\n"                                                     \
+    "layout(location = 5) in vec4 a_m1;\n"                                                     \
+    "layout(location = 6) in vec4 a_m2;\n"                                                     \
+    "layout(location = 7) in vec4 a_m3;\n"                                                     \
+    "uniform mat4 u_model;\n"                                                                  \
+    "uniform int u_instanced;\n"                                                               \
+    "mat4 model_matrix() { return u_instanced != 0 ? mat4(a_m0, a_m1, a_m2, a_m3) : u_model; }\n"
+
+// Fog towards the horizon colour, exponential squared with distance.
+#define FOG_FN                                                                                 \
+    "uniform vec4 u_fog;\n" /* rgb, density per metre */                                       \
+    "float fog_amount(float d) { float x = u_fog.w * d; return 1.0 - exp(-x * x); }\n"
+
+const char* const kMeshVs = MESH_INPUTS R"(
+uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+uniform float u_outline; // > 0: pushed out along the normal (the outline hull), per metre away
+out vec3 v_world;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+void main() {
+    mat4 m = model_matrix();
+    vec4 w = m * vec4(a_pos, 1.0);
+    // Cofactor matrix: the inverse transpose up to scale, right under non-uniform scale.
+    mat3 a = mat3(m);
+    mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
+    vec3 n = normalize(cof * a_normal);
+    if (u_outline > 0.0) w.xyz += n * u_outline * (0.1 * distance(w.xyz, u_eye) + 0.3);
+    v_world = w.xyz;
+    v_normal = n;
+    v_color = a_color;
+    v_uv = a_uv;
+    gl_Position = u_view_proj * w;
+}
+)";
+
+const char* const kMeshFs = FOG_FN R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+out vec4 o_color;
+uniform vec4 u_color;
+uniform vec3 u_emission;
+uniform int u_shading; // 0 lit, 1 unlit, 2 additive, 3 transparent (lit), 4 outline hull, 5 outline fill
+uniform sampler2D u_tex;
+uniform int u_tex_on;
+uniform float u_tex_scale;
+uniform vec3 u_eye;
+uniform vec3 u_sun_dir;   // towards the sun
+uniform vec3 u_sun_color; // colour * intensity
+uniform vec3 u_amb_sky;
+uniform vec3 u_amb_ground;
+uniform highp sampler2DShadow u_shadow_map;
+uniform mat4 u_shadow_matrix;
+uniform int u_shadow_on;
+uniform float u_shadow_texel;
+uniform int u_light_count;
+uniform vec4 u_light_pos[4];   // xyz, range
+uniform vec4 u_light_color[4]; // rgb * intensity
+uniform vec4 u_light_dir[4];   // travel direction, cos of the half cone (-2: point light)
+
+float sun_shadow(vec3 world, vec3 n) {
+    if (u_shadow_on == 0) return 1.0;
+    vec4 p = u_shadow_matrix * vec4(world + n * 0.08, 1.0);
+    vec3 s = p.xyz / p.w * 0.5 + 0.5;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    float bias = 0.0015;
+    float sum = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * u_shadow_texel * 1.5;
+        sum += texture(u_shadow_map, vec3(s.xy + o, s.z - bias));
+    }
+    return sum * 0.25;
+}
+
+void main() {
+    vec4 base = u_color * v_color;
+    if (u_tex_on != 0) base *= texture(u_tex, v_uv * u_tex_scale);
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 view = normalize(u_eye - v_world);
+    float dist = distance(v_world, u_eye);
+    vec3 col;
+    if (u_shading == 0 || u_shading == 3) {
+        float ndl = max(dot(n, u_sun_dir), 0.0);
+        vec3 light = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
+        light += u_sun_color * ndl * sun_shadow(v_world, n);
+        for (int i = 0; i < 4; ++i) {
+            if (i >= u_light_count) break;
+            vec3 to = u_light_pos[i].xyz - v_world;
+            float d = length(to);
+            vec3 l = to / max(d, 1e-4);
+            float att = clamp(1.0 - d / u_light_pos[i].w, 0.0, 1.0);
+            att *= att;
+            if (u_light_dir[i].w > -1.5) {
+                float c = dot(-l, u_light_dir[i].xyz);
+                att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, c);
+            }
+            light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+        }
+        col = base.rgb * light;
+    } else if (u_shading == 5) {
+        float rim = 1.0 - abs(dot(n, view));
+        col = base.rgb * (0.55 + 0.9 * rim * rim);
+        base.a *= 0.55 + 0.45 * rim;
+    } else {
+        col = base.rgb;
+    }
+    col += u_emission;
+    if (u_shading == 4 || u_shading == 5) {
+        o_color = vec4(col, base.a);
+        return;
+    }
+    float f = fog_amount(dist);
+    if (u_shading == 2) {
+        o_color = vec4(col * base.a * (1.0 - f), 1.0);
+        return;
+    }
+    o_color = vec4(mix(col, u_fog.rgb, f), base.a);
+}
+)";
+
+const char* const kDepthVs = MESH_INPUTS R"(
+uniform mat4 u_view_proj;
+void main() { gl_Position = u_view_proj * (model_matrix() * vec4(a_pos, 1.0)); }
+)";
+
+const char* const kDepthFs = R"(
+void main() {}
+)";
+
+const char* const kSkyVs = R"(
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    v_ndc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFs = FOG_FN R"(
+in vec2 v_ndc;
+out vec4 o_color;
+uniform mat4 u_inv_view_proj; // of the camera's rotation only
+uniform int u_night;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform vec3 u_sun_dir; // towards the sun
+uniform vec3 u_sun_color;
+uniform float u_sun_cos;
+uniform vec3 u_moon_dir;
+uniform float u_stars;
+uniform float u_time;
+
+float hash13(vec3 p) {
+    p = fract(p * 0.1031);
+    p += dot(p, p.zyx + 31.32);
+    return fract((p.x + p.y) * p.z);
+}
+
+void main() {
+    vec4 p = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(p.xyz / p.w);
+    float h = dir.y;
+    vec3 col;
+    if (h >= 0.0) col = mix(u_horizon, u_zenith, pow(h, 0.5));
+    else col = mix(u_horizon, u_ground, pow(min(-h * 6.0, 1.0), 0.6));
+    if (u_night == 0) {
+        float s = dot(dir, u_sun_dir);
+        col += u_sun_color * (pow(max(s, 0.0), 12.0) * 0.35 + pow(max(s, 0.0), 400.0) * 0.6);
+        col = mix(col, u_sun_color * 1.4, smoothstep(u_sun_cos - 0.00015, u_sun_cos + 0.00015, s));
+    } else {
+        vec3 q = dir * 180.0;
+        vec3 cell = floor(q);
+        float r = hash13(cell);
+        float size = 0.18 + 0.2 * fract(r * 13.0);
+        float star = step(1.0 - 0.012 * u_stars, r) * smoothstep(size, 0.0, length(fract(q) - 0.5));
+        star *= (0.65 + 0.35 * sin(u_time * 2.0 + r * 80.0)) * smoothstep(0.0, 0.25, h);
+        col += vec3(0.9, 0.92, 1.0) * star;
+        float m = dot(dir, normalize(u_moon_dir));
+        float disc = smoothstep(0.99955, 0.99965, m);
+        float crater = 0.85 + 0.15 * hash13(floor(dir * 2200.0));
+        col += vec3(0.55, 0.6, 0.7) * pow(max(m, 0.0), 60.0) * 0.25;
+        col = mix(col, vec3(0.93, 0.94, 0.88) * crater, disc);
+    }
+    // The horizon fades into the fog colour so distant terrain meets the sky.
+    float haze = exp(-abs(h) * 9.0) * step(0.0001, u_fog.w);
+    col = mix(col, u_fog.rgb, haze * 0.85);
+    o_color = vec4(col, 1.0);
+}
+)";
+
+const char* const kWaterVs = R"(
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_view_proj;
+uniform vec3 u_offset; // centre x, height, centre z
+uniform float u_size;  // metres per side of the unit grid
+uniform float u_time;
+uniform float u_wave;
+out vec3 v_world;
+void main() {
+    vec3 w = a_pos * u_size + u_offset;
+    w.y += u_wave * (sin(w.x * 0.35 + u_time * 1.3) + sin(w.z * 0.29 - u_time * 1.1) +
+                     0.5 * sin((w.x + w.z) * 0.8 + u_time * 2.1));
+    v_world = w;
+    gl_Position = u_view_proj * vec4(w, 1.0);
+}
+)";
+
+const char* const kWaterFs = FOG_FN R"(
+in vec3 v_world;
+out vec4 o_color;
+uniform vec3 u_eye;
+uniform vec4 u_shallow;
+uniform vec4 u_deep;
+uniform vec3 u_sky;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+void main() {
+    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    if (n.y < 0.0) n = -n;
+    vec3 view = normalize(u_eye - v_world);
+    float fres = pow(1.0 - max(dot(n, view), 0.0), 3.0);
+    vec4 base = mix(u_deep, u_shallow, 0.35 + 0.5 * fres);
+    vec3 col = base.rgb * (0.55 + 0.45 * max(dot(n, u_sun_dir), 0.0)) + u_sky * fres * 0.5;
+    float spec = pow(max(dot(reflect(-view, n), u_sun_dir), 0.0), 80.0);
+    col += u_sun_color * spec * 0.8;
+    float f = fog_amount(distance(v_world, u_eye));
+    o_color = vec4(mix(col, u_fog.rgb, f), mix(base.a, 1.0, max(fres, f)));
+}
+)";
+
+const char* const kParticleVs = R"(
+layout(location = 0) in vec2 a_corner;  // -1..1
+layout(location = 1) in vec4 a_centre;  // xyz, size
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_rotation; // degrees
+uniform mat4 u_view_proj;
+uniform vec3 u_cam_right;
+uniform vec3 u_cam_up;
+out vec2 v_uv;
+out vec4 v_color;
+out vec3 v_world;
+void main() {
+    float r = radians(a_rotation);
+    vec2 c = vec2(a_corner.x * cos(r) - a_corner.y * sin(r), a_corner.x * sin(r) + a_corner.y * cos(r));
+    vec3 w = a_centre.xyz + (u_cam_right * c.x + u_cam_up * c.y) * (a_centre.w * 0.5);
+    v_uv = a_corner;
+    v_color = a_color;
+    v_world = w;
+    gl_Position = u_view_proj * vec4(w, 1.0);
+}
+)";
+
+const char* const kParticleFs = FOG_FN R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec3 v_world;
+out vec4 o_color;
+uniform vec4 u_tint;
+uniform int u_additive;
+uniform vec3 u_eye;
+void main() {
+    float d = length(v_uv);
+    float a = smoothstep(1.0, 0.25, d);
+    vec4 c = v_color * u_tint;
+    float f = fog_amount(distance(v_world, u_eye));
+    if (u_additive != 0) {
+        o_color = vec4(c.rgb * c.a * a * (1.0 - f), 1.0);
+    } else {
+        o_color = vec4(mix(c.rgb, u_fog.rgb, f), c.a * a);
+    }
+}
+)";
+
+const char* const kUiVs = R"(
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;
+layout(location = 4) in float a_radius;
+uniform vec2 u_screen; // pixels of the UI space
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+out float v_radius;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_shape = a_shape;
+    v_radius = a_radius;
+    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFs = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+in float v_radius;
+out vec4 o_color;
+uniform sampler2D u_tex;
+uniform float u_px; // target pixels per UI pixel, for anti-aliasing
+void main() {
+    vec4 c = v_color * texture(u_tex, v_uv);
+    if (v_radius > 0.0) {
+        vec2 q = abs(v_shape.xy) - (v_shape.zw - v_radius);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_radius;
+        c.a *= clamp(0.5 - d * u_px, 0.0, 1.0);
+    }
+    o_color = c;
+}
+)";
+
+} // namespace eng::gl

@@ -1,0 +1,33 @@
+// Images: RGBA8 pixel buffers, PNG files, and the fallback texture.
+//
+// What it does not do: touch the GPU (Renderer::create_texture uploads an Image).
+//
+//   Image img = load_image(path);          // a magenta checker (logged) when unreadable
+//   write_png(img, "shot.png");
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba; // width * height * 4, top row first
+    bool empty() const { return width <= 0 || height <= 0; }
+    uint8_t* pixel(int x, int y) { return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4]; }
+    const uint8_t* pixel(int x, int y) const {
+        return &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+    }
+};
+
+// The visible stand-in for a missing texture: magenta and black squares.
+Image checker_image(int size = 64, int squares = 8);
+// Reads PNG/JPEG/TGA/BMP. On failure logs what and where and returns the checker, with
+// `ok` (if given) set to false.
+Image load_image(const std::string& path, bool* ok = nullptr);
+// False (logged) when the file cannot be written.
+bool write_png(const Image& image, const std::string& path);
+
+} // namespace eng

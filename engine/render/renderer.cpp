@@ -1,0 +1,438 @@
+#include "engine/render/renderer.h"
+
+#include "engine/core/log.h"
+#include "engine/render/font.h"
+#include "engine/render/internal/frame.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+namespace eng {
+
+namespace {
+
+// Slots with generations; slot 0 is never handed out so a default id is null.
+template <class T> struct Slots {
+    struct Entry {
+        T value{};
+        uint32_t generation = 1;
+        bool alive = false;
+    };
+    std::vector<Entry> entries{Entry{}};
+    std::vector<uint32_t> free;
+
+    template <class Id> Id add(T v) {
+        uint32_t i;
+        if (!free.empty()) {
+            i = free.back();
+            free.pop_back();
+        } else {
+            i = uint32_t(entries.size());
+            entries.emplace_back();
+        }
+        entries[i].value = std::move(v);
+        entries[i].alive = true;
+        return Id{i, entries[i].generation};
+    }
+    template <class Id> T* get(Id id) {
+        if (id.index == 0 || id.index >= entries.size()) return nullptr;
+        Entry& e = entries[id.index];
+        return e.alive && e.generation == id.generation ? &e.value : nullptr;
+    }
+    template <class Id> bool remove(Id id) {
+        if (!get(id)) return false;
+        Entry& e = entries[id.index];
+        e.alive = false;
+        e.value = T{};
+        ++e.generation;
+        free.push_back(id.index);
+        return true;
+    }
+};
+
+struct MeshInfo {
+    Bounds bounds;
+    uint32_t index_count = 0;
+};
+
+class NullBackend final : public RenderBackend {
+public:
+    bool init(const RendererDesc&, std::string&) override { return true; }
+    void upload_mesh(uint32_t, const MeshData&) override {}
+    void free_mesh(uint32_t) override {}
+    void upload_texture(uint32_t, const Image&, bool) override {}
+    void free_texture(uint32_t) override {}
+    void render(const Renderer::Frame&, const Environment&) override {}
+    Image render_to_image(const Renderer::Frame&, const Environment&, int) override { return {}; }
+};
+
+using Planes = std::array<Vec4, 6>;
+
+Planes frustum_planes(const Mat4& vp) {
+    const Mat4 m = glm::transpose(vp);
+    Planes p = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (auto& pl : p) pl /= glm::length(Vec3(pl));
+    return p;
+}
+
+bool sphere_visible(const Planes& planes, Vec3 c, float r) {
+    for (const auto& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+} // namespace
+
+struct Renderer::Tables {
+    Slots<MeshInfo> meshes;
+    Slots<bool> textures;
+    struct MaterialEntry {
+        Material material;
+        TextureId texture;
+        std::string resolved_name; // the texture name `texture` was resolved for
+    };
+    Slots<MaterialEntry> materials;
+    std::unordered_map<std::string, TextureId> named_textures;
+    Font fonts[2];
+    bool warned_bad_mesh = false, warned_bad_material = false;
+};
+
+Renderer::Renderer() : t_(std::make_unique<Tables>()), frame_(std::make_unique<Frame>()) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (desc.api == GraphicsApi::None) r->backend_ = std::make_unique<NullBackend>();
+    else r->backend_ = make_gl_backend(desc.api);
+    std::string error;
+    if (!r->backend_->init(desc, error)) {
+        log_error("render: cannot start the renderer: ", error);
+        return nullptr;
+    }
+    r->checker_ = r->create_texture(checker_image(), true);
+    r->t_->fonts[0] = Font::load(desc.font_path);
+    r->t_->fonts[1] = Font::load(desc.bold_font_path);
+    for (int i = 0; i < 2; ++i) r->font_tex_[i] = r->create_texture(r->t_->fonts[i].atlas(), false);
+    return r;
+}
+
+bool Renderer::headless() const { return dynamic_cast<NullBackend*>(backend_.get()) != nullptr; }
+
+MeshId Renderer::create_mesh(const MeshData& data) {
+    MeshId id = t_->meshes.add<MeshId>({data.bounds(), uint32_t(data.indices.size())});
+    backend_->upload_mesh(id.index, data);
+    return id;
+}
+
+void Renderer::destroy_mesh(MeshId id) {
+    if (t_->meshes.remove(id)) backend_->free_mesh(id.index);
+}
+
+bool Renderer::valid(MeshId id) const { return t_->meshes.get(id) != nullptr; }
+
+Bounds Renderer::mesh_bounds(MeshId id) const {
+    const MeshInfo* m = t_->meshes.get(id);
+    return m ? m->bounds : Bounds{};
+}
+
+TextureId Renderer::create_texture(const Image& image, bool repeat) {
+    TextureId id = t_->textures.add<TextureId>(true);
+    backend_->upload_texture(id.index, image.empty() ? checker_image() : image, repeat);
+    return id;
+}
+
+void Renderer::name_texture(const std::string& name, TextureId id) { t_->named_textures[name] = id; }
+
+TextureId Renderer::texture(const std::string& name) {
+    if (name.empty()) return {};
+    auto it = t_->named_textures.find(name);
+    if (it != t_->named_textures.end() && t_->textures.get(it->second)) return it->second;
+    bool ok = false;
+    Image img = load_image(name, &ok); // logs what could not be read
+    if (!ok) {
+        // Remembered as the checker, so the log says it once per name, not once per frame.
+        t_->named_textures[name] = checker_;
+        return checker_;
+    }
+    TextureId id = create_texture(img, true);
+    t_->named_textures[name] = id;
+    return id;
+}
+
+MaterialId Renderer::create_material(const MaterialDesc& desc) {
+    return t_->materials.add<MaterialId>({Material(desc), {}, {}});
+}
+
+MaterialId Renderer::clone_material(MaterialId id) {
+    Tables::MaterialEntry* e = t_->materials.get(id);
+    if (!e) return {};
+    Tables::MaterialEntry copy = *e;
+    return t_->materials.add<MaterialId>(std::move(copy));
+}
+
+void Renderer::destroy_material(MaterialId id) { t_->materials.remove(id); }
+
+Material* Renderer::material(MaterialId id) {
+    Tables::MaterialEntry* e = t_->materials.get(id);
+    return e ? &e->material : nullptr;
+}
+
+const Font& Renderer::font(bool bold) const { return t_->fonts[bold ? 1 : 0]; }
+
+void Renderer::begin_frame(const FrameDesc& f) {
+    Frame& fr = *frame_;
+    fr.desc = f;
+    fr.cameras.clear();
+    fr.lights.clear();
+    fr.items.clear();
+    fr.instances.clear();
+    fr.particle_batches.clear();
+    fr.particles.clear();
+    fr.shadow_casters.clear();
+    ui_.begin(f.width, f.height);
+    ui_.set_fonts(&t_->fonts[0], font_tex_[0], &t_->fonts[1], font_tex_[1]);
+}
+
+void Renderer::add_camera(const CameraView& c) { frame_->cameras.push_back(c); }
+void Renderer::add_light(const LightDesc& l) { frame_->lights.push_back(l); }
+
+namespace {
+
+DrawMaterial draw_material(const Material* m, TextureId tex, uint32_t slot) {
+    DrawMaterial d;
+    if (!m) return d;
+    const MaterialDesc& md = m->desc();
+    d.shading = md.shading;
+    d.color = Vec4(md.color.r * md.tint.r, md.color.g * md.tint.g, md.color.b * md.tint.b,
+                   md.color.a * md.tint.a);
+    d.emission = Vec3(md.emission.r, md.emission.g, md.emission.b);
+    d.texture = tex.index;
+    d.texture_scale = md.texture_scale;
+    d.double_sided = md.double_sided;
+    d.outline_width = md.outline_width;
+    d.material_slot = slot;
+    return d;
+}
+
+} // namespace
+
+void Renderer::draw(const DrawItem& d) {
+    const MeshInfo* mesh = t_->meshes.get(d.mesh);
+    if (!mesh) {
+        if (!t_->warned_bad_mesh) log_warn("render: draw of an unknown or destroyed mesh skipped");
+        t_->warned_bad_mesh = true;
+        return;
+    }
+    Tables::MaterialEntry* me = t_->materials.get(d.material);
+    if (d.material && !me && !t_->warned_bad_material) {
+        log_warn("render: unknown or destroyed material, drawing plain white");
+        t_->warned_bad_material = true;
+    }
+    if (me && me->resolved_name != me->material.desc().texture) {
+        me->texture = texture(me->material.desc().texture);
+        me->resolved_name = me->material.desc().texture;
+    }
+    Frame::Item it;
+    it.mesh = d.mesh.index;
+    it.index_count = mesh->index_count;
+    it.material = draw_material(me ? &me->material : nullptr, me ? me->texture : TextureId{}, d.material.index);
+    it.world = d.world;
+    it.layer = d.layer;
+    it.cast_shadows = d.cast_shadows;
+    const float scale = std::max({glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])),
+                                  glm::length(Vec3(d.world[2]))});
+    it.centre = Vec3(d.world * Vec4(mesh->bounds.center(), 1));
+    it.radius = mesh->bounds.radius() * scale;
+    frame_->items.push_back(it);
+}
+
+void Renderer::draw_instanced(const InstancedDraw& d) {
+    if (d.instances.empty()) return;
+    DrawItem one{d.mesh, d.material, Mat4(1), d.layer, d.cast_shadows};
+    const size_t before = frame_->items.size();
+    draw(one);
+    if (frame_->items.size() == before) return;
+    Frame::Item& it = frame_->items.back();
+    it.instance_first = uint32_t(frame_->instances.size());
+    it.instance_count = uint32_t(d.instances.size());
+    frame_->instances.insert(frame_->instances.end(), d.instances.begin(), d.instances.end());
+    // One sphere around every instance's sphere.
+    const float r0 = it.radius;
+    const Vec3 c0 = it.centre;
+    Vec3 lo(1e30f), hi(-1e30f);
+    float rmax = 0;
+    for (const Mat4& m : d.instances) {
+        const Vec3 c = Vec3(m * Vec4(c0, 1));
+        const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+        rmax = std::max(rmax, r0 * s);
+    }
+    it.centre = (lo + hi) * 0.5f;
+    it.radius = glm::length(hi - lo) * 0.5f + rmax;
+}
+
+void Renderer::draw_particles(const ParticleDraw& d) {
+    if (!d.emitter || d.emitter->particles().empty()) return;
+    Frame::ParticleBatch b;
+    b.first = uint32_t(frame_->particles.size());
+    b.count = uint32_t(d.emitter->particles().size());
+    Tables::MaterialEntry* me = t_->materials.get(d.material);
+    b.material = draw_material(me ? &me->material : nullptr, {}, d.material.index);
+    b.additive = d.emitter->desc().additive;
+    b.layer = d.layer;
+    Vec3 sum(0);
+    for (const Particle& p : d.emitter->particles()) {
+        frame_->particles.push_back({p.position, p.size, Vec4(p.color.r, p.color.g, p.color.b, p.color.a), p.rotation});
+        sum += p.position;
+    }
+    b.centre = sum / float(b.count);
+    frame_->particle_batches.push_back(b);
+}
+
+FrameStats Renderer::cull_and_sort() {
+    Frame& f = *frame_;
+    FrameStats st;
+    std::stable_sort(f.cameras.begin(), f.cameras.end(),
+                     [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
+    st.cameras = int(f.cameras.size());
+
+    // The sun: the first directional light (the brightest wins among several).
+    f.has_sun = false;
+    for (const LightDesc& l : f.lights) {
+        if (l.type != LightType::Directional) continue;
+        if (!f.has_sun || l.intensity > f.sun_intensity) {
+            f.has_sun = true;
+            f.sun_direction = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+            f.sun_color = l.color;
+            f.sun_intensity = l.intensity;
+            f.shadows = l.shadows;
+        }
+    }
+
+    f.visible.assign(f.cameras.size(), {});
+    f.visible_particles.assign(f.cameras.size(), {});
+    const float aspect_base = f.desc.height > 0 ? float(f.desc.width) / float(f.desc.height) : 1;
+    const CameraView* main_cam = nullptr;
+    for (size_t ci = 0; ci < f.cameras.size(); ++ci) {
+        const CameraView& cam = f.cameras[ci];
+        if (!main_cam && (cam.clear == ClearFlags::Sky || cam.clear == ClearFlags::Color)) main_cam = &cam;
+        const float aspect = aspect_base * (cam.viewport.h > 0 ? cam.viewport.w / cam.viewport.h : 1);
+        const Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.fov_degrees), aspect, cam.near_clip, cam.far_clip);
+        const Planes planes = frustum_planes(proj * glm::inverse(cam.world));
+        const Vec3 eye(cam.world[3]);
+        auto& vis = f.visible[ci];
+        for (uint32_t i = 0; i < f.items.size(); ++i) {
+            const Frame::Item& it = f.items[i];
+            if (!(cam.culling_mask & (1u << (it.layer & 31))) || !sphere_visible(planes, it.centre, it.radius)) {
+                ++st.culled;
+                continue;
+            }
+            vis.push_back(i);
+            const uint32_t n = it.instance_count ? it.instance_count : 1;
+            st.objects += int(n);
+            st.triangles += size_t(it.index_count / 3) * n;
+        }
+        const auto group = [&](const Frame::Item& it) {
+            switch (it.material.shading) {
+            case Shading::Lit:
+            case Shading::Unlit:
+                return 0;
+            case Shading::Transparent:
+            case Shading::Additive:
+                return 1;
+            case Shading::Outline:
+                return 2;
+            }
+            return 0;
+        };
+        std::stable_sort(vis.begin(), vis.end(), [&](uint32_t a, uint32_t b) {
+            const Frame::Item &x = f.items[a], &y = f.items[b];
+            const int gx = group(x), gy = group(y);
+            if (gx != gy) return gx < gy;
+            if (gx == 1) { // blended: back to front
+                return glm::dot(x.centre - eye, x.centre - eye) > glm::dot(y.centre - eye, y.centre - eye);
+            }
+            if (x.material.shading != y.material.shading) return x.material.shading < y.material.shading;
+            if (x.material.texture != y.material.texture) return x.material.texture < y.material.texture;
+            if (x.mesh != y.mesh) return x.mesh < y.mesh;
+            return x.material.material_slot < y.material.material_slot;
+        });
+        auto& pv = f.visible_particles[ci];
+        for (uint32_t i = 0; i < f.particle_batches.size(); ++i) {
+            if (cam.culling_mask & (1u << (f.particle_batches[i].layer & 31))) {
+                pv.push_back(i);
+                st.particles += int(f.particle_batches[i].count);
+            }
+        }
+        std::stable_sort(pv.begin(), pv.end(), [&](uint32_t a, uint32_t b) {
+            const Vec3 da = f.particle_batches[a].centre - eye, db = f.particle_batches[b].centre - eye;
+            return glm::dot(da, da) > glm::dot(db, db);
+        });
+    }
+
+    // Shadow map around what the main camera looks at, snapped to whole texels so it does not
+    // shimmer as the camera moves.
+    f.shadows = f.shadows && f.has_sun && env_.shadows.enabled && main_cam;
+    if (f.shadows) {
+        const float r = env_.shadows.distance * 0.6f;
+        const Vec3 eye(main_cam->world[3]);
+        const Vec3 fwd = glm::normalize(Vec3(main_cam->world[2]));
+        Vec3 focus = eye + fwd * (env_.shadows.distance * 0.4f);
+        const Vec3 d = f.sun_direction;
+        const Vec3 up_hint = std::abs(d.y) > 0.99f ? kForward : kUp;
+        const Vec3 right = glm::normalize(glm::cross(up_hint, d));
+        const Vec3 up = glm::cross(d, right);
+        const float texel = 2 * r / float(std::max(env_.shadows.map_size, 16));
+        const float fx = std::round(glm::dot(focus, right) / texel) * texel;
+        const float fy = std::round(glm::dot(focus, up) / texel) * texel;
+        focus = right * fx + up * fy + d * glm::dot(focus, d);
+        const Mat4 view = glm::lookAtLH(focus - d * (r * 4), focus, up);
+        const Mat4 proj = glm::orthoLH_NO(-r, r, -r, r, 0.1f, r * 8);
+        f.shadow_matrix = proj * view;
+        const uint32_t mask = main_cam->culling_mask;
+        const Planes planes = frustum_planes(f.shadow_matrix);
+        for (uint32_t i = 0; i < f.items.size(); ++i) {
+            const Frame::Item& it = f.items[i];
+            if (!it.cast_shadows || !(mask & (1u << (it.layer & 31)))) continue;
+            if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) continue;
+            if (!sphere_visible(planes, it.centre, it.radius)) continue;
+            f.shadow_casters.push_back(i);
+        }
+        std::sort(f.shadow_casters.begin(), f.shadow_casters.end(), [&](uint32_t a, uint32_t b) {
+            return f.items[a].mesh < f.items[b].mesh;
+        });
+        st.shadow_casters = int(f.shadow_casters.size());
+    }
+    f.ui = &ui_;
+    for (size_t ci = 0; ci < f.cameras.size(); ++ci)
+        st.draw_calls += int(f.visible[ci].size() + f.visible_particles[ci].size()) +
+                         (f.cameras[ci].clear == ClearFlags::Sky ? 1 : 0) + (env_.water.enabled ? 1 : 0);
+    st.draw_calls += int(ui_.batches().size() + f.shadow_casters.size());
+    return st;
+}
+
+FrameStats Renderer::end_frame() {
+    stats_ = cull_and_sort();
+    if (frame_->desc.width > 0 && frame_->desc.height > 0) backend_->render(*frame_, env_);
+    return stats_;
+}
+
+Image Renderer::capture(int scale) {
+    if (frame_->desc.width <= 0 || frame_->desc.height <= 0) return {};
+    return backend_->render_to_image(*frame_, env_, std::max(scale, 1));
+}
+
+bool Renderer::screenshot(const std::string& path, int scale) {
+    Image img = capture(scale);
+    if (img.empty()) {
+        log_error("render: no picture for the screenshot ", path);
+        return false;
+    }
+    return write_png(img, path);
+}
+
+} // namespace eng
