@@ -1,0 +1,53 @@
+// Shot hits: what a weapon's ray found, and the hook a target implements to be told.
+//
+// `RaycastHit` is one ray or sphere cast result as the weapon sees it: the point, the surface
+// normal, the collider's node (its object, with layer and tag), the collider and its body.
+// `ShotTarget` is the small interface a target component implements (an animal, a soldier's
+// hit zone, a range board): `WeaponBehavior::HitObject` finds the nearest ShotTarget on the
+// hit collider's node or its parents and calls `OnShot` once per hit.
+//
+// What it does not do: decide damage rules. A ShotTarget does what it likes with the hit.
+//
+//   class RangeBoard : public eng::Component, public ShotTarget {
+//       void OnShot(const ShotHit& hit) override { score += hit.headshot ? 10 : 5; }
+//   };
+#pragma once
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+
+#include <cstdint>
+
+namespace eng {
+class Collider;
+}
+
+class WeaponBehavior;
+
+struct RaycastHit {
+    eng::Vec3 point{0};
+    eng::Vec3 normal{0};
+    float distance = 0;                   // metres from the cast origin
+    eng::Handle<eng::Node> node;          // the collider's object (layer, tag)
+    eng::Handle<eng::Collider> collider;  // the collider component that was hit
+    bool is_trigger = false;
+    bool has_body = false;                // the collider belongs to a physics body
+    explicit operator bool() const { return static_cast<bool>(node); }
+};
+
+struct ShotHit {
+    RaycastHit hit;
+    eng::Vec3 direction{0, 0, 1};  // the shot direction reported to the target
+    float damage = 0;               // the weapon's damage for this hit
+    bool isSecondCast = false;      // a hit beyond a water surface
+    bool headshot = false;          // the collider is tagged "Head"
+    bool melee = false;             // a swing or strike, not a bullet
+    eng::Handle<WeaponBehavior> weapon;
+};
+
+class ShotTarget {
+public:
+    virtual ~ShotTarget() = default;
+    virtual void OnShot(const ShotHit& hit) = 0;
+};

@@ -1,0 +1,3 @@
+#include "game/weapon/WeaponBehavior.h"
+
+void WeaponBehavior::HitObject(const RaycastHit&, eng::Vec3, bool) {}

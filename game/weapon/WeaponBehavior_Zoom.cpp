@@ -1,0 +1,3 @@
+#include "game/weapon/WeaponBehavior.h"
+
+void WeaponBehavior::on_late_update() {}
