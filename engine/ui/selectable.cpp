@@ -16,11 +16,14 @@ bool Selectable::is_interactable() const {
 }
 
 Selectable::State Selectable::state() const {
-    if (!is_interactable()) return State::Disabled;
-    if (fingers_ > 0) return State::Pressed;
     const UiService* service = ui();
-    if (service && service->hovered() == node()) return State::Highlighted;
-    return State::Normal;
+    return state_for(!service || service->groups_interactable(*node()), service && service->hovered() == node());
+}
+
+Selectable::State Selectable::state_for(bool groups_interactable, bool hovered) const {
+    if (!interactable || !groups_interactable) return State::Disabled;
+    if (fingers_ > 0) return State::Pressed;
+    return hovered ? State::Highlighted : State::Normal;
 }
 
 UiGraphic* Selectable::target_graphic() const {
@@ -32,9 +35,14 @@ UiGraphic* Selectable::target_graphic() const {
 }
 
 void Selectable::apply_tint() const {
+    const UiService* service = ui();
+    apply_tint(!service || service->groups_interactable(*node()), service && service->hovered() == node());
+}
+
+void Selectable::apply_tint(bool groups_interactable, bool hovered) const {
     UiGraphic* g = target_graphic();
     if (!g) return;
-    switch (state()) {
+    switch (state_for(groups_interactable, hovered)) {
     case State::Normal: g->set_tint(normalColor); break;
     case State::Highlighted: g->set_tint(highlightedColor); break;
     case State::Pressed: g->set_tint(pressedColor); break;

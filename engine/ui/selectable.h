@@ -45,8 +45,10 @@ public:
     bool is_interactable() const;
     State state() const;
     bool held() const { return fingers_ > 0; }
-    // Puts the state's tint on the target graphic (the UI service does this before drawing).
+    // Puts the state's tint on the target graphic (the UI service does this before drawing,
+    // passing what its layout pass already knows about groups and the hovered node).
     void apply_tint() const;
+    void apply_tint(bool groups_interactable, bool hovered) const;
 
     void on_deactivate() override;
 
@@ -63,6 +65,7 @@ protected:
     }
     class UiService* ui() const;
     UiGraphic* target_graphic() const;
+    State state_for(bool groups_interactable, bool hovered) const;
     int fingers_ = 0;
 };
 

@@ -40,8 +40,61 @@ struct UiService::Element {
     bool interactable = true;
     bool blocks = true;
     bool hit_area = false;
+    bool has_selectable = false;
+    bool has_publisher = false;
     UiGraphic* graphic = nullptr;
 };
+
+enum : uint32_t {
+    kRect = 1, kGroup = 2, kMask = 4, kGraphic = 8, kArea = 16, kSelectable = 32, kPublisher = 64,
+    kKnown = 1u << 31,
+};
+
+// The UI components on one node (active and enabled ones only).
+struct UiService::NodeUi {
+    const RectTransform* rt = nullptr;
+    const CanvasGroup* group = nullptr;
+    UiGraphic* graphic = nullptr;
+    bool mask = false, area = false, selectable = false, publisher = false;
+};
+
+uint32_t UiService::kinds_of(const Component& c) const {
+    const void* key = c.type_info();
+    if (key) {
+        auto it = kinds_.find(key);
+        if (it != kinds_.end()) return it->second;
+    }
+    const Component* p = &c;
+    uint32_t k = kKnown;
+    if (dynamic_cast<const RectTransform*>(p)) k |= kRect;
+    if (dynamic_cast<const CanvasGroup*>(p)) k |= kGroup;
+    if (dynamic_cast<const RectMask*>(p)) k |= kMask;
+    if (dynamic_cast<const UiGraphic*>(p)) k |= kGraphic;
+    // Controls without a graphic of their own still take touches over their rectangle.
+    if (dynamic_cast<const Joystick*>(p) || dynamic_cast<const TouchPad*>(p) || dynamic_cast<const ScrollView*>(p))
+        k |= kArea;
+    if (dynamic_cast<const Selectable*>(p)) k |= kSelectable;
+    if (dynamic_cast<const UiAxisPublisher*>(p)) k |= kPublisher;
+    if (key) kinds_[key] = k; // unregistered types have no key: classified every time
+    return k;
+}
+
+UiService::NodeUi UiService::scan(const Node& node) const {
+    NodeUi u;
+    for (const auto& c : node.components()) {
+        if (!c->is_active_and_enabled()) continue;
+        const uint32_t k = kinds_of(*c);
+        if (k == kKnown) continue;
+        if ((k & kRect) && !u.rt) u.rt = static_cast<const RectTransform*>(c.get());
+        if ((k & kGroup) && !u.group) u.group = static_cast<const CanvasGroup*>(c.get());
+        if ((k & kGraphic) && !u.graphic) u.graphic = static_cast<UiGraphic*>(c.get());
+        u.mask = u.mask || (k & kMask);
+        u.area = u.area || (k & kArea);
+        u.selectable = u.selectable || (k & kSelectable);
+        u.publisher = u.publisher || (k & kPublisher);
+    }
+    return u;
+}
 
 struct UiService::Pointer {
     long long id = 0;
@@ -120,23 +173,23 @@ UiService::Frame UiService::canvas_frame(const Canvas& canvas, float& scale) con
     return f;
 }
 
-UiService::Frame UiService::child_frame(const Frame& parent, const Node& node, bool canvas_root) {
+UiService::Frame UiService::child_frame(const Frame& parent, const Node& node, const NodeUi& u,
+                                        bool canvas_root) {
     Frame f = parent;
     if (!canvas_root) {
-        const RectTransform* rt = active_component<RectTransform>(node);
-        f.local = layout_rect(parent.local, rt);
-        if (rt) {
+        f.local = layout_rect(parent.local, u.rt);
+        if (u.rt) {
             const Vec3 ls = node.local_scale();
             const Vec2 k{ls.x, ls.y};
             if (k != Vec2{1, 1}) {
                 // Scale about the pivot: x -> P + k (x - P), then the parent's map.
-                const Vec2 p = f.local.min + f.local.size() * rt->pivot;
+                const Vec2 p = f.local.min + f.local.size() * u.rt->pivot;
                 f.t = parent.t + parent.s * (p - k * p);
                 f.s = parent.s * k;
             }
         }
     }
-    if (const CanvasGroup* g = active_component<CanvasGroup>(node)) {
+    if (const CanvasGroup* g = u.group) {
         if (g->ignoreParentGroups) {
             f.alpha = g->alpha, f.interactable = g->interactable, f.blocks = g->blocksRaycasts;
         } else {
@@ -159,7 +212,7 @@ bool UiService::frame_of(const Node& node, Frame& out, float& scale) const {
         scale = 1;
         out = Frame{};
         out.local = out.clip = {{0, 0}, {1280, 720}};
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) out = child_frame(out, **it, false);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) out = child_frame(out, **it, scan(**it), false);
         return false;
     }
     Frame f = canvas_frame(*root->get_component<Canvas>(), scale);
@@ -169,7 +222,7 @@ bool UiService::frame_of(const Node& node, Frame& out, float& scale) const {
         if (!started) continue;
         if (*it != root && (*it)->parent() && active_component<RectMask>(*(*it)->parent()))
             f.clip = intersect(f.clip, f.world());
-        f = child_frame(f, **it, *it == root);
+        f = child_frame(f, **it, scan(**it), *it == root);
     }
     out = f;
     return true;
@@ -177,7 +230,6 @@ bool UiService::frame_of(const Node& node, Frame& out, float& scale) const {
 
 void UiService::layout() {
     elements_.clear();
-    element_index_.clear();
     frame_canvases_.clear();
     const std::vector<Canvas*> canvases = sorted_canvases();
     for (size_t i = 0; i < canvases.size(); ++i) {
@@ -192,7 +244,8 @@ void UiService::layout() {
 }
 
 void UiService::walk(Node& node, const Frame& parent, int canvas_index, bool canvas_root) {
-    const Frame f = child_frame(parent, node, canvas_root);
+    const NodeUi u = scan(node);
+    const Frame f = child_frame(parent, node, u, canvas_root);
     Element e;
     e.handle = &node;
     e.node = &node;
@@ -202,20 +255,14 @@ void UiService::walk(Node& node, const Frame& parent, int canvas_index, bool can
     e.alpha = f.alpha;
     e.interactable = f.interactable;
     e.blocks = f.blocks;
-    for (const auto& c : node.components()) {
-        if (!c->is_active_and_enabled()) continue;
-        if (auto* g = dynamic_cast<UiGraphic*>(c.get()); g && !e.graphic) e.graphic = g;
-        // Controls without a graphic of their own still take touches over their rectangle.
-        if (dynamic_cast<Joystick*>(c.get()) || dynamic_cast<TouchPad*>(c.get()) ||
-            dynamic_cast<ScrollView*>(c.get()))
-            e.hit_area = true;
-    }
-    if (e.graphic && e.graphic->raycastTarget) e.hit_area = true;
-    element_index_[&node] = int(elements_.size());
+    e.graphic = u.graphic;
+    e.hit_area = u.area || (u.graphic && u.graphic->raycastTarget);
+    e.has_selectable = u.selectable;
+    e.has_publisher = u.publisher;
     elements_.push_back(e);
 
     Frame inner = f;
-    if (active_component<RectMask>(node)) inner.clip = intersect(parent.clip, e.rect);
+    if (u.mask) inner.clip = intersect(parent.clip, e.rect);
     // Children may be added by handlers later in the frame; iterate by index.
     for (size_t i = 0; i < node.child_count(); ++i) {
         Node* child = node.child(i);
@@ -429,7 +476,7 @@ void UiService::add_axis(std::string_view name, float value) { axes_now_[std::st
 void UiService::publish_axes(InputService* in) {
     axes_now_.clear();
     for (const Element& e : elements_) {
-        if (!e.handle) continue;
+        if (!e.has_publisher || !e.handle) continue;
         for (const auto& c : e.node->components())
             if (auto* p = dynamic_cast<UiAxisPublisher*>(c.get()); p && c->is_active_and_enabled())
                 p->ui_publish_axes(*this);
@@ -468,7 +515,6 @@ void UiService::scene_unloaded(Engine&) {
     pointers_.clear();
     hovered_.reset();
     elements_.clear();
-    element_index_.clear();
     frame_canvases_.clear();
 }
 
@@ -512,9 +558,13 @@ void UiService::end_frame(Engine&) { build_draw_list(); }
 const UiDrawList& UiService::build_draw_list() {
     layout();
     draw_list_.clear();
-    for (const Element& e : elements_)
+    const Node* hover = hovered_.get();
+    for (const Element& e : elements_) {
+        if (!e.has_selectable) continue;
         for (const auto& c : e.node->components())
-            if (auto* s = dynamic_cast<Selectable*>(c.get()); s && c->is_active_and_enabled()) s->apply_tint();
+            if (c->is_active_and_enabled() && (kinds_of(*c) & kSelectable))
+                static_cast<const Selectable*>(c.get())->apply_tint(e.interactable, e.node == hover);
+    }
     for (const Element& e : elements_)
         if (e.graphic) emit(e, frame_canvases_[size_t(e.canvas)].scale);
     return draw_list_;
@@ -543,9 +593,11 @@ void UiService::emit(const Element& e, float scale) {
         cmd.color = color;
         cmd.texture = img->texture;
         cmd.corner_radius = img->cornerRadius * scale;
-        float z = e.node->local_euler_angles().z;
-        if (z > 180) z -= 360;
-        cmd.rotation_degrees = -z; // anticlockwise on the canvas is clockwise negative on screen
+        if (e.node->local_rotation() != identity_quat()) {
+            float z = e.node->local_euler_angles().z;
+            if (z > 180) z -= 360;
+            cmd.rotation_degrees = -z; // anticlockwise on the canvas is clockwise on screen
+        }
         if (const auto* rt = e.node->get_component<RectTransform>()) cmd.pivot = {rt->pivot.x, 1 - rt->pivot.y};
         const float amount = clamp01(img->fillAmount);
         switch (img->fillMethod) {

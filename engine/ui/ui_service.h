@@ -127,7 +127,10 @@ private:
     struct Pointer;
     void layout();
     void walk(Node& node, const Frame& parent, int canvas_index, bool canvas_root);
-    static Frame child_frame(const Frame& parent, const Node& node, bool canvas_root);
+    struct NodeUi;
+    NodeUi scan(const Node& node) const;
+    uint32_t kinds_of(const Component& c) const;
+    static Frame child_frame(const Frame& parent, const Node& node, const NodeUi& ui, bool canvas_root);
     // The frame of `node` computed from its canvas down; false when it is under no canvas.
     bool frame_of(const Node& node, Frame& out, float& scale) const;
     Frame canvas_frame(const Canvas& canvas, float& scale) const;
@@ -154,7 +157,8 @@ private:
     };
     std::vector<CanvasInfo> frame_canvases_;
     std::vector<Element> elements_;
-    std::unordered_map<const Node*, int> element_index_;
+    // What each component type is to the UI, worked out once per type (casts are slow).
+    mutable std::unordered_map<const void*, uint32_t> kinds_;
     std::vector<Pointer> pointers_;
     std::unordered_map<std::string, float> axes_now_;
     std::vector<std::string> axes_published_;
