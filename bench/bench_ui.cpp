@@ -12,7 +12,8 @@
 //   UiFrame_Ours 17.1 us, UiFrame_Baseline 3.2 us, ratio 5.3 (120 elements, 120 commands)
 //   TextLayout_Ours 0.47 us, TextLayout_Baseline 4.5 us, ratio 0.10
 // Command:
-//   build/h-ui-rel/bin/sniper-bench --benchmark_filter='UiFrame|TextLayout' --benchmark_repetitions=3
+//   build/h-ui-rel/bin/sniper-bench --benchmark_filter='UiFrame|TextLayout'
+//   --benchmark_repetitions=3
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -80,8 +81,12 @@ void UiFrame_Baseline(benchmark::State& state) {
     const eng::FontMetrics& m = menu.ui->font_metrics();
     for (eng::Text* t : menu.labels) {
         const eng::UiRect r = menu.ui->to_window(menu.ui->rect_of(*t->node()), 1);
-        items.push_back({r, eng::layout_text(m, {.text = t->text(), .px = 22, .box = r.size(),
-                                                  .anchor = eng::TextAnchor::MiddleCenter, .wrap = true}),
+        items.push_back({r,
+                         eng::layout_text(m, {.text = t->text(),
+                                              .px = 22,
+                                              .box = r.size(),
+                                              .anchor = eng::TextAnchor::MiddleCenter,
+                                              .wrap = true}),
                          t->text(), r});
     }
     eng::UiDrawList list;
@@ -115,7 +120,8 @@ void TextLayout_Ours(benchmark::State& state) {
     Menu menu;
     const eng::FontMetrics& m = menu.ui->font_metrics();
     for (auto _ : state)
-        for (eng::Text* t : menu.labels) benchmark::DoNotOptimize(t->layout(m, {110, 100}, 1).lines.size());
+        for (eng::Text* t : menu.labels)
+            benchmark::DoNotOptimize(t->layout(m, {110, 100}, 1).lines.size());
 }
 BENCHMARK(TextLayout_Ours);
 
@@ -124,8 +130,11 @@ void TextLayout_Baseline(benchmark::State& state) {
     const eng::FontMetrics& m = menu.ui->font_metrics();
     for (auto _ : state)
         for (eng::Text* t : menu.labels)
-            benchmark::DoNotOptimize(eng::layout_text(m, {.text = t->text(), .px = 22, .box = {110, 100},
-                                                          .anchor = eng::TextAnchor::MiddleCenter, .wrap = true})
+            benchmark::DoNotOptimize(eng::layout_text(m, {.text = t->text(),
+                                                          .px = 22,
+                                                          .box = {110, 100},
+                                                          .anchor = eng::TextAnchor::MiddleCenter,
+                                                          .wrap = true})
                                          .lines.size());
 }
 BENCHMARK(TextLayout_Baseline);

@@ -20,7 +20,8 @@ void Canvas::on_create() {
         order_ = ui->next_canvas_order();
         ui->add_canvas(this);
     } else {
-        log_warn("ui: canvas ", node()->path(), " was created without a UI service; it is not drawn");
+        log_warn("ui: canvas ", node()->path(),
+                 " was created without a UI service; it is not drawn");
     }
 }
 
@@ -43,6 +44,8 @@ void CanvasGroup::register_type(TypeRegistry& reg) {
         .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
 }
 
-void RectMask::register_type(TypeRegistry& reg) { reg.add<RectMask>("RectMask"); }
+void RectMask::register_type(TypeRegistry& reg) {
+    reg.add<RectMask>("RectMask");
+}
 
 } // namespace eng

@@ -12,8 +12,10 @@ UiRect intersect(const UiRect& a, const UiRect& b) {
 
 std::string UiDrawCmd::batch_key() const {
     std::string key;
-    if (kind == UiDrawKind::Text) key = bold ? "font:bold" : "font:regular";
-    else if (kind == UiDrawKind::Image) key = "tex:" + texture;
+    if (kind == UiDrawKind::Text)
+        key = bold ? "font:bold" : "font:regular";
+    else if (kind == UiDrawKind::Image)
+        key = "tex:" + texture;
     // Solid and rounded rectangles draw with the renderer's white texture: one key.
     key += '|';
     for (float v : {clip.min.x, clip.min.y, clip.max.x, clip.max.y}) {

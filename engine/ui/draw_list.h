@@ -33,7 +33,9 @@ struct UiRect {
     float height() const { return max.y - min.y; }
     Vec2 size() const { return max - min; }
     Vec2 center() const { return (min + max) * 0.5f; }
-    bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+    bool contains(Vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y;
+    }
     bool empty() const { return max.x <= min.x || max.y <= min.y; }
     friend bool operator==(const UiRect&, const UiRect&) = default;
 };
@@ -52,24 +54,24 @@ enum class UiTextAlign { Left, Center, Right };
 
 struct UiDrawCmd {
     UiDrawKind kind = UiDrawKind::Rect;
-    UiRect rect;                 // the quad; for text, the line's box
-    UiRect clip;                 // draw only inside this (the whole window when unclipped)
+    UiRect rect; // the quad; for text, the line's box
+    UiRect clip; // draw only inside this (the whole window when unclipped)
     Color color = Color::white();
 
     // Quads.
-    std::string texture;         // Image: texture name; empty for plain colour
-    Vec4 uv{0, 0, 1, 1};         // u0, v0, u1, v1
-    float corner_radius = 0;     // pixels (RoundedRect)
-    float rotation_degrees = 0;  // clockwise on screen about `pivot`
-    Vec2 pivot{0.5f, 0.5f};      // fraction of `rect`, from its top-left corner
+    std::string texture;        // Image: texture name; empty for plain colour
+    Vec4 uv{0, 0, 1, 1};        // u0, v0, u1, v1
+    float corner_radius = 0;    // pixels (RoundedRect)
+    float rotation_degrees = 0; // clockwise on screen about `pivot`
+    Vec2 pivot{0.5f, 0.5f};     // fraction of `rect`, from its top-left corner
     UiFillMode fill = UiFillMode::None;
-    float fill_amount = 1;       // 0..1
+    float fill_amount = 1; // 0..1
     bool fill_reverse = false;
     bool preserve_aspect = false; // the texture's aspect was not known to the UI; fit it
 
     // Text: one laid-out line, drawn left to right from `baseline` (left end of the baseline).
-    std::string text;            // UTF-8
-    float font_px = 0;           // pixels
+    std::string text;  // UTF-8
+    float font_px = 0; // pixels
     bool bold = false;
     Vec2 baseline{0};
     UiTextAlign align = UiTextAlign::Left; // how the line sits in its text box (informative)

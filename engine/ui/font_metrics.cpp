@@ -70,14 +70,19 @@ float FontMetrics::measure(std::string_view s, float px, bool bold) const {
 float ApproxFontMetrics::advance(char32_t c, float px, bool bold) const {
     // Width classes of DejaVu Sans, in ems of the ascent-to-descent height.
     float em;
-    if (c == ' ') em = 0.27f;
+    if (c == ' ')
+        em = 0.27f;
     else if (c == 'i' || c == 'l' || c == 'j' || c == '.' || c == ',' || c == ':' || c == ';' ||
              c == '!' || c == '\'' || c == '|' || c == 'I')
         em = 0.24f;
-    else if (c == 'm' || c == 'w' || c == 'M' || c == 'W') em = 0.78f;
-    else if (c >= 'A' && c <= 'Z') em = 0.60f;
-    else if (c >= '0' && c <= '9') em = 0.54f;
-    else em = 0.52f;
+    else if (c == 'm' || c == 'w' || c == 'M' || c == 'W')
+        em = 0.78f;
+    else if (c >= 'A' && c <= 'Z')
+        em = 0.60f;
+    else if (c >= '0' && c <= '9')
+        em = 0.54f;
+    else
+        em = 0.52f;
     return em * px * (bold ? 1.1f : 1.0f);
 }
 
@@ -170,7 +175,8 @@ UiFontAtlas TrueTypeFontMetrics::bake_atlas(bool bold, float bake_px, int size,
     std::vector<int> points;
     for (int c = 0x20; c <= 0xFF; ++c)
         if (c < 0x7F || c >= 0xA0) points.push_back(c);
-    for (char32_t c : extra) points.push_back(int(c));
+    for (char32_t c : extra)
+        points.push_back(int(c));
 
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, atlas.coverage.data(), size, size, 0, 1, nullptr)) {
@@ -185,7 +191,8 @@ UiFontAtlas TrueTypeFontMetrics::bake_atlas(bool bold, float bake_px, int size,
     range.num_chars = int(points.size());
     range.chardata_for_range = packed.data();
     if (!stbtt_PackFontRanges(&pc, f.data.data(), 0, &range, 1))
-        log_warn("ui: font atlas of ", size, " px is too small for every glyph at ", bake_px, " px");
+        log_warn("ui: font atlas of ", size, " px is too small for every glyph at ", bake_px,
+                 " px");
     stbtt_PackEnd(&pc);
 
     const float inv = 1.0f / float(size);

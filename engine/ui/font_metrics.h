@@ -78,8 +78,8 @@ public:
     static std::unique_ptr<TrueTypeFontMetrics> load(const std::string& regular_path,
                                                      const std::string& bold_path);
     // DejaVu Sans and DejaVu Sans Bold from the system's fonts folder.
-    static std::unique_ptr<TrueTypeFontMetrics> load_dejavu(
-        const std::string& dir = "/usr/share/fonts/truetype/dejavu");
+    static std::unique_ptr<TrueTypeFontMetrics>
+    load_dejavu(const std::string& dir = "/usr/share/fonts/truetype/dejavu");
 
     float advance(char32_t c, float px, bool bold) const override;
     float kerning(char32_t a, char32_t b, float px, bool bold) const override;

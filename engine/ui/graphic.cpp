@@ -23,7 +23,8 @@ const TextLayout& Text::layout(const FontMetrics& metrics, Vec2 box, float px_pe
                       key_.spacing == lineSpacing && key_.bold == bold && key_.wrap == wrap &&
                       key_.fit == bestFit && key_.anchor == alignment && key_.text == text_;
     if (same) return cached_;
-    key_ = {text_, box, px_per_unit, fontSize, minSize, maxSize, lineSpacing, bold, wrap, bestFit, alignment, &metrics};
+    key_ = {text_,       box,  px_per_unit, fontSize, minSize,   maxSize,
+            lineSpacing, bold, wrap,        bestFit,  alignment, &metrics};
     cached_ = layout_text(metrics, {.text = text_,
                                     .px = fontSize * px_per_unit,
                                     .bold = bold,
@@ -45,8 +46,8 @@ void Text::register_type(TypeRegistry& reg) {
         .field("fontSize", &Text::fontSize)
         .field("bold", &Text::bold)
         .field("alignment", &Text::alignment,
-               {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
-                "LowerLeft", "LowerCenter", "LowerRight"})
+               {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
+                "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"})
         .field("wrap", &Text::wrap)
         .field("bestFit", &Text::bestFit)
         .field("minSize", &Text::minSize)

@@ -46,12 +46,12 @@ enum class ImageFillMethod : int { None, Horizontal, Vertical, Radial360 };
 
 class Image : public UiGraphic {
 public:
-    std::string texture;        // empty: plain colour
-    float cornerRadius = 0;     // canvas units
+    std::string texture;    // empty: plain colour
+    float cornerRadius = 0; // canvas units
     ImageFillMethod fillMethod = ImageFillMethod::None;
-    float fillAmount = 1;       // 0..1 (clamped when drawn)
-    int fillOrigin = 0;         // linear fills: 0 left / bottom, 1 right / top
-    bool fillClockwise = true;  // radial fill, starting at 12 o'clock
+    float fillAmount = 1;      // 0..1 (clamped when drawn)
+    int fillOrigin = 0;        // linear fills: 0 left / bottom, 1 right / top
+    bool fillClockwise = true; // radial fill, starting at 12 o'clock
     bool preserveAspect = false;
 
     void set_fill_amount(float v) { fillAmount = clamp01(v); }

@@ -38,8 +38,10 @@ void Joystick::follow(Vec2 position) {
     Vec2 v = offset / range;
     const float m = glm::length(v);
     const float dz = std::clamp(deadZone, 0.0f, 0.99f);
-    if (m <= dz) v = {0, 0};
-    else if (dz > 0) v *= ((m - dz) / (1 - dz)) / m;
+    if (m <= dz)
+        v = {0, 0};
+    else if (dz > 0)
+        v *= ((m - dz) / (1 - dz)) / m;
     value_ = v;
     if (Node* h = handle.get())
         if (auto* rt = h->get_component<RectTransform>()) rt->anchoredPosition = offset;
@@ -57,7 +59,9 @@ void Joystick::ui_publish_axes(UiService& ui) {
     ui.add_axis(verticalAxis, value_.y);
 }
 
-void Joystick::on_deactivate() { release(); }
+void Joystick::on_deactivate() {
+    release();
+}
 
 void Joystick::register_type(TypeRegistry& reg) {
     reg.add<Joystick>("Joystick")

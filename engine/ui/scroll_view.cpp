@@ -42,10 +42,18 @@ float ScrollView::normalized(int axis) const {
     return clamp01(t);
 }
 
-float ScrollView::horizontal_normalized_position() const { return normalized(0); }
-float ScrollView::vertical_normalized_position() const { return normalized(1); }
-void ScrollView::set_horizontal_normalized_position(float t) { set_normalized(0, t, false); }
-void ScrollView::set_vertical_normalized_position(float t) { set_normalized(1, t, false); }
+float ScrollView::horizontal_normalized_position() const {
+    return normalized(0);
+}
+float ScrollView::vertical_normalized_position() const {
+    return normalized(1);
+}
+void ScrollView::set_horizontal_normalized_position(float t) {
+    set_normalized(0, t, false);
+}
+void ScrollView::set_vertical_normalized_position(float t) {
+    set_normalized(1, t, false);
+}
 
 void ScrollView::set_normalized(int axis, float t, bool from_bar) {
     const UiService* ui = engine().service<UiService>();
@@ -54,7 +62,8 @@ void ScrollView::set_normalized(int axis, float t, bool from_bar) {
     if (!ui || !rt) return;
     const float want = ui->rect_of(*viewport_node()).min[axis] - clamp01(t) * range()[axis];
     rt->anchoredPosition[axis] += want - ui->rect_of(*c).min[axis];
-    if (!from_bar) sync_bars();
+    if (!from_bar)
+        sync_bars();
     else {
         // Only the other bar needs to follow the bar that moved us.
         Scrollbar* other = (axis == 0 ? verticalScrollbar : horizontalScrollbar).get();

@@ -7,7 +7,9 @@
 
 namespace eng {
 
-UiService* Selectable::ui() const { return engine().service<UiService>(); }
+UiService* Selectable::ui() const {
+    return engine().service<UiService>();
+}
 
 bool Selectable::is_interactable() const {
     if (!interactable) return false;
@@ -17,7 +19,8 @@ bool Selectable::is_interactable() const {
 
 Selectable::State Selectable::state() const {
     const UiService* service = ui();
-    return state_for(!service || service->groups_interactable(*node()), service && service->hovered() == node());
+    return state_for(!service || service->groups_interactable(*node()),
+                     service && service->hovered() == node());
 }
 
 Selectable::State Selectable::state_for(bool groups_interactable, bool hovered) const {
@@ -36,21 +39,32 @@ UiGraphic* Selectable::target_graphic() const {
 
 void Selectable::apply_tint() const {
     const UiService* service = ui();
-    apply_tint(!service || service->groups_interactable(*node()), service && service->hovered() == node());
+    apply_tint(!service || service->groups_interactable(*node()),
+               service && service->hovered() == node());
 }
 
 void Selectable::apply_tint(bool groups_interactable, bool hovered) const {
     UiGraphic* g = target_graphic();
     if (!g) return;
     switch (state_for(groups_interactable, hovered)) {
-    case State::Normal: g->set_tint(normalColor); break;
-    case State::Highlighted: g->set_tint(highlightedColor); break;
-    case State::Pressed: g->set_tint(pressedColor); break;
-    case State::Disabled: g->set_tint(disabledColor); break;
+    case State::Normal:
+        g->set_tint(normalColor);
+        break;
+    case State::Highlighted:
+        g->set_tint(highlightedColor);
+        break;
+    case State::Pressed:
+        g->set_tint(pressedColor);
+        break;
+    case State::Disabled:
+        g->set_tint(disabledColor);
+        break;
     }
 }
 
-void Selectable::on_deactivate() { fingers_ = 0; }
+void Selectable::on_deactivate() {
+    fingers_ = 0;
+}
 
 // --- Button ---
 
@@ -61,11 +75,14 @@ bool Button::click() {
     raise_ui_event(*node(), UiEvent::Click);
     if (!self) return true;
     const auto listeners = listeners_; // a listener may add listeners
-    for (const auto& fn : listeners) fn();
+    for (const auto& fn : listeners)
+        fn();
     return true;
 }
 
-void Button::ui_pointer_down(const UiPointerEvent&) { ++fingers_; }
+void Button::ui_pointer_down(const UiPointerEvent&) {
+    ++fingers_;
+}
 
 void Button::ui_pointer_up(const UiPointerEvent&, bool inside, bool cancelled) {
     if (fingers_ > 0) --fingers_;
@@ -87,7 +104,8 @@ void HoldButton::set_down(bool down) {
     raise_ui_event(*node(), down ? UiEvent::Press : UiEvent::Release, down ? 1.0f : 0.0f);
     if (!self) return;
     const auto listeners = listeners_;
-    for (const auto& fn : listeners) fn(down);
+    for (const auto& fn : listeners)
+        fn(down);
 }
 
 void HoldButton::ui_pointer_down(const UiPointerEvent& e) {
@@ -108,6 +126,8 @@ void HoldButton::on_deactivate() {
     set_down(false); // never leave a "held" setter stuck on
 }
 
-void HoldButton::register_type(TypeRegistry& reg) { register_selectable<HoldButton>(reg, "HoldButton"); }
+void HoldButton::register_type(TypeRegistry& reg) {
+    register_selectable<HoldButton>(reg, "HoldButton");
+}
 
 } // namespace eng

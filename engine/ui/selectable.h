@@ -54,7 +54,8 @@ public:
 
 protected:
     // Registers a control type with the fields every Selectable has.
-    template <class T> static TypeBuilder<T> register_selectable(TypeRegistry& reg, std::string name) {
+    template <class T>
+    static TypeBuilder<T> register_selectable(TypeRegistry& reg, std::string name) {
         return reg.add<T>(std::move(name))
             .template field<bool>("interactable", &T::interactable)
             .template field<Handle<Node>>("targetGraphic", &T::targetGraphic)

@@ -44,10 +44,13 @@ void Slider::set_internal(float v, bool notify) {
     raise_ui_event(*node(), UiEvent::ValueChanged, value_);
     if (!self) return;
     const auto listeners = listeners_;
-    for (const auto& fn : listeners) fn(value_);
+    for (const auto& fn : listeners)
+        fn(value_);
 }
 
-void Slider::set_value(float v) { set_internal(v, true); }
+void Slider::set_value(float v) {
+    set_internal(v, true);
+}
 void Slider::set_min_value(float v) {
     min_ = v;
     set_internal(value_, true);
@@ -70,17 +73,23 @@ float Slider::normalized_value() const {
     return max_ == min_ ? 0.0f : clamp01((value_ - min_) / (max_ - min_));
 }
 
-void Slider::set_normalized_value(float t) { set_value(min_ + (max_ - min_) * clamp01(t)); }
+void Slider::set_normalized_value(float t) {
+    set_value(min_ + (max_ - min_) * clamp01(t));
+}
 
-void Slider::on_create() { set_internal(value_, false); }
+void Slider::on_create() {
+    set_internal(value_, false);
+}
 
 void Slider::follow_pointer(Vec2 p) {
     const UiService* service = ui();
     if (!service) return;
     const UiRect r = service->rect_of(*node());
-    const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    const bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
     float t = along(r, p, vertical ? 1 : 0);
-    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom) t = 1 - t;
+    if (direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom)
+        t = 1 - t;
     set_normalized_value(t);
 }
 
@@ -94,18 +103,24 @@ void Slider::ui_pointer_drag(const UiPointerEvent& e) {
     if (fingers_ > 0 && is_interactable()) follow_pointer(e.position);
 }
 
-void Slider::ui_pointer_up(const UiPointerEvent&, bool, bool) { fingers_ = std::max(0, fingers_ - 1); }
+void Slider::ui_pointer_up(const UiPointerEvent&, bool, bool) {
+    fingers_ = std::max(0, fingers_ - 1);
+}
 
 void Slider::update_visuals() {
     const float t = normalized_value();
-    const bool vertical = direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
-    const bool reverse = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    const bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    const bool reverse =
+        direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     const int a = vertical ? 1 : 0;
     if (RectTransform* fill = rect_of_ref(fillRect)) {
         fill->anchorMin = {0, 0};
         fill->anchorMax = {1, 1};
-        if (reverse) fill->anchorMin[a] = 1 - t;
-        else fill->anchorMax[a] = t;
+        if (reverse)
+            fill->anchorMin[a] = 1 - t;
+        else
+            fill->anchorMax[a] = t;
     }
     if (RectTransform* handle = rect_of_ref(handleRect)) {
         handle->anchorMin = {0, 0};
@@ -116,7 +131,8 @@ void Slider::update_visuals() {
 
 void Slider::register_type(TypeRegistry& reg) {
     register_selectable<Slider>(reg, "Slider")
-        .field("direction", &Slider::direction, {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"})
+        .field("direction", &Slider::direction,
+               {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"})
         .field("minValue", &Slider::min_)
         .field("maxValue", &Slider::max_)
         .field("value", &Slider::value_)
@@ -127,7 +143,9 @@ void Slider::register_type(TypeRegistry& reg) {
 
 // --- Scrollbar ---
 
-void Scrollbar::set_value(float v) { set_internal(v, true); }
+void Scrollbar::set_value(float v) {
+    set_internal(v, true);
+}
 
 void Scrollbar::set_internal(float v, bool notify_owner) {
     v = clamp01(v);
@@ -139,7 +157,8 @@ void Scrollbar::set_internal(float v, bool notify_owner) {
     raise_ui_event(*node(), UiEvent::ValueChanged, value_);
     if (!self) return;
     const auto listeners = listeners_;
-    for (const auto& fn : listeners) fn(value_);
+    for (const auto& fn : listeners)
+        fn(value_);
     if (ScrollView* sv = owner_.get(); sv && notify_owner)
         sv->set_normalized(direction == ScrollbarDirection::LeftToRight ? 0 : 1, value_, true);
 }
@@ -182,7 +201,9 @@ void Scrollbar::ui_pointer_drag(const UiPointerEvent& e) {
     if (s < 1) set_value((t - grab_ * s) / (1 - s));
 }
 
-void Scrollbar::ui_pointer_up(const UiPointerEvent&, bool, bool) { fingers_ = std::max(0, fingers_ - 1); }
+void Scrollbar::ui_pointer_up(const UiPointerEvent&, bool, bool) {
+    fingers_ = std::max(0, fingers_ - 1);
+}
 
 void Scrollbar::register_type(TypeRegistry& reg) {
     register_selectable<Scrollbar>(reg, "Scrollbar")

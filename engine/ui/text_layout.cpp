@@ -79,7 +79,8 @@ bool fits(const std::vector<TextLine>& lines, float line_height, Vec2 box, bool 
 
 float TextLayout::width() const {
     float w = 0;
-    for (const TextLine& l : lines) w = std::max(w, l.width);
+    for (const TextLine& l : lines)
+        w = std::max(w, l.width);
     return w;
 }
 
@@ -93,13 +94,16 @@ TextLayout layout_text(const FontMetrics& m, const TextLayoutDesc& d) {
     };
     if (d.best_fit) {
         // Largest whole size that fits: sizes that fit form a prefix, so bisect.
-        int lo = int(std::ceil(std::max(d.min_px, 1.0f))), hi = int(std::floor(std::max(d.max_px, float(lo))));
+        int lo = int(std::ceil(std::max(d.min_px, 1.0f))),
+            hi = int(std::floor(std::max(d.max_px, float(lo))));
         int best = lo;
         while (lo <= hi) {
             const int mid = (lo + hi) / 2;
             at_size(float(mid));
-            if (fits(out.lines, out.line_height, d.box, d.wrap)) best = mid, lo = mid + 1;
-            else hi = mid - 1;
+            if (fits(out.lines, out.line_height, d.box, d.wrap))
+                best = mid, lo = mid + 1;
+            else
+                hi = mid - 1;
         }
         at_size(float(best));
     } else {

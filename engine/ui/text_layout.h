@@ -22,16 +22,22 @@
 namespace eng {
 
 enum class TextAnchor : int {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 
 struct TextLayoutDesc {
     std::string_view text; // UTF-8
     float px = 14;         // font size (ascent-to-descent height), box units
     bool bold = false;
-    Vec2 box{100, 30};     // width, height
+    Vec2 box{100, 30}; // width, height
     TextAnchor anchor = TextAnchor::UpperLeft;
     bool wrap = false;
     bool best_fit = false; // px is ignored; the largest size in [min_px, max_px] that fits
@@ -44,15 +50,17 @@ struct TextLine {
     float width = 0;
     float x = 0;        // left end, from the box's left edge
     float baseline = 0; // from the box's top edge, downwards
-    std::string_view text(std::string_view source) const { return source.substr(begin, end - begin); }
+    std::string_view text(std::string_view source) const {
+        return source.substr(begin, end - begin);
+    }
 };
 
 struct TextLayout {
-    float px = 0;            // the size used (the best-fit result when asked)
+    float px = 0; // the size used (the best-fit result when asked)
     float line_height = 0;
     std::vector<TextLine> lines;
     float height() const { return line_height * float(lines.size()); }
-    float width() const;     // the widest line
+    float width() const; // the widest line
 };
 
 TextLayout layout_text(const FontMetrics& metrics, const TextLayoutDesc& desc);

@@ -36,7 +36,8 @@ bool UiCall::check() const {
     const OpInfo* op = nullptr;
     std::string why;
     if (resolve(&op, &why)) return true;
-    log_warn("ui: ", node()->path(), ": call ", component, ".", operation, " does not resolve: ", why);
+    log_warn("ui: ", node()->path(), ": call ", component, ".", operation,
+             " does not resolve: ", why);
     return false;
 }
 
@@ -50,14 +51,25 @@ bool UiCall::invoke(float value) {
     }
     OpArg arg;
     switch (argKind) {
-    case UiArgKind::None: break;
-    case UiArgKind::Int: arg = intArg; break;
-    case UiArgKind::Float: arg = floatArg; break;
-    case UiArgKind::String: arg = stringArg; break;
-    case UiArgKind::Self: arg = node(); break;
+    case UiArgKind::None:
+        break;
+    case UiArgKind::Int:
+        arg = intArg;
+        break;
+    case UiArgKind::Float:
+        arg = floatArg;
+        break;
+    case UiArgKind::String:
+        arg = stringArg;
+        break;
+    case UiArgKind::Self:
+        arg = node();
+        break;
     case UiArgKind::Value:
-        if (op->arg == OpArgKind::Int) arg = static_cast<int>(std::lround(value));
-        else arg = value;
+        if (op->arg == OpArgKind::Int)
+            arg = static_cast<int>(std::lround(value));
+        else
+            arg = value;
         break;
     }
     op->call(c, arg);
@@ -68,7 +80,8 @@ int raise_ui_event(Node& node, UiEvent event, float value) {
     // Collect first: a handler may add or remove components, or deactivate the node.
     std::vector<Handle<UiCall>> calls;
     for (const auto& c : node.components())
-        if (auto* call = dynamic_cast<UiCall*>(c.get()); call && call->event == event) calls.emplace_back(call);
+        if (auto* call = dynamic_cast<UiCall*>(c.get()); call && call->event == event)
+            calls.emplace_back(call);
     int n = 0;
     for (const Handle<UiCall>& h : calls) {
         UiCall* call = h.get();

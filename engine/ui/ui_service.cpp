@@ -20,7 +20,7 @@ namespace eng {
 struct UiService::Frame {
     UiRect local;
     Vec2 t{0}, s{1};
-    UiRect clip;            // canvas units; what this node's children may cover
+    UiRect clip; // canvas units; what this node's children may cover
     float alpha = 1;
     bool interactable = true;
     bool blocks = true;
@@ -34,8 +34,8 @@ struct UiService::Element {
     Handle<Node> handle;
     Node* node = nullptr;
     int canvas = 0;
-    UiRect rect;  // canvas units
-    UiRect clip;  // canvas units
+    UiRect rect; // canvas units
+    UiRect clip; // canvas units
     float alpha = 1;
     bool interactable = true;
     bool blocks = true;
@@ -46,7 +46,13 @@ struct UiService::Element {
 };
 
 enum : uint32_t {
-    kRect = 1, kGroup = 2, kMask = 4, kGraphic = 8, kArea = 16, kSelectable = 32, kPublisher = 64,
+    kRect = 1,
+    kGroup = 2,
+    kMask = 4,
+    kGraphic = 8,
+    kArea = 16,
+    kSelectable = 32,
+    kPublisher = 64,
     kKnown = 1u << 31,
 };
 
@@ -71,7 +77,8 @@ uint32_t UiService::kinds_of(const Component& c) const {
     if (dynamic_cast<const RectMask*>(p)) k |= kMask;
     if (dynamic_cast<const UiGraphic*>(p)) k |= kGraphic;
     // Controls without a graphic of their own still take touches over their rectangle.
-    if (dynamic_cast<const Joystick*>(p) || dynamic_cast<const TouchPad*>(p) || dynamic_cast<const ScrollView*>(p))
+    if (dynamic_cast<const Joystick*>(p) || dynamic_cast<const TouchPad*>(p) ||
+        dynamic_cast<const ScrollView*>(p))
         k |= kArea;
     if (dynamic_cast<const Selectable*>(p)) k |= kSelectable;
     if (dynamic_cast<const UiAxisPublisher*>(p)) k |= kPublisher;
@@ -101,8 +108,8 @@ struct UiService::Pointer {
     Handle<Component> owner;  // the control holding the finger (may be gone)
     Handle<Component> scroll; // a scroll view the owner hands long drags to
     Handle<Canvas> canvas;
-    Vec2 press{0}, last{0};   // canvas units
-    bool consumed = false;    // over the UI (not the touch pad)
+    Vec2 press{0}, last{0}; // canvas units
+    bool consumed = false;  // over the UI (not the touch pad)
     bool seen = false;
 };
 
@@ -116,7 +123,9 @@ template <class T> T* active_component(const Node& n) {
     return nullptr;
 }
 
-UiPointerHandler* as_handler(Component* c) { return c ? dynamic_cast<UiPointerHandler*>(c) : nullptr; }
+UiPointerHandler* as_handler(Component* c) {
+    return c ? dynamic_cast<UiPointerHandler*>(c) : nullptr;
+}
 
 } // namespace
 
@@ -153,7 +162,8 @@ std::vector<Canvas*> UiService::sorted_canvases() const {
         Canvas* c = h.get();
         if (!c || !c->is_active_and_enabled()) continue;
         const Node* parent = c->node()->parent();
-        if (parent && parent->get_component_in_parent<Canvas>()) continue; // nested: part of the outer tree
+        if (parent && parent->get_component_in_parent<Canvas>())
+            continue; // nested: part of the outer tree
         out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
@@ -212,7 +222,8 @@ bool UiService::frame_of(const Node& node, Frame& out, float& scale) const {
         scale = 1;
         out = Frame{};
         out.local = out.clip = {{0, 0}, {1280, 720}};
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) out = child_frame(out, **it, scan(**it), false);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            out = child_frame(out, **it, scan(**it), false);
         return false;
     }
     Frame f = canvas_frame(*root->get_component<Canvas>(), scale);
@@ -292,10 +303,13 @@ bool UiService::groups_interactable(const Node& node) const {
 }
 
 UiRect UiService::to_window(const UiRect& r, float scale) const {
-    return {{r.min.x * scale, screen_.y - r.max.y * scale}, {r.max.x * scale, screen_.y - r.min.y * scale}};
+    return {{r.min.x * scale, screen_.y - r.max.y * scale},
+            {r.max.x * scale, screen_.y - r.min.y * scale}};
 }
 
-Vec2 UiService::to_canvas(Vec2 p, float scale) const { return Vec2{p.x, screen_.y - p.y} / scale; }
+Vec2 UiService::to_canvas(Vec2 p, float scale) const {
+    return Vec2{p.x, screen_.y - p.y} / scale;
+}
 
 // --- touches ---
 
@@ -346,7 +360,8 @@ void UiService::end_pointer(Pointer& p, Vec2 window_point, bool cancelled) {
     if (Component* c = live_owner(p.owner)) {
         Canvas* canvas = p.canvas.get();
         const float scale = canvas ? canvas->scale_factor(screen_) : 1.0f;
-        UiPointerEvent ev{p.id, to_canvas(window_point, scale), p.press, to_canvas(window_point, scale) - p.last};
+        UiPointerEvent ev{p.id, to_canvas(window_point, scale), p.press,
+                          to_canvas(window_point, scale) - p.last};
         Frame f;
         float s = 1;
         frame_of(*c->node(), f, s);
@@ -404,7 +419,8 @@ void UiService::route_pointer(long long id, int phase, Vec2 wp, Engine& /*engine
     const float scale = canvas ? canvas->scale_factor(screen_) : 1.0f;
     const Vec2 pos = to_canvas(wp, scale);
     if (pos == p->last) return;
-    if (Component* sv = live_owner(p->scroll); sv && glm::length(pos - p->press) > desc_.drag_threshold) {
+    if (Component* sv = live_owner(p->scroll);
+        sv && glm::length(pos - p->press) > desc_.drag_threshold) {
         // The drag belongs to the list, not to the button it started on.
         as_handler(c)->ui_pointer_up({id, pos, p->press, pos - p->last}, false, true);
         p->owner = sv;
@@ -418,18 +434,22 @@ void UiService::route_pointer(long long id, int phase, Vec2 wp, Engine& /*engine
     p->last = pos;
 }
 
-void UiService::begin_frame(Engine& engine) { route_input(engine); }
+void UiService::begin_frame(Engine& engine) {
+    route_input(engine);
+}
 
 void UiService::route_input(Engine& engine) {
     layout();
     InputService* in = engine.service<InputService>();
     if (!in) {
-        if (!warned_no_input_) log_warn("ui: no input service installed; touches and on-screen controls are idle");
+        if (!warned_no_input_)
+            log_warn("ui: no input service installed; touches and on-screen controls are idle");
         warned_no_input_ = true;
         publish_axes(nullptr);
         return;
     }
-    for (Pointer& p : pointers_) p.seen = false;
+    for (Pointer& p : pointers_)
+        p.seen = false;
     bool mouse_is_touch = false;
     for (const Touch& t : in->touches()) {
         mouse_is_touch = mouse_is_touch || t.id == -1;
@@ -471,7 +491,9 @@ void UiService::route_input(Engine& engine) {
     publish_axes(in);
 }
 
-void UiService::add_axis(std::string_view name, float value) { axes_now_[std::string(name)] += value; }
+void UiService::add_axis(std::string_view name, float value) {
+    axes_now_[std::string(name)] += value;
+}
 
 void UiService::publish_axes(InputService* in) {
     axes_now_.clear();
@@ -482,12 +504,14 @@ void UiService::publish_axes(InputService* in) {
                 p->ui_publish_axes(*this);
     }
     if (!in) return;
-    for (const auto& [name, v] : axes_now_) in->set_virtual_axis(name, v);
+    for (const auto& [name, v] : axes_now_)
+        in->set_virtual_axis(name, v);
     // An axis whose control went away reads 0 from now on.
     for (const std::string& name : axes_published_)
         if (!axes_now_.contains(name)) in->set_virtual_axis(name, 0);
     axes_published_.clear();
-    for (const auto& kv : axes_now_) axes_published_.push_back(kv.first);
+    for (const auto& kv : axes_now_)
+        axes_published_.push_back(kv.first);
 }
 
 bool UiService::touch_is_over_ui(long long id) const {
@@ -497,7 +521,8 @@ bool UiService::touch_is_over_ui(long long id) const {
 }
 
 bool UiService::any_touch_over_ui() const {
-    return std::any_of(pointers_.begin(), pointers_.end(), [](const Pointer& p) { return p.consumed; });
+    return std::any_of(pointers_.begin(), pointers_.end(),
+                       [](const Pointer& p) { return p.consumed; });
 }
 
 Node* UiService::touch_owner(long long id) const {
@@ -553,7 +578,9 @@ std::optional<Vec2> UiService::window_point_of(std::string_view name) {
 
 // --- drawing ---
 
-void UiService::end_frame(Engine&) { build_draw_list(); }
+void UiService::end_frame(Engine&) {
+    build_draw_list();
+}
 
 const UiDrawList& UiService::build_draw_list() {
     layout();
@@ -563,7 +590,8 @@ const UiDrawList& UiService::build_draw_list() {
         if (!e.has_selectable) continue;
         for (const auto& c : e.node->components())
             if (c->is_active_and_enabled() && (kinds_of(*c) & kSelectable))
-                static_cast<const Selectable*>(c.get())->apply_tint(e.interactable, e.node == hover);
+                static_cast<const Selectable*>(c.get())->apply_tint(e.interactable,
+                                                                    e.node == hover);
     }
     for (const Element& e : elements_)
         if (e.graphic) emit(e, frame_canvases_[size_t(e.canvas)].scale);
@@ -585,7 +613,7 @@ void UiService::emit(const Element& e, float scale) {
 
     if (const auto* img = dynamic_cast<const Image*>(e.graphic)) {
         UiDrawCmd cmd;
-        cmd.kind = !img->texture.empty()     ? UiDrawKind::Image
+        cmd.kind = !img->texture.empty()   ? UiDrawKind::Image
                    : img->cornerRadius > 0 ? UiDrawKind::RoundedRect
                                            : UiDrawKind::Rect;
         cmd.rect = box;
@@ -598,10 +626,12 @@ void UiService::emit(const Element& e, float scale) {
             if (z > 180) z -= 360;
             cmd.rotation_degrees = -z; // anticlockwise on the canvas is clockwise on screen
         }
-        if (const auto* rt = e.node->get_component<RectTransform>()) cmd.pivot = {rt->pivot.x, 1 - rt->pivot.y};
+        if (const auto* rt = e.node->get_component<RectTransform>())
+            cmd.pivot = {rt->pivot.x, 1 - rt->pivot.y};
         const float amount = clamp01(img->fillAmount);
         switch (img->fillMethod) {
-        case ImageFillMethod::None: break;
+        case ImageFillMethod::None:
+            break;
         case ImageFillMethod::Horizontal:
             cmd.fill = UiFillMode::Horizontal, cmd.fill_reverse = img->fillOrigin == 1;
             break;
@@ -646,7 +676,9 @@ void UiService::emit(const Element& e, float scale) {
             cmd.text = std::string(l.text(text->text()));
             cmd.font_px = lay.px;
             cmd.bold = text->bold;
-            cmd.align = col == 0 ? UiTextAlign::Left : col == 1 ? UiTextAlign::Center : UiTextAlign::Right;
+            cmd.align = col == 0   ? UiTextAlign::Left
+                        : col == 1 ? UiTextAlign::Center
+                                   : UiTextAlign::Right;
             draw_list_.add(std::move(cmd));
         }
     }

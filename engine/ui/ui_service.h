@@ -130,7 +130,8 @@ private:
     struct NodeUi;
     NodeUi scan(const Node& node) const;
     uint32_t kinds_of(const Component& c) const;
-    static Frame child_frame(const Frame& parent, const Node& node, const NodeUi& ui, bool canvas_root);
+    static Frame child_frame(const Frame& parent, const Node& node, const NodeUi& ui,
+                             bool canvas_root);
     // The frame of `node` computed from its canvas down; false when it is under no canvas.
     bool frame_of(const Node& node, Frame& out, float& scale) const;
     Frame canvas_frame(const Canvas& canvas, float& scale) const;

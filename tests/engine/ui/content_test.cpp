@@ -48,7 +48,8 @@ TEST_F(FromContent, ControlsWorkThroughInjectedTouches) {
     EXPECT_EQ(r->calls, (std::vector<std::string>{"SetFloat 10.000000"}));
 
     engine.find("Bar")->get_component<Scrollbar>()->set_value(1);
-    EXPECT_FLOAT_EQ(engine.find("Levels")->get_component<ScrollView>()->horizontal_normalized_position(), 1);
+    EXPECT_FLOAT_EQ(
+        engine.find("Levels")->get_component<ScrollView>()->horizontal_normalized_position(), 1);
 
     touch(4, TouchPhase::Began, {700, 400}); // the joystick
     step();

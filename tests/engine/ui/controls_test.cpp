@@ -18,10 +18,10 @@ TEST_F(Controls, SliderClampsAndRaisesValueChangedOnlyOnChange) {
     std::vector<float> heard;
     s->add_listener([&](float v) { heard.push_back(v); });
 
-    s->set_range(10, 20);           // value 0 -> clamped to 10
-    s->set_value(25);               // -> 20
-    s->set_value(20);               // unchanged: nothing raised
-    s->set_max_value(15);           // re-clamps to 15
+    s->set_range(10, 20); // value 0 -> clamped to 10
+    s->set_value(25);     // -> 20
+    s->set_value(20);     // unchanged: nothing raised
+    s->set_max_value(15); // re-clamps to 15
     EXPECT_EQ(heard, (std::vector<float>{10, 20, 15}));
     EXPECT_EQ(r->calls.back(), "SetFloat 15.000000");
     EXPECT_FLOAT_EQ(s->normalized_value(), 1);
@@ -69,7 +69,8 @@ struct ScrollFixture : UiTest {
         view->add_component<Image>();
         content = rect("Content", view, {0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {1600, 0});
         for (int i = 0; i < 8; ++i) {
-            Node* b = button("Level " + std::to_string(i), content, {float(i) * 200 + 10, 10}, {180, 180});
+            Node* b = button("Level " + std::to_string(i), content, {float(i) * 200 + 10, 10},
+                             {180, 180});
             bind(b, recv->node(), "SetInt", UiArgKind::Int)->intArg = i;
         }
         Node* bar_node = box("Bar", root, {100, 60}, {400, 20});
@@ -99,7 +100,8 @@ TEST_F(ScrollFixture, NormalizedPositionAndScrollbarFollowEachOther) {
     EXPECT_FLOAT_EQ(sv->horizontal_normalized_position(), 1);
     // The viewport clips: only buttons inside it are drawn.
     step();
-    for (const UiDrawCmd& c : ui->draw_list().commands()) EXPECT_FALSE(intersect(c.rect, c.clip).empty());
+    for (const UiDrawCmd& c : ui->draw_list().commands())
+        EXPECT_FALSE(intersect(c.rect, c.clip).empty());
 }
 
 TEST_F(ScrollFixture, DragThatStartsOnAButtonScrollsInsteadOfClicking) {
@@ -206,13 +208,13 @@ TEST_F(PadFixture, PublishesThisFramesDeltaAndZeroWithoutMovement) {
     touch(1, TouchPhase::Began, {600, 300});
     step();
     EXPECT_EQ(frame_value(), (Vec2{0, 0})); // the landing frame
-    EXPECT_FALSE(ui->touch_is_over_ui(1));   // the look surface is not "UI"
+    EXPECT_FALSE(ui->touch_is_over_ui(1));  // the look surface is not "UI"
     touch(1, TouchPhase::Moved, {640, 280});
     step();
     EXPECT_EQ(frame_value(), (Vec2{20, -10}));
     step();
     EXPECT_EQ(frame_value(), (Vec2{0, 0})); // stationary finger
-    EXPECT_EQ(axes(), (Vec2{20, -10}));      // last frame's value, read now
+    EXPECT_EQ(axes(), (Vec2{20, -10}));     // last frame's value, read now
     EXPECT_EQ(axes(), (Vec2{20, -10}));
     step();
     EXPECT_EQ(axes(), (Vec2{0, 0}));
@@ -231,7 +233,7 @@ TEST_F(PadFixture, NoJumpOnLiftOrWhenASecondFingerLands) {
     touch(2, TouchPhase::Moved, {300, 500});
     touch(1, TouchPhase::Moved, {620, 300});
     step();
-    EXPECT_EQ(frame_value(), (Vec2{5, 0})); // only its own finger counts
+    EXPECT_EQ(frame_value(), (Vec2{5, 0}));  // only its own finger counts
     touch(1, TouchPhase::Ended, {900, 100}); // lifts at an odd position
     step();
     EXPECT_EQ(frame_value(), (Vec2{0, 0}));

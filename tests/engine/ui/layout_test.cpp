@@ -18,10 +18,14 @@ void expect_rect(const UiRect& r, Vec2 min, Vec2 max) {
 
 TEST_F(Layout, CanvasScaleBlendsWidthAndHeightInLogSpace) {
     Canvas c;
-    struct Case { Vec2 screen; float match; float scale; };
+    struct Case {
+        Vec2 screen;
+        float match;
+        float scale;
+    };
     const Case cases[] = {
-        {{1280, 720}, 0.5f, 1},       {{2560, 1440}, 0.0f, 2},  {{2560, 1440}, 1.0f, 2},
-        {{2560, 720}, 0.0f, 2},       {{2560, 720}, 1.0f, 1},   {{2560, 720}, 0.5f, std::sqrt(2.0f)},
+        {{1280, 720}, 0.5f, 1},     {{2560, 1440}, 0.0f, 2}, {{2560, 1440}, 1.0f, 2},
+        {{2560, 720}, 0.0f, 2},     {{2560, 720}, 1.0f, 1},  {{2560, 720}, 0.5f, std::sqrt(2.0f)},
         {{1920, 1080}, 0.5f, 1.5f},
     };
     for (const Case& k : cases) {
@@ -36,7 +40,8 @@ TEST_F(Layout, AnchorsAndPivotsAtTwoWindowSizes) {
     root->get_component<Canvas>()->matchWidthOrHeight = 1; // follow the height: 720 units tall
     Node* corner = rect("TopRight", root, {1, 1}, {1, 1}, {1, 1}, {-20, -10}, {200, 50});
     Node* stretch = rect("Bar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-100, 40});
-    Node* centred = rect("Centre", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 60});
+    Node* centred =
+        rect("Centre", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 60});
     Node* child = rect("Child", centred, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20});
 
     expect_rect(ui->rect_of(*corner), {1060, 660}, {1260, 710});
@@ -120,7 +125,11 @@ TEST_F(Layout, TextLinesAreAlignedWrappedAndPlacedOnBaselines) {
     const FontMetrics& m = approx_font_metrics();
     // Each case: anchor, expected x of the single line, whether the block sits at top/mid/bottom.
     const float w = m.measure("Hi", 20, false);
-    struct Case { TextAnchor a; float x; float top; };
+    struct Case {
+        TextAnchor a;
+        float x;
+        float top;
+    };
     const float lh = m.line_height(20, false);
     const Case cases[] = {{TextAnchor::UpperLeft, 0, 0},
                           {TextAnchor::MiddleCenter, (100 - w) / 2, (50 - lh) / 2},
@@ -133,25 +142,34 @@ TEST_F(Layout, TextLinesAreAlignedWrappedAndPlacedOnBaselines) {
     }
 
     const std::string s = "one two three\nfour";
-    TextLayout wrapped = layout_text(m, {.text = s, .px = 20, .box = {m.measure("one two", 20, false) + 1, 200}, .wrap = true});
+    TextLayout wrapped = layout_text(
+        m, {.text = s, .px = 20, .box = {m.measure("one two", 20, false) + 1, 200}, .wrap = true});
     std::vector<std::string> lines;
-    for (const TextLine& l : wrapped.lines) lines.emplace_back(l.text(s));
+    for (const TextLine& l : wrapped.lines)
+        lines.emplace_back(l.text(s));
     EXPECT_EQ(lines, (std::vector<std::string>{"one two", "three", "four"}));
 
-    TextLayout longword = layout_text(m, {.text = "abcdefghij", .px = 20, .box = {45, 200}, .wrap = true});
+    TextLayout longword =
+        layout_text(m, {.text = "abcdefghij", .px = 20, .box = {45, 200}, .wrap = true});
     EXPECT_GT(longword.lines.size(), 1u);
-    for (const TextLine& l : longword.lines) EXPECT_LE(l.width, 45.0f);
+    for (const TextLine& l : longword.lines)
+        EXPECT_LE(l.width, 45.0f);
 }
 
 TEST_F(Layout, BestFitPicksTheLargestSizeThatFits) {
     const FontMetrics& m = approx_font_metrics();
-    const TextLayoutDesc d{.text = "GAME OVER", .box = {200, 100}, .best_fit = true, .min_px = 8, .max_px = 80};
+    const TextLayoutDesc d{
+        .text = "GAME OVER", .box = {200, 100}, .best_fit = true, .min_px = 8, .max_px = 80};
     TextLayout t = layout_text(m, d);
     EXPECT_LE(m.measure("GAME OVER", t.px, false), 200.0f);
     EXPECT_GT(m.measure("GAME OVER", t.px + 1, false), 200.0f);
     EXPECT_EQ(t.px, std::floor(t.px));
     // Never below the minimum, even when nothing fits.
-    EXPECT_EQ(layout_text(m, {.text = "GAME OVER", .box = {5, 5}, .best_fit = true, .min_px = 8, .max_px = 80}).px, 8);
+    EXPECT_EQ(
+        layout_text(
+            m, {.text = "GAME OVER", .box = {5, 5}, .best_fit = true, .min_px = 8, .max_px = 80})
+            .px,
+        8);
 }
 
 TEST_F(Layout, TextCommandsScaleWithTheCanvas) {
@@ -180,7 +198,8 @@ TEST_F(Layout, TextCommandsScaleWithTheCanvas) {
 TEST(FontMetricsTest, Utf8DecodingNeverStallsOnBadBytes) {
     const std::string s = "A\xC3\xA9\xE2\x82\xAC\xFF\xC3";
     std::vector<char32_t> out;
-    for (size_t i = 0; i < s.size();) out.push_back(decode_utf8(s, i));
+    for (size_t i = 0; i < s.size();)
+        out.push_back(decode_utf8(s, i));
     EXPECT_EQ(out, (std::vector<char32_t>{U'A', U'é', U'€', 0xFFFD, 0xFFFD}));
 }
 

@@ -26,8 +26,8 @@ TEST_F(Routing, TopMostTargetTakesTheTouch) {
     tap(2, {60, 60});
     tap(3, {90, 90});
     tap(4, {160, 160});
-    EXPECT_EQ(r->calls, (std::vector<std::string>{"SetString under", "SetString first", "SetString later",
-                                                  "SetString over"}));
+    EXPECT_EQ(r->calls, (std::vector<std::string>{"SetString under", "SetString first",
+                                                  "SetString later", "SetString over"}));
     EXPECT_EQ(ui->last_pressed_name(), "Over");
 }
 
@@ -35,7 +35,11 @@ TEST_F(Routing, ClickThroughInjectedTouchPassesEachArgumentKind) {
     Node* root = canvas();
     Node* recv = engine.scene().create_node("Recv");
     auto* r = recv->add_component<Receiver>();
-    struct Case { UiArgKind kind; const char* op; const char* expect; };
+    struct Case {
+        UiArgKind kind;
+        const char* op;
+        const char* expect;
+    };
     const Case cases[] = {{UiArgKind::None, "Ping", "Ping"},
                           {UiArgKind::Int, "SetInt", "SetInt 7"},
                           {UiArgKind::Float, "SetFloat", "SetFloat 2.500000"},
@@ -57,7 +61,8 @@ TEST_F(Routing, ClickThroughInjectedTouchPassesEachArgumentKind) {
     touch(5, TouchPhase::Ended, {160, 130});
     step();
     std::vector<std::string> want;
-    for (const Case& k : cases) want.push_back(k.expect);
+    for (const Case& k : cases)
+        want.push_back(k.expect);
     EXPECT_EQ(r->calls, want); // every binding, in order
     EXPECT_EQ(listener, 1);
     EXPECT_EQ(ui->last_pressed(), b);

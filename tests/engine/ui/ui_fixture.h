@@ -51,7 +51,8 @@ struct UiTest : ::testing::Test {
     }
 
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine.frame(1 / 60.0);
     }
 
     Node* canvas(const std::string& name = "Canvas", int sort = 0) {
@@ -81,8 +82,8 @@ struct UiTest : ::testing::Test {
         n->add_component<Button>();
         return n;
     }
-    UiCall* bind(Node* control, Node* target, const std::string& op, UiArgKind kind = UiArgKind::None,
-                 UiEvent event = UiEvent::Click) {
+    UiCall* bind(Node* control, Node* target, const std::string& op,
+                 UiArgKind kind = UiArgKind::None, UiEvent event = UiEvent::Click) {
         auto* c = control->add_component<UiCall>();
         c->event = event;
         c->target = target;
