@@ -99,7 +99,8 @@ void ParticleEmitter::update(float dt, const Mat4& world) {
     play_time_ += dt;
     if (desc_.duration > 0 && play_time_ >= desc_.duration) playing_ = false;
     emit_accumulator_ += desc_.rate * dt;
-    while (emit_accumulator_ >= 1) {
+    // The tolerance keeps rounding from dropping a particle (20/s over 0.5 s is 10, not 9).
+    while (emit_accumulator_ >= 1 - 1e-4f) {
         spawn_one();
         emit_accumulator_ -= 1;
     }

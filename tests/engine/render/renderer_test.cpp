@@ -1,0 +1,286 @@
+#include "engine/core/log.h"
+#include "engine/platform/platform.h"
+#include "engine/render/internal/frame.h" // the frame lists, to check culling and order
+#include "engine/render/renderer.h"
+#include "engine/render/showroom.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace eng {
+namespace {
+
+Mat4 at(Vec3 p, float yaw_degrees = 0, Vec3 scale = Vec3(1)) {
+    return glm::scale(glm::translate(Mat4(1), p) * glm::mat4_cast(quat_from_euler({0, yaw_degrees, 0})), scale);
+}
+
+// --- headless: the frame is culled, sorted and counted without a GPU ---
+
+class HeadlessRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        r = Renderer::create({});
+        ASSERT_TRUE(r);
+        box = r->create_mesh(make_box());
+        mat = r->create_material({});
+    }
+    std::unique_ptr<Renderer> r;
+    MeshId box;
+    MaterialId mat;
+};
+
+TEST_F(HeadlessRenderer, CamerasSkipCulledLayersAndWhatIsOutOfView) {
+    r->begin_frame({.width = 640, .height = 480});
+    r->add_camera({.world = at({0, 0, -10}), .culling_mask = ~(1u << 8)});
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 0})});
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 0}), .layer = 8});   // culled layer
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, -30})});             // behind
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 2000})});            // past far
+    const Mat4 trees[3] = {at({-2, 0, 5}), at({2, 0, 5}), at({0, 0, 8})};
+    r->draw_instanced({.mesh = box, .material = mat, .instances = trees});
+    const FrameStats s = r->end_frame();
+    EXPECT_EQ(s.cameras, 1);
+    EXPECT_EQ(s.objects, 1 + 3);
+    EXPECT_EQ(s.culled, 3);
+    EXPECT_EQ(s.triangles, size_t(4 * 12));
+}
+
+TEST_F(HeadlessRenderer, SeveralCamerasSeeTheirOwnLayers) {
+    r->begin_frame({.width = 640, .height = 480});
+    // Added out of order: the weapon view (depth 1) still draws after the world (depth 0).
+    r->add_camera({.world = at({0, 0, -5}), .depth = 1, .clear = ClearFlags::Depth, .culling_mask = 1u << 8});
+    r->add_camera({.world = at({0, 0, -5}), .depth = 0, .culling_mask = ~(1u << 8)});
+    r->draw({.mesh = box, .material = mat, .layer = 8});
+    r->draw({.mesh = box, .material = mat, .layer = 0});
+    r->draw({.mesh = box, .material = mat, .layer = 13});
+    const FrameStats s = r->end_frame();
+    EXPECT_EQ(s.objects, 3);
+    EXPECT_EQ(s.culled, 3);
+    EXPECT_EQ(r->frame().cameras.front().depth, 0);
+    ASSERT_EQ(r->frame().visible.size(), 2u);
+    EXPECT_EQ(r->frame().visible[0].size(), 2u);
+    EXPECT_EQ(r->frame().visible[1].size(), 1u);
+}
+
+TEST_F(HeadlessRenderer, OpaqueFirstBlendedBackToFrontOutlinesLast) {
+    const MaterialId glass = r->create_material({.shading = Shading::Transparent});
+    const MaterialId outline = r->create_material({.shading = Shading::Outline});
+    r->begin_frame({.width = 640, .height = 480});
+    r->add_camera({.world = at({0, 0, -10})});
+    r->draw({.mesh = box, .material = outline, .world = at({0, 0, 0})});   // 0
+    r->draw({.mesh = box, .material = glass, .world = at({0, 0, 2})});     // 1 near
+    r->draw({.mesh = box, .material = glass, .world = at({0, 0, 20})});    // 2 far
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 5})});       // 3 opaque
+    r->end_frame();
+    EXPECT_EQ(r->frame().visible[0], (std::vector<uint32_t>{3, 2, 1, 0}));
+}
+
+TEST_F(HeadlessRenderer, SunShadowCastersComeFromTheMainCamerasView) {
+    r->begin_frame({.width = 640, .height = 480});
+    r->add_camera({.world = at({0, 1, -10})});
+    r->add_light({.type = LightType::Directional, .direction = {0.3f, -1, 0.2f}});
+    r->draw({.mesh = box, .material = mat});
+    r->draw({.mesh = box, .material = mat, .world = at({1, 0, 3}), .cast_shadows = false});
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 5000})});
+    const FrameStats s = r->end_frame();
+    EXPECT_TRUE(r->frame().shadows);
+    EXPECT_EQ(s.shadow_casters, 1);
+
+    r->environment().shadows.enabled = false;
+    r->begin_frame({.width = 640, .height = 480});
+    r->add_camera({.world = at({0, 1, -10})});
+    r->add_light({.type = LightType::Directional});
+    r->draw({.mesh = box, .material = mat});
+    EXPECT_EQ(r->end_frame().shadow_casters, 0);
+}
+
+TEST_F(HeadlessRenderer, MaterialCopiesAndNamedColours) {
+    Material* m = r->material(mat);
+    ASSERT_TRUE(m);
+    m->set_color("_TintColor", {1, 0.5f, 0.5f, 0.4f});
+    const MaterialId copy = r->clone_material(mat);
+    r->material(copy)->set_color("_TintColor", {0, 0, 1, 1});
+    r->material(copy)->set_color("_Glow", {0.2f, 0.2f, 0.2f, 1});
+    EXPECT_EQ(r->material(mat)->color("_TintColor"), (Color{1, 0.5f, 0.5f, 0.4f})) << "the original keeps its tint";
+    EXPECT_EQ(r->material(copy)->color("_TintColor"), (Color{0, 0, 1, 1}));
+    EXPECT_TRUE(r->material(copy)->has_color("_Glow"));
+    EXPECT_FALSE(r->material(mat)->has_color("_Glow"));
+    EXPECT_EQ(r->material(mat)->color("_Unknown"), Color::white());
+
+    // What is drawn is the colour at submission: _Color times _TintColor.
+    r->material(mat)->set_color("_Color", {0.5f, 1, 1, 1});
+    r->begin_frame({.width = 64, .height = 64});
+    r->add_camera({.world = at({0, 0, -5})});
+    r->draw({.mesh = box, .material = mat});
+    r->material(mat)->set_color("_Color", {0, 0, 0, 1});
+    r->end_frame();
+    EXPECT_EQ(r->frame().items[0].material.color, Vec4(0.5f, 0.5f, 0.5f, 0.4f));
+
+    r->destroy_material(copy);
+    EXPECT_EQ(r->material(copy), nullptr);
+}
+
+TEST_F(HeadlessRenderer, StaleIdsAndMissingTexturesAreReportedNotFatal) {
+    LogCapture log;
+    const MeshId gone = r->create_mesh(make_sphere());
+    r->destroy_mesh(gone);
+    const MeshId reused = r->create_mesh(make_cone());
+    EXPECT_FALSE(r->valid(gone)) << "a destroyed id stays dead even when its slot is reused";
+    EXPECT_TRUE(r->valid(reused));
+    r->begin_frame({.width = 64, .height = 64});
+    r->add_camera({.world = at({0, 0, -5})});
+    r->draw({.mesh = gone, .material = mat});
+    r->draw({.mesh = gone, .material = mat});
+    EXPECT_EQ(r->end_frame().objects, 0);
+    EXPECT_TRUE(log.contains("unknown or destroyed mesh"));
+
+    log.clear();
+    const TextureId t1 = r->texture("/no/such/bark.png");
+    const TextureId t2 = r->texture("/no/such/bark.png");
+    EXPECT_EQ(t1, r->checker_texture());
+    EXPECT_EQ(t2, r->checker_texture());
+    int mentions = 0;
+    for (const auto& l : log.lines()) mentions += l.find("bark.png") != std::string::npos;
+    EXPECT_EQ(mentions, 1) << "said once, not every frame";
+}
+
+TEST_F(HeadlessRenderer, MinimisedFramesDrawNothingAndCaptureNothing) {
+    r->begin_frame({.width = 0, .height = 0});
+    r->add_camera({});
+    r->draw({.mesh = box, .material = mat});
+    r->end_frame();
+    EXPECT_TRUE(r->capture().empty());
+    LogCapture log;
+    EXPECT_FALSE(r->screenshot("/tmp/never-written.png"));
+    EXPECT_TRUE(log.contains("no picture"));
+}
+
+// --- GL: real pictures on an offscreen context ---
+
+class GlRenderer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform_ = make_sdl_platform().release();
+        if (!platform_->open_window({.width = 320, .height = 240, .vsync = false, .hidden = true})) {
+            skip_reason_ = "no GL context can be made here (SDL offscreen / EGL)";
+            return;
+        }
+        renderer_ = Renderer::create({.api = platform_->graphics().api}).release();
+        if (!renderer_) skip_reason_ = "the renderer did not start";
+    }
+    static void TearDownTestSuite() {
+        delete renderer_;
+        delete platform_;
+        renderer_ = nullptr;
+        platform_ = nullptr;
+    }
+    void SetUp() override {
+        if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+    }
+    static Renderer& r() { return *renderer_; }
+    static Platform* platform_;
+    static Renderer* renderer_;
+    static std::string skip_reason_;
+};
+Platform* GlRenderer::platform_ = nullptr;
+Renderer* GlRenderer::renderer_ = nullptr;
+std::string GlRenderer::skip_reason_;
+
+Vec3 rgb(const Image& img, int x, int y) {
+    const uint8_t* p = img.pixel(x, y);
+    return Vec3(p[0], p[1], p[2]) / 255.0f;
+}
+float luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+TEST_F(GlRenderer, SkyGroundLitModelAndUiAllShow) {
+    Renderer& rr = r();
+    rr.set_environment({});
+    const MeshId ground = rr.create_mesh(make_plane({.size = {400, 400}}));
+    const MeshId box = rr.create_mesh(make_box({.size = {3, 3, 3}}));
+    const MaterialId grass = rr.create_material({.color = {0.3f, 0.6f, 0.2f, 1}});
+    const MaterialId stone = rr.create_material({.color = {0.8f, 0.8f, 0.8f, 1}});
+    rr.begin_frame({.width = 320, .height = 240});
+    rr.add_camera({.world = at({0, 2, -10}), .fov_degrees = 60});
+    // Sun from the left: the box, turned 45 degrees, shows a lit left face and a shaded right one.
+    rr.add_light({.type = LightType::Directional, .direction = {1, -0.4f, 0.1f}, .intensity = 1.2f});
+    rr.draw({.mesh = ground, .material = grass});
+    rr.draw({.mesh = box, .material = stone, .world = at({0, 2, 0}, 45)});
+    rr.ui().quad({.rect = {8, 8, 40, 20}, .color = {0.9f, 0.1f, 0.1f, 1}, .corner_radius = 4});
+    rr.ui().text({.text = "OK", .position = {60, 26}, .size = 18});
+    const FrameStats st = rr.end_frame();
+    EXPECT_EQ(st.objects, 2);
+    const Image img = rr.capture();
+    ASSERT_EQ(img.width, 320);
+    ASSERT_EQ(img.height, 240);
+
+    const Vec3 sky = rgb(img, 200, 4), grass_px = rgb(img, 160, 236);
+    EXPECT_GT(sky.b, sky.r + 0.1f) << "blue sky at the top";
+    EXPECT_GT(grass_px.g, grass_px.r) << "green ground below";
+    EXPECT_GT(grass_px.g, grass_px.b);
+    const Vec3 lit = rgb(img, 160 - 18, 120), shade = rgb(img, 160 + 18, 120);
+    EXPECT_GT(luma(lit), luma(shade) + 0.15f) << "the sun side is brighter";
+    const Vec3 ui = rgb(img, 28, 18);
+    EXPECT_GT(ui.r, 0.8f);
+    EXPECT_LT(ui.g, 0.2f);
+    // Text: some white pixels in the text's box.
+    int white = 0;
+    for (int y = 10; y < 28; ++y)
+        for (int x = 60; x < 90; ++x) white += luma(rgb(img, x, y)) > 0.9f;
+    EXPECT_GT(white, 10);
+
+    rr.destroy_mesh(ground);
+    rr.destroy_mesh(box);
+}
+
+TEST_F(GlRenderer, WeaponViewDrawsOverTheWorldAfterADepthClear) {
+    Renderer& rr = r();
+    rr.set_environment({});
+    const MeshId box = rr.create_mesh(make_box());
+    const MaterialId wall = rr.create_material({.shading = Shading::Unlit, .color = {0, 0, 1, 1}});
+    const MaterialId gun = rr.create_material({.shading = Shading::Unlit, .color = {1, 1, 0, 1}});
+    rr.environment().fog.enabled = false;
+    rr.begin_frame({.width = 320, .height = 240});
+    rr.add_camera({.world = at({0, 0, 0}), .culling_mask = ~(1u << 8)});
+    rr.add_camera({.world = at({0, 0, 0}), .near_clip = 0.01f, .depth = 1, .clear = ClearFlags::Depth, .culling_mask = 1u << 8});
+    rr.draw({.mesh = box, .material = wall, .world = at({0, 0, 3}, 0, {20, 20, 1})});    // a wall in front
+    rr.draw({.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f)), .layer = 8}); // behind it
+    rr.draw({.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f))}); // layer 0: hidden
+    rr.end_frame();
+    const Image img = rr.capture();
+    const Vec3 centre = rgb(img, 160, 120), edge = rgb(img, 20, 120);
+    EXPECT_GT(centre.r, 0.9f) << "the weapon camera's object shows through the wall";
+    EXPECT_LT(centre.b, 0.1f);
+    EXPECT_GT(edge.b, 0.9f);
+    rr.destroy_mesh(box);
+}
+
+TEST_F(GlRenderer, ScreenshotAtAMultipleOfTheWindow) {
+    Renderer& rr = r();
+    Showroom room(rr, {.hud = true});
+    room.draw(rr, {.width = 320, .height = 240, .time = 1});
+    const auto path = std::filesystem::temp_directory_path() / "render_test_shot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(rr.screenshot(path.string(), 2));
+    bool ok = false;
+    const Image back = load_image(path.string(), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(back.width, 640);
+    EXPECT_EQ(back.height, 480);
+    // Not a blank picture: the top (sky) and the bottom (ground) differ.
+    EXPECT_GT(glm::distance(rgb(back, 320, 150), rgb(back, 320, 470)), 0.1f);
+    std::filesystem::remove(path);
+}
+
+TEST_F(GlRenderer, ABrokenShaderIsAnErrorWithItsLog) {
+    LogCapture log;
+    auto broken = Renderer::create({.api = platform_->graphics().api, .inject_shader_error = "this is not GLSL"});
+    EXPECT_EQ(broken, nullptr);
+    EXPECT_TRUE(log.contains("failed to compile"));
+}
+
+} // namespace
+} // namespace eng
