@@ -4,6 +4,7 @@
 #include "engine/input/input_service.h"
 #include "engine/prefs/prefs.h"
 #include "engine/sdk/sdk_types.h"
+#include "engine/ui/ui_service.h"
 #include "game/state/constants.h"
 #include "game/state/register.h"
 
@@ -19,6 +20,7 @@ void register_all_types(TypeRegistry& types) {
     register_input_types(types);
     register_anim_types(types);
     register_sdk_types(types);
+    register_ui_types(types);
     register_state_types(types);
 }
 
@@ -43,6 +45,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
     auto input = std::make_unique<InputService>();
     if (!input->load_file((root / "input.json").string(), &error)) return nullptr;
     engine.add_service<InputService>(std::move(input));
+    engine.add_service<UiService>(std::make_unique<UiService>());
     install_animation(engine, {.clip_folder = (root / "anims").string()});
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;

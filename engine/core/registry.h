@@ -68,7 +68,7 @@ struct FieldInfo {
 };
 
 using OpArg = std::variant<std::monostate, int, float, std::string, Node*>;
-enum class OpArgKind { None, Int, Float, String, Object };
+enum class OpArgKind { None, Bool, Int, Float, String, Object };
 
 struct OpInfo {
     std::string name;
@@ -181,6 +181,17 @@ public:
     TypeBuilder& op(std::string name, void (T::*method)()) {
         info_.ops.push_back({std::move(name), OpArgKind::None,
                              [method](Component* c, const OpArg&) { (static_cast<T*>(c)->*method)(); }});
+        return *this;
+    }
+    // A bool operation (a hold button's press and release): a number argument counts as true
+    // when it is not zero.
+    TypeBuilder& op(std::string name, void (T::*method)(bool)) {
+        info_.ops.push_back({std::move(name), OpArgKind::Bool, [method](Component* c, const OpArg& a) {
+                                 bool v = false;
+                                 if (std::holds_alternative<int>(a)) v = std::get<int>(a) != 0;
+                                 if (std::holds_alternative<float>(a)) v = std::get<float>(a) != 0.0f;
+                                 (static_cast<T*>(c)->*method)(v);
+                             }});
         return *this;
     }
     TypeBuilder& op(std::string name, void (T::*method)(int)) {

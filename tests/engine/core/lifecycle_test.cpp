@@ -117,6 +117,7 @@ struct Counter : eng::Component {
     void on_update() override { ++updates; }
     void Bump() { ++value; }
     void Add(int n) { value += n; }
+    void Hold(bool on) { value = on ? 100 : -100; }
 };
 
 void register_counter(eng::TypeRegistry& r) {
@@ -125,7 +126,8 @@ void register_counter(eng::TypeRegistry& r) {
         .field("buddy", &Counter::buddy)
         .field("value", &Counter::value)
         .op("Bump", &Counter::Bump)
-        .op("Add", &Counter::Add);
+        .op("Add", &Counter::Add)
+        .op("Hold", &Counter::Hold);
 }
 
 TEST_F(Lifecycle, InstantiateCopiesFieldsNamesCloneAndRemapsInnerReferences) {
@@ -163,6 +165,10 @@ TEST_F(Lifecycle, SendMessageCallsTheOperationOnEveryComponentThatHasIt) {
     EXPECT_EQ(n->send_message("Missing"), 0);
     EXPECT_EQ(a->value, 5);
     EXPECT_EQ(b->value, 5);
+    n->send_message("Hold", 1.0f);
+    EXPECT_EQ(a->value, 100);
+    n->send_message("Hold", 0);
+    EXPECT_EQ(a->value, -100);
 }
 
 TEST_F(Lifecycle, PersistentNodesSurviveSceneChanges) {
