@@ -8,7 +8,10 @@
 //   cmake --build build/h-audio-rel --target sniper-bench
 //   build/h-audio-rel/bin/sniper-bench --benchmark_filter='Mix32|SoundSynthesis'
 //
-// Last figures: see the end of this file.
+// Last figures (Release, 512-frame blocks, median of 3; the machine was shared):
+//   Mix32_Ours       11.4 us   realtime_x 934    (32 voices, each resampled at its own pitch)
+//   Mix32_Baseline    5.8 us   realtime_x 1864   ratio 1.99 (goal: at most 3)
+//   SoundSynthesis_AllRecipes  130 ms wall for 34 sounds (goal: under 300 ms)
 #include "engine/audio/mixer.h"
 #include "engine/audio/sound_library.h"
 #include "engine/core/log.h"
