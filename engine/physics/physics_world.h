@@ -262,6 +262,8 @@ public:
     // The trigger events of the steps run by the last `step` / `step_fixed` call, in order.
     const std::vector<TriggerEvent>& trigger_events() const;
     uint64_t step_count() const;
+    // The trigger pairs `id` is in as of the last step (phase Stay), on either side.
+    std::vector<TriggerEvent> trigger_pairs(ColliderId id) const;
 
     // --- queries (never report a collider the query starts inside) ---
     // `direction` need not be normalised; a zero direction hits nothing.

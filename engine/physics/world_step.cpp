@@ -115,4 +115,13 @@ void PhysicsWorld::step_fixed() {
 const std::vector<TriggerEvent>& PhysicsWorld::trigger_events() const { return impl_->events; }
 uint64_t PhysicsWorld::step_count() const { return impl_->steps; }
 
+std::vector<TriggerEvent> PhysicsWorld::trigger_pairs(ColliderId id) const {
+    std::vector<TriggerEvent> out;
+    for (const auto& [k, info] : impl_->overlaps) {
+        ColliderId t{k.trigger_index, k.trigger_gen}, o{k.other_index, k.other_gen};
+        if (t == id || o == id) out.push_back({TriggerPhase::Stay, t, o, info.trigger_user, info.other_user});
+    }
+    return out;
+}
+
 } // namespace eng
