@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -280,6 +282,44 @@ TEST(ServiceEngine, EndFrameAdvancesTheClockByRealFrameTime) {
     audio.set_clock_frozen(true);
     for (int i = 0; i < 30; ++i) engine.frame(kFrame);
     EXPECT_NEAR(audio.dsp_time(), 0.5, 1e-3);
+}
+
+// The device path: a real audio thread pulls blocks while the main thread plays, stops and
+// drops clips. Whatever the interleaving, every voice ends, every clip is released on the
+// main thread only after the mixer let go of it, and the clock only moves forward.
+TEST(ServiceThreads, AudioThreadMixesWhileTheMainThreadPlaysAndStops) {
+    AudioService audio({.mixer = {.voices = 32, .sources = 8, .command_capacity = 64}});
+    auto render = audio.device_callback();
+    std::atomic<bool> run{true};
+    std::atomic<uint64_t> blocks{0};
+    std::thread device([&] {
+        std::vector<float> out(2 * 128);
+        while (run.load()) {
+            render(out.data(), 128);
+            blocks.fetch_add(1);
+        }
+    });
+    SourceId s = audio.create_source({.loop = true});
+    std::vector<std::weak_ptr<const eng::ClipData>> released;
+    for (int i = 0; i < 400; ++i) {
+        auto clip = dc("c", 64 + size_t(i % 7) * 32);
+        released.push_back(clip);
+        if (i % 3 == 0) audio.set_clip(s, clip), audio.play(s);
+        audio.play_one_shot(s, clip, 0.1f);
+        if (i % 5 == 0) audio.stop(s);
+        audio.flush();
+    }
+    audio.stop(s);
+    audio.set_clip(s, nullptr);
+    const uint64_t start = blocks.load();
+    while (audio.voices_in_use() > 0 || blocks.load() < start + 4) {
+        audio.flush();
+        std::this_thread::yield();
+    }
+    run = false;
+    device.join();
+    for (const auto& w : released) EXPECT_TRUE(w.expired());
+    EXPECT_GE(audio.dsp_time(), double(blocks.load() - 1) * 128 / 48000);
 }
 
 } // namespace
