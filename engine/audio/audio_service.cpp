@@ -576,6 +576,10 @@ void AudioService::advance(double seconds) {
         return;
     }
     follow_nodes();
+    if (device_output_) { // the device's thread renders; mixing here as well would race it
+        flush();
+        return;
+    }
     if (frozen_) {
         flush();
         return;

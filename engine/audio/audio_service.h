@@ -139,7 +139,8 @@ public:
     void set_device_output(bool on) { device_output_ = on; }
     // For the platform's audio callback: mixes, or writes silence while the clock is frozen.
     std::function<void(float*, int)> device_callback();
-    // Null sink: mixes the frames that `seconds` more of time cover (nothing while frozen).
+    // Null sink: mixes the frames that `seconds` more of time cover (nothing while frozen;
+    // with device output it only flushes, since the device's thread renders).
     void advance(double seconds);
     // Pushes staged commands to the mixer and takes in the voices that ended.
     void flush();
