@@ -30,12 +30,14 @@ constexpr int kVoices = 32;
 std::vector<float> test_signal(size_t frames, int seed) {
     std::vector<float> x(frames);
     for (size_t i = 0; i < frames; ++i)
-        x[i] = 0.05f * std::sin(float(i) * (0.01f + 0.003f * float(seed))) + 0.01f * float(seed % 3);
+        x[i] =
+            0.05f * std::sin(float(i) * (0.01f + 0.003f * float(seed))) + 0.01f * float(seed % 3);
     return x;
 }
 
 void set_realtime(benchmark::State& state) {
-    state.counters["realtime_x"] = benchmark::Counter(double(kBlock) / 48000.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter(double(kBlock) / 48000.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void Mix32_Ours(benchmark::State& state) {
@@ -89,7 +91,8 @@ void Mix32_Baseline(benchmark::State& state) {
                 out[2 * i + 1] += b[i] * r;
             }
         }
-        for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+        for (float& s : out)
+            s = std::clamp(s, -1.0f, 1.0f);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -14,7 +14,9 @@ namespace {
 
 constexpr size_t kSinkChunk = 1024; // frames per null-sink render call
 
-bool finite(float v) { return std::isfinite(v); }
+bool finite(float v) {
+    return std::isfinite(v);
+}
 
 bool refuse_nonfinite(const char* op, float v) {
     if (finite(v)) return false;
@@ -28,8 +30,10 @@ AudioService::AudioService(const AudioServiceDesc& desc)
     : mixer_(desc.mixer), sources_(desc.mixer.sources), voices_(desc.mixer.voices),
       device_output_(desc.device_output), frozen_flag_(std::make_shared<std::atomic<bool>>(false)),
       scratch_(2 * kSinkChunk) {
-    for (uint32_t i = desc.mixer.sources; i-- > 0;) free_sources_.push_back(i);
-    for (uint32_t i = desc.mixer.voices; i-- > 0;) free_voices_.push_back(i);
+    for (uint32_t i = desc.mixer.sources; i-- > 0;)
+        free_sources_.push_back(i);
+    for (uint32_t i = desc.mixer.voices; i-- > 0;)
+        free_voices_.push_back(i);
 }
 
 AudioService::~AudioService() = default;
@@ -59,14 +63,16 @@ AudioClip AudioService::clip(std::string_view name) const {
 
 std::vector<std::string> AudioService::clip_names() const {
     std::vector<std::string> out;
-    for (const auto& [name, c] : clips_) out.push_back(name);
+    for (const auto& [name, c] : clips_)
+        out.push_back(name);
     return out;
 }
 
 int AudioService::load_sounds(const std::string& folder) {
     SoundLibrary lib;
     const int n = lib.load_folder(folder);
-    for (const auto& [name, c] : lib.clips()) add_clip(c);
+    for (const auto& [name, c] : lib.clips())
+        add_clip(c);
     return n;
 }
 
@@ -102,7 +108,9 @@ AudioService::SourceRec* AudioService::live(SourceId s, const char* op) {
     return r;
 }
 
-bool AudioService::valid(SourceId s) const { return find(s) != nullptr; }
+bool AudioService::valid(SourceId s) const {
+    return find(s) != nullptr;
+}
 
 const SourceParams* AudioService::params(SourceId s) const {
     const SourceRec* r = find(s);
@@ -201,7 +209,9 @@ void AudioService::stop_source_voices(uint32_t source) {
     stage(c);
 }
 
-bool AudioService::play(SourceId s) { return play_scheduled(s, -1.0); }
+bool AudioService::play(SourceId s) {
+    return play_scheduled(s, -1.0);
+}
 
 bool AudioService::play_scheduled(SourceId s, double dsp_time_seconds) {
     SourceRec* r = live(s, "play");
@@ -358,15 +368,20 @@ bool AudioService::set_volume(SourceId s, float volume) {
 bool AudioService::set_pitch(SourceId s, float pitch) {
     if (refuse_nonfinite("set_pitch", pitch)) return false;
     if (pitch < 0) {
-        log_warn("audio: set_pitch refused: negative pitch ", pitch, " (reverse play is not supported)");
+        log_warn("audio: set_pitch refused: negative pitch ", pitch,
+                 " (reverse play is not supported)");
         return false;
     }
     AUDIO_SET_PARAM("set_pitch", r->params.pitch = std::min(pitch, kMaxPitch));
 }
 
-bool AudioService::set_mute(SourceId s, bool mute) { AUDIO_SET_PARAM("set_mute", r->params.mute = mute); }
+bool AudioService::set_mute(SourceId s, bool mute) {
+    AUDIO_SET_PARAM("set_mute", r->params.mute = mute);
+}
 
-bool AudioService::set_loop(SourceId s, bool loop) { AUDIO_SET_PARAM("set_loop", r->params.loop = loop); }
+bool AudioService::set_loop(SourceId s, bool loop) {
+    AUDIO_SET_PARAM("set_loop", r->params.loop = loop);
+}
 
 bool AudioService::set_pan(SourceId s, float pan) {
     if (refuse_nonfinite("set_pan", pan)) return false;
@@ -422,7 +437,8 @@ bool AudioService::set_follow(SourceId s, Node* node) {
 
 bool AudioService::set_listener(Vec3 position, Quat rotation) {
     const bool ok = is_finite(position) && std::isfinite(rotation.w) && std::isfinite(rotation.x) &&
-                    std::isfinite(rotation.y) && std::isfinite(rotation.z) && glm::length(rotation) > 1e-6f;
+                    std::isfinite(rotation.y) && std::isfinite(rotation.z) &&
+                    glm::length(rotation) > 1e-6f;
     if (!ok) {
         log_warn("audio: set_listener refused: position or rotation not finite");
         return false;
@@ -438,7 +454,9 @@ void AudioService::set_listener_node(Node* node) {
     listener_version_ = ~0ull;
 }
 
-Node* AudioService::listener_node() const { return listener_node_.get(); }
+Node* AudioService::listener_node() const {
+    return listener_node_.get();
+}
 
 bool AudioService::set_master_volume(float volume) {
     if (refuse_nonfinite("set_master_volume", volume)) return false;
@@ -460,12 +478,16 @@ std::function<void(float*, int)> AudioService::device_callback() {
     auto frozen = frozen_flag_;
     return [m, frozen](float* out, int frames) {
         if (frames <= 0) return;
-        if (frozen->load(std::memory_order_relaxed)) std::fill(out, out + 2 * frames, 0.0f);
-        else m->render(out, size_t(frames));
+        if (frozen->load(std::memory_order_relaxed))
+            std::fill(out, out + 2 * frames, 0.0f);
+        else
+            m->render(out, size_t(frames));
     };
 }
 
-void AudioService::set_tap(std::function<void(const float*, size_t)> tap) { tap_ = std::move(tap); }
+void AudioService::set_tap(std::function<void(const float*, size_t)> tap) {
+    tap_ = std::move(tap);
+}
 
 void AudioService::follow_nodes() {
     for (uint32_t i = 0; i < sources_.size(); ++i) {
@@ -501,15 +523,19 @@ void AudioService::flush() {
         MixerCommand c;
         c.kind = MixerCommand::Kind::MasterVolume;
         c.master = master_;
-        if (mixer_.push(c)) master_dirty_ = false;
-        else full = true;
+        if (mixer_.push(c))
+            master_dirty_ = false;
+        else
+            full = true;
     }
     if (!full && listener_dirty_) {
         MixerCommand c;
         c.kind = MixerCommand::Kind::Listener;
         c.listener = listener_;
-        if (mixer_.push(c)) listener_dirty_ = false;
-        else full = true;
+        if (mixer_.push(c))
+            listener_dirty_ = false;
+        else
+            full = true;
     }
     size_t sent = 0;
     for (; !full && sent < dirty_.size(); ++sent) {

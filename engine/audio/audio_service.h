@@ -112,10 +112,10 @@ public:
     bool set_pitch(SourceId s, float pitch);
     bool set_mute(SourceId s, bool mute);
     bool set_loop(SourceId s, bool loop);
-    bool set_pan(SourceId s, float pan);              // clamped to -1..1
-    bool set_spatial_blend(SourceId s, float blend);  // clamped to 0..1
-    bool set_min_distance(SourceId s, float metres);  // > 0
-    bool set_max_distance(SourceId s, float metres);  // > 0
+    bool set_pan(SourceId s, float pan);             // clamped to -1..1
+    bool set_spatial_blend(SourceId s, float blend); // clamped to 0..1
+    bool set_min_distance(SourceId s, float metres); // > 0
+    bool set_max_distance(SourceId s, float metres); // > 0
     bool set_rolloff(SourceId s, Rolloff rolloff);
     bool set_position(SourceId s, Vec3 position);
     // The source's position follows `node` (its world position) at every flush; null stops.
@@ -205,7 +205,7 @@ private:
     bool device_output_ = false;
     bool frozen_ = false;
     std::shared_ptr<std::atomic<bool>> frozen_flag_; // read by the device callback
-    double sink_seconds_ = 0; // time the null sink has been asked to cover
+    double sink_seconds_ = 0;                        // time the null sink has been asked to cover
     std::vector<float> scratch_;
     std::function<void(const float*, size_t)> tap_;
 };

@@ -9,7 +9,8 @@ namespace eng {
 AudioService* AudioSource::audio() const {
     AudioService* a = engine().service<AudioService>();
     if (!a && !warned_) {
-        log_warn("audio: AudioSource on '", node()->path(), "' found no audio service; it stays silent");
+        log_warn("audio: AudioSource on '", node()->path(),
+                 "' found no audio service; it stays silent");
         warned_ = true;
     }
     return a;
@@ -57,8 +58,10 @@ void AudioSource::sync() {
     // Each field: push it when it changed; when refused, return to the last good value.
     auto apply = [&](auto& field, auto& applied, auto setter) {
         if (field == applied) return;
-        if ((a->*setter)(id_, field)) applied = field;
-        else field = applied;
+        if ((a->*setter)(id_, field))
+            applied = field;
+        else
+            field = applied;
     };
     apply(volume, applied_.volume, &AudioService::set_volume);
     apply(pitch, applied_.pitch, &AudioService::set_pitch);

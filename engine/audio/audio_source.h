@@ -31,16 +31,16 @@ namespace eng {
 class AudioSource : public Component {
 public:
     // --- content fields ---
-    std::string clip;        // clip name; "" for none
-    float volume = 1;        // 0..1
-    float pitch = 1;         // >= 0; 0 holds silently
+    std::string clip; // clip name; "" for none
+    float volume = 1; // 0..1
+    float pitch = 1;  // >= 0; 0 holds silently
     bool mute = false;
     bool loop = false;
     bool play_on_awake = true;
-    float spatial_blend = 0; // 0 = 2D, 1 = 3D at the node's position
-    float min_distance = 1;  // metres
+    float spatial_blend = 0;  // 0 = 2D, 1 = 3D at the node's position
+    float min_distance = 1;   // metres
     float max_distance = 500; // metres
-    float pan = 0;           // -1 left .. +1 right
+    float pan = 0;            // -1 left .. +1 right
     Rolloff rolloff = Rolloff::Logarithmic;
 
     // --- operations ---

@@ -11,8 +11,8 @@ namespace eng {
 
 namespace {
 
-constexpr size_t kRampFrames = 128;     // ~2.7 ms at 48 kHz: long enough not to click
-constexpr uint64_t kOne = 1ull << 32;   // 1.0 in the 32.32 read position
+constexpr size_t kRampFrames = 128;   // ~2.7 ms at 48 kHz: long enough not to click
+constexpr uint64_t kOne = 1ull << 32; // 1.0 in the 32.32 read position
 constexpr uint64_t kFracMask = kOne - 1;
 constexpr float kFracScale = 1.0f / 16777216.0f; // the top 24 bits of the fraction
 constexpr float kSpread = 0.8f; // a source straight to one side still reaches the other ear a bit
@@ -50,7 +50,8 @@ void resample(const float* data, uint64_t& pos, uint64_t step, float* tmp, size_
 // Adds `count` resampled frames into the stereo block with the gains, ramped when asked.
 // Kept apart from the resampling so the compiler can vectorise it.
 template <int Ch, bool Ramp>
-void accumulate(const float* tmp, float* out, size_t count, float& gl, float& gr, float dl, float dr) {
+void accumulate(const float* tmp, float* out, size_t count, float& gl, float& gr, float dl,
+                float dr) {
     const float l = gl, r = gr;
     for (size_t k = 0; k < count; ++k) {
         const float kl = Ramp ? l + dl * float(k) : l;
@@ -88,17 +89,20 @@ size_t mix_mono_sse2(const float* data, uint64_t& pos, uint64_t step, float* out
         const float* d2 = data + ((p + 2 * step) >> 32);
         const float* d3 = data + ((p + 3 * step) >> 32);
         // Each load takes frame idx and idx + 1: [a0 b0 a1 b1] and [a2 b2 a3 b3].
-        const __m128 q01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d0))),
-                                        reinterpret_cast<const __m64*>(d1));
-        const __m128 q23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d2))),
-                                        reinterpret_cast<const __m64*>(d3));
+        const __m128 q01 =
+            _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d0))),
+                         reinterpret_cast<const __m64*>(d1));
+        const __m128 q23 =
+            _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d2))),
+                         reinterpret_cast<const __m64*>(d3));
         const __m128 a = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(2, 0, 2, 0));
         const __m128 b = _mm_shuffle_ps(q01, q23, _MM_SHUFFLE(3, 1, 3, 1));
         const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(frac, 8)), scale);
         const __m128 s = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), f));
         float* o = out + 2 * k;
         _mm_storeu_ps(o, _mm_add_ps(_mm_loadu_ps(o), _mm_mul_ps(_mm_unpacklo_ps(s, s), gains)));
-        _mm_storeu_ps(o + 4, _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(s, s), gains)));
+        _mm_storeu_ps(o + 4,
+                      _mm_add_ps(_mm_loadu_ps(o + 4), _mm_mul_ps(_mm_unpackhi_ps(s, s), gains)));
         frac = _mm_add_epi32(frac, frac_step);
         p += 4 * step;
     }
@@ -117,10 +121,14 @@ void mix_frames(bool interp, bool ramp, const float* data, uint64_t& pos, uint64
     float tmp[kChunk * Ch];
     for (; done < count; done += kChunk) {
         const size_t n = std::min(kChunk, count - done);
-        if (interp) resample<Ch, true>(data, pos, step, tmp, n);
-        else resample<Ch, false>(data, pos, step, tmp, n);
-        if (ramp) accumulate<Ch, true>(tmp, out + 2 * done, n, gl, gr, dl, dr);
-        else accumulate<Ch, false>(tmp, out + 2 * done, n, gl, gr, dl, dr);
+        if (interp)
+            resample<Ch, true>(data, pos, step, tmp, n);
+        else
+            resample<Ch, false>(data, pos, step, tmp, n);
+        if (ramp)
+            accumulate<Ch, true>(tmp, out + 2 * done, n, gl, gr, dl, dr);
+        else
+            accumulate<Ch, false>(tmp, out + 2 * done, n, gl, gr, dl, dr);
     }
 }
 
@@ -226,10 +234,10 @@ bool Mixer::mix_segment(Voice& v, bool loop, uint64_t step, float* out, size_t b
             const bool interp = step != kOne || (v.pos & kFracMask) != 0;
             if (v.channels == 1)
                 mix_frames<1>(interp, ramp, v.data, v.pos, step, out + 2 * i, count, v.gain_l,
-                            v.gain_r, dl, dr);
+                              v.gain_r, dl, dr);
             else
                 mix_frames<2>(interp, ramp, v.data, v.pos, step, out + 2 * i, count, v.gain_l,
-                            v.gain_r, dl, dr);
+                              v.gain_r, dl, dr);
             i += count;
             continue;
         }
@@ -303,7 +311,8 @@ void Mixer::mix_voice(uint32_t index, float* out, size_t frames) {
 
 void Mixer::render(float* out, size_t frames) {
     MixerCommand c;
-    while (commands_.pop(c)) apply(c);
+    while (commands_.pop(c))
+        apply(c);
     std::fill(out, out + 2 * frames, 0.0f);
     uint32_t playing = 0;
     for (uint32_t i = 0; i < voices_.size(); ++i) {
@@ -312,7 +321,8 @@ void Mixer::render(float* out, size_t frames) {
         if (voices_[i].active) ++playing;
     }
     const float m = master_;
-    for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i] * m, -1.0f, 1.0f);
+    for (size_t i = 0; i < 2 * frames; ++i)
+        out[i] = std::clamp(out[i] * m, -1.0f, 1.0f);
     clock_ += int64_t(frames);
     voices_playing_.store(playing, std::memory_order_relaxed);
     frames_mixed_.store(uint64_t(clock_), std::memory_order_release);

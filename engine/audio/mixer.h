@@ -35,17 +35,17 @@ enum class Rolloff : int { Logarithmic, Linear };
 
 // The live parameters of one source. Distances in metres, position in world space.
 struct SourceParams {
-    float volume = 1;          // 0..1
-    float pitch = 1;           // playback speed factor, >= 0; 0 holds the voice silently
-    float pan = 0;             // -1 left .. +1 right, the 2D part
-    float spatial_blend = 0;   // 0 plain 2D .. 1 fully positioned in 3D
-    float min_distance = 1;    // full volume up to here
-    float max_distance = 500;  // attenuation stops here
+    float volume = 1;         // 0..1
+    float pitch = 1;          // playback speed factor, >= 0; 0 holds the voice silently
+    float pan = 0;            // -1 left .. +1 right, the 2D part
+    float spatial_blend = 0;  // 0 plain 2D .. 1 fully positioned in 3D
+    float min_distance = 1;   // full volume up to here
+    float max_distance = 500; // attenuation stops here
     Rolloff rolloff = Rolloff::Logarithmic;
     Vec3 position{0, 0, 0};
-    bool mute = false;  // still plays and advances, silently
+    bool mute = false;   // still plays and advances, silently
     bool paused = false; // holds every voice of the source where it is
-    bool loop = false;  // the main voice wraps at its end
+    bool loop = false;   // the main voice wraps at its end
 };
 
 struct ListenerPose {
@@ -84,10 +84,10 @@ struct MixerEvent {
 };
 
 struct MixerDesc {
-    uint32_t voices = 64;          // voices that can play at once
-    uint32_t sources = 512;        // source slots
+    uint32_t voices = 64;   // voices that can play at once
+    uint32_t sources = 512; // source slots
     size_t command_capacity = 4096;
-    int sample_rate = 48000;       // output frames per second
+    int sample_rate = 48000; // output frames per second
 };
 
 class Mixer {
@@ -117,8 +117,8 @@ private:
     struct Voice {
         const float* data = nullptr;
         uint64_t frames = 0;
-        uint64_t pos = 0;       // read position, 32.32 fixed point in clip frames
-        double rate_ratio = 1;  // clip rate / output rate
+        uint64_t pos = 0;      // read position, 32.32 fixed point in clip frames
+        double rate_ratio = 1; // clip rate / output rate
         int64_t start_frame = -1;
         uint32_t source = 0;
         uint32_t generation = 0;

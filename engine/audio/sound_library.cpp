@@ -55,13 +55,17 @@ int SoundLibrary::load_folder(const std::string& folder) {
     // Each recipe renders on its own; a few threads share the list.
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < jobs.size();) run_job(jobs[i]);
+        for (size_t i; (i = next.fetch_add(1)) < jobs.size();)
+            run_job(jobs[i]);
     };
-    const size_t threads = std::min<size_t>(jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const size_t threads =
+        std::min<size_t>(jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(worker);
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
     worker();
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 
     int loaded = 0;
     for (Job& job : jobs) {

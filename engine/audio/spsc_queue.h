@@ -23,7 +23,8 @@ template <class T> class SpscQueue {
 public:
     explicit SpscQueue(size_t capacity) {
         size_t n = 2;
-        while (n < capacity) n *= 2;
+        while (n < capacity)
+            n *= 2;
         mask_ = n - 1;
         slots_ = std::make_unique<T[]>(n);
     }

@@ -4,7 +4,8 @@
 
 namespace eng {
 
-AudioClip synthesize(const std::string& recipe_json, std::string name, std::string& error, int sample_rate) {
+AudioClip synthesize(const std::string& recipe_json, std::string name, std::string& error,
+                     int sample_rate) {
     synth::Recipe recipe;
     if (!synth::parse_recipe(recipe_json, recipe, error)) return nullptr;
     std::vector<float> pcm = synth::render_recipe(recipe, sample_rate);

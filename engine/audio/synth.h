@@ -9,13 +9,14 @@
 //         "envelope": { "type": "exp", "attack": 0.001, "decay": 0.25 },   // decay = -60 dB time
 //         "filters": [ { "type": "lowpass", "freq": 3000, "freq_end": 400, "q": 0.7 } ] },
 //       { "type": "tone", "wave": "sine|square|saw|triangle", "freq": 120, "freq_end": 40,
-//         "sweep": "exp|linear", "sweep_time": 0.1, "fm": { "ratio": 2, "index": 3, "index_end": 0 },
-//         "ring": 30, "vibrato": { "rate": 5, "depth": 0.01 }, "detune": 7,
-//         "envelope": { "type": "adsr", "attack": 0.01, "decay": 0.1, "sustain": 0.6, "release": 0.2 } },
+//         "sweep": "exp|linear", "sweep_time": 0.1, "fm": { "ratio": 2, "index": 3, "index_end": 0
+//         }, "ring": 30, "vibrato": { "rate": 5, "depth": 0.01 }, "detune": 7, "envelope": {
+//         "type": "adsr", "attack": 0.01, "decay": 0.1, "sustain": 0.6, "release": 0.2 } },
 //       { "type": "voice", "syllables": [ { "onset": "t", "vowel": "a", "glide": "u", "coda": "n",
 //           "pitch": 130, "fall": 0.1, "length": 0.14 } ], "gap": 0.03, "jitter": 0.02 },
 //       { "type": "sequence", "instrument": { "type": "tone", ... }, "repeat": 4, "every": 4,
-//         "notes": [ [0, "C3", 1], [1, ["E3", "G3"], 1, 0.8] ] }        // [beat, note(s), beats, velocity]
+//         "notes": [ [0, "C3", 1], [1, ["E3", "G3"], 1, 0.8] ] }        // [beat, note(s), beats,
+//         velocity]
 //     ],
 //     "effects": [ { "type": "echo", "delay": 0.4, "feedback": 0.3, "mix": 0.4, "damp": 2500 },
 //                  { "type": "distortion", "drive": 3, "mix": 1 },

@@ -15,7 +15,8 @@ using json = nlohmann::json;
 // One JSON object being read: every key must be used, every value checked.
 class Obj {
 public:
-    Obj(const json& j, std::string path, std::string& error) : j_(j), path_(std::move(path)), error_(error) {
+    Obj(const json& j, std::string path, std::string& error)
+        : j_(j), path_(std::move(path)), error_(error) {
         if (!j_.is_object()) fail("", "expected an object");
     }
 
@@ -58,7 +59,8 @@ public:
         const json* v = get(key);
         if (!v) return;
         if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi) {
-            fail(key, "expected a whole number in " + std::to_string(lo) + ".." + std::to_string(hi));
+            fail(key,
+                 "expected a whole number in " + std::to_string(lo) + ".." + std::to_string(hi));
             return;
         }
         out = v->get<int>();
@@ -66,16 +68,21 @@ public:
     void boolean(const char* key, bool& out) {
         const json* v = get(key);
         if (!v) return;
-        if (!v->is_boolean()) fail(key, "expected true or false");
-        else out = v->get<bool>();
+        if (!v->is_boolean())
+            fail(key, "expected true or false");
+        else
+            out = v->get<bool>();
     }
     void str(const char* key, std::string& out) {
         const json* v = get(key);
         if (!v) return;
-        if (!v->is_string()) fail(key, "expected a string");
-        else out = v->get<std::string>();
+        if (!v->is_string())
+            fail(key, "expected a string");
+        else
+            out = v->get<std::string>();
     }
-    template <class E> void choice(const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
+    template <class E>
+    void choice(const char* key, E& out, std::initializer_list<std::pair<const char*, E>> names) {
         const json* v = get(key);
         if (!v) return;
         if (v->is_string()) {
@@ -86,7 +93,8 @@ public:
                 }
         }
         std::string list;
-        for (const auto& [n, e] : names) list += std::string(list.empty() ? "" : ", ") + n;
+        for (const auto& [n, e] : names)
+            list += std::string(list.empty() ? "" : ", ") + n;
         fail(key, "unknown value " + v->dump() + " (one of: " + list + ")");
     }
     // Reports keys nobody read: a typo in a recipe must not pass silently.
@@ -102,7 +110,8 @@ public:
 private:
     static std::string trim(float v) {
         std::string s = std::to_string(v);
-        while (s.size() > 1 && s.back() == '0') s.pop_back();
+        while (s.size() > 1 && s.back() == '0')
+            s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
         return s;
     }
@@ -136,8 +145,10 @@ bool note_freq(const json& v, float& out) {
     if (letter < 'A' || letter > 'G') return false;
     int semis = base[letter - 'A'];
     size_t i = 1;
-    if (s[i] == '#') ++semis, ++i;
-    else if (s[i] == 'b') --semis, ++i;
+    if (s[i] == '#')
+        ++semis, ++i;
+    else if (s[i] == 'b')
+        --semis, ++i;
     if (i >= s.size()) return false;
     int octave = 0;
     bool neg = false;
@@ -198,15 +209,17 @@ bool read_effect(const json& j, const std::string& path, Effect& e, std::string&
     return o.ok();
 }
 
-bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& l, std::string& error,
-                bool instrument);
+bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& l,
+                std::string& error, bool instrument);
 
 bool read_envelope(Obj& parent, Layer& l, std::string& error) {
     const json* ej = parent.get("envelope");
     if (!ej) return parent.ok();
     Obj o(*ej, parent.at("envelope"), error);
-    o.choice<EnvKind>("type", l.env.kind, {{"adsr", EnvKind::Adsr}, {"exp", EnvKind::Exp}, {"none", EnvKind::None}});
-    if (!o.has("type")) l.env.kind = o.has("decay") && !o.has("sustain") ? EnvKind::Exp : EnvKind::Adsr;
+    o.choice<EnvKind>("type", l.env.kind,
+                      {{"adsr", EnvKind::Adsr}, {"exp", EnvKind::Exp}, {"none", EnvKind::None}});
+    if (!o.has("type"))
+        l.env.kind = o.has("decay") && !o.has("sustain") ? EnvKind::Exp : EnvKind::Adsr;
     if (l.env.kind == EnvKind::Adsr) l.env.sustain = 1;
     o.num("attack", l.env.attack, 0, 30);
     o.num("decay", l.env.decay, 0.0005f, 30);
@@ -216,8 +229,7 @@ bool read_envelope(Obj& parent, Layer& l, std::string& error) {
     return o.ok();
 }
 
-template <class T, class F>
-bool read_list(Obj& o, const char* key, std::vector<T>& out, F&& each) {
+template <class T, class F> bool read_list(Obj& o, const char* key, std::vector<T>& out, F&& each) {
     const json* v = o.get(key);
     if (!v) return o.ok();
     if (!v->is_array()) return o.fail(key, "expected a list");
@@ -239,11 +251,13 @@ bool read_syllable(const json& j, const std::string& path, Syllable& s, std::str
     o.num("length", s.length, 0.02f, 2);
     o.num("gain", s.gain, 0, 4);
     static const std::set<std::string> vowels = {"a", "e", "i", "o", "u", "er", "ae"};
-    static const std::set<std::string> consonants = {"", "t", "k", "p", "d", "g", "b", "s", "sh",
+    static const std::set<std::string> consonants = {"",  "t", "k", "p", "d", "g", "b", "s", "sh",
                                                      "f", "h", "m", "n", "l", "r", "v", "z", "w"};
     if (o.ok() && !vowels.count(s.vowel)) o.fail("vowel", "unknown vowel '" + s.vowel + "'");
-    if (o.ok() && !s.glide.empty() && !vowels.count(s.glide)) o.fail("glide", "unknown vowel '" + s.glide + "'");
-    if (o.ok() && !consonants.count(s.onset)) o.fail("onset", "unknown consonant '" + s.onset + "'");
+    if (o.ok() && !s.glide.empty() && !vowels.count(s.glide))
+        o.fail("glide", "unknown vowel '" + s.glide + "'");
+    if (o.ok() && !consonants.count(s.onset))
+        o.fail("onset", "unknown consonant '" + s.onset + "'");
     if (o.ok() && !consonants.count(s.coda)) o.fail("coda", "unknown consonant '" + s.coda + "'");
     o.finish();
     return o.ok();
@@ -261,7 +275,9 @@ bool read_note(const json& j, const std::string& path, Note& n, std::string& err
     n.at = j[0].get<float>();
     auto add = [&](const json& v) {
         float f = 0;
-        if (!note_freq(v, f)) return bad("unknown note " + v.dump() + " (like \"C4\", \"F#2\", a MIDI number, or \"x\")");
+        if (!note_freq(v, f))
+            return bad("unknown note " + v.dump() +
+                       " (like \"C4\", \"F#2\", a MIDI number, or \"x\")");
         n.freqs.push_back(f);
         return true;
     };
@@ -275,14 +291,15 @@ bool read_note(const json& j, const std::string& path, Note& n, std::string& err
     if (!j[2].is_number() || !(j[2].get<double>() > 0)) return bad("length must be a number > 0");
     n.length = j[2].get<float>();
     if (j.size() == 4) {
-        if (!j[3].is_number() || j[3].get<double>() < 0 || j[3].get<double>() > 4) return bad("velocity must be in 0..4");
+        if (!j[3].is_number() || j[3].get<double>() < 0 || j[3].get<double>() > 4)
+            return bad("velocity must be in 0..4");
         n.velocity = j[3].get<float>();
     }
     return true;
 }
 
-bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& l, std::string& error,
-                bool instrument) {
+bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& l,
+                std::string& error, bool instrument) {
     Obj o(j, path, error);
     l.tempo = r.tempo;
     o.choice<LayerKind>("type", l.kind,
@@ -302,16 +319,22 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
         fo.finish();
         return fo.ok();
     });
-    read_list(o, "effects", l.effects,
-              [&](const json& ej, const std::string& p, Effect& e) { return read_effect(ej, p, e, error); });
+    read_list(o, "effects", l.effects, [&](const json& ej, const std::string& p, Effect& e) {
+        return read_effect(ej, p, e, error);
+    });
     switch (l.kind) {
     case LayerKind::Noise:
         o.choice<NoiseColor>("color", l.color,
-                             {{"white", NoiseColor::White}, {"pink", NoiseColor::Pink}, {"brown", NoiseColor::Brown}});
+                             {{"white", NoiseColor::White},
+                              {"pink", NoiseColor::Pink},
+                              {"brown", NoiseColor::Brown}});
         break;
     case LayerKind::Tone: {
         o.choice<Wave>("wave", l.wave,
-                       {{"sine", Wave::Sine}, {"square", Wave::Square}, {"saw", Wave::Saw}, {"triangle", Wave::Triangle}});
+                       {{"sine", Wave::Sine},
+                        {"square", Wave::Square},
+                        {"saw", Wave::Saw},
+                        {"triangle", Wave::Triangle}});
         o.num("freq", l.freq, 1, 20000);
         if (const json* n = o.get("note")) {
             if (!note_freq(*n, l.freq) || l.freq <= 0) o.fail("note", "unknown note " + n->dump());
@@ -342,8 +365,11 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
     }
     case LayerKind::Voice:
         read_list(o, "syllables", l.syllables,
-                  [&](const json& sj, const std::string& p, Syllable& s) { return read_syllable(sj, p, s, error); });
-        if (o.ok() && l.syllables.empty()) o.fail("syllables", "a voice needs at least one syllable");
+                  [&](const json& sj, const std::string& p, Syllable& s) {
+                      return read_syllable(sj, p, s, error);
+                  });
+        if (o.ok() && l.syllables.empty())
+            o.fail("syllables", "a voice needs at least one syllable");
         o.num("gap", l.gap, 0, 2);
         o.num("jitter", l.jitter, 0, 0.3f);
         o.num("breath", l.breath, 0, 1);
@@ -361,12 +387,14 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
         }
         l.instrument = std::make_shared<Layer>();
         if (!read_layer(*inst, o.at("instrument"), r, *l.instrument, error, true)) break;
-        read_list(o, "notes", l.notes,
-                  [&](const json& nj, const std::string& p, Note& n) { return read_note(nj, p, n, error); });
+        read_list(o, "notes", l.notes, [&](const json& nj, const std::string& p, Note& n) {
+            return read_note(nj, p, n, error);
+        });
         if (o.ok() && l.notes.empty()) o.fail("notes", "a sequence needs at least one note");
         o.integer("repeat", l.repeat, 1, 256);
         o.num("every", l.every, 0, 4096);
-        if (o.ok() && l.repeat > 1 && l.every <= 0) o.fail("every", "repeats need \"every\" > 0 beats");
+        if (o.ok() && l.repeat > 1 && l.every <= 0)
+            o.fail("every", "repeats need \"every\" > 0 beats");
         break;
     }
     }
@@ -396,11 +424,13 @@ bool parse_recipe(const std::string& text, Recipe& r, std::string& error) {
     o.num("tempo", r.tempo, 20, 400);
     std::string comment; // free text for the author
     o.str("comment", comment);
-    read_list(o, "layers", r.layers,
-              [&](const json& lj, const std::string& p, Layer& l) { return read_layer(lj, p, r, l, error, false); });
+    read_list(o, "layers", r.layers, [&](const json& lj, const std::string& p, Layer& l) {
+        return read_layer(lj, p, r, l, error, false);
+    });
     if (o.ok() && r.layers.empty()) o.fail("layers", "a sound needs at least one layer");
-    read_list(o, "effects", r.effects,
-              [&](const json& ej, const std::string& p, Effect& e) { return read_effect(ej, p, e, error); });
+    read_list(o, "effects", r.effects, [&](const json& ej, const std::string& p, Effect& e) {
+        return read_effect(ej, p, e, error);
+    });
     o.finish();
     return o.ok();
 }

@@ -17,7 +17,9 @@ constexpr float kFade = 0.002f;       // seconds: edges of every layer, so nothi
 constexpr float kMinus60dB = 6.9078f; // ln(1000)
 constexpr int kCoefEvery = 32;        // frames between coefficient updates of a sweeping filter
 
-size_t frames_for(float seconds, int rate) { return size_t(std::max(0.0, std::ceil(double(seconds) * rate))); }
+size_t frames_for(float seconds, int rate) {
+    return size_t(std::max(0.0, std::ceil(double(seconds) * rate)));
+}
 
 // --- envelopes ---
 
@@ -35,9 +37,11 @@ float envelope_at(const Envelope& e, float t, float gate, float len) {
         return std::max(0.0f, edge);
     case EnvKind::Adsr:
         if (t < gate) return adsr_level(e, t);
-        return e.release > 0 ? adsr_level(e, gate) * std::max(0.0f, 1 - (t - gate) / e.release) : 0.0f;
+        return e.release > 0 ? adsr_level(e, gate) * std::max(0.0f, 1 - (t - gate) / e.release)
+                             : 0.0f;
     case EnvKind::Exp: {
-        const float a = t < e.attack ? t / e.attack : std::exp(-kMinus60dB * (t - e.attack) / e.decay);
+        const float a =
+            t < e.attack ? t / e.attack : std::exp(-kMinus60dB * (t - e.attack) / e.decay);
         return a * std::max(0.0f, std::min(1.0f, (len - t) / kFade));
     }
     }
@@ -152,7 +156,8 @@ void run_filter(const Filter& f, int rate, std::vector<float>& x) {
         double fr = f.freq;
         float a = 1 - std::exp(-kTwoPi * float(fr) / rate);
         for (size_t i = 0; i < n; ++i) {
-            if (sweep && i % kCoefEvery == 0) a = 1 - std::exp(-kTwoPi * float(fr * std::pow(ratio, double(i))) / rate);
+            if (sweep && i % kCoefEvery == 0)
+                a = 1 - std::exp(-kTwoPi * float(fr * std::pow(ratio, double(i))) / rate);
             y += a * (x[i] - y);
             x[i] = f.kind == FilterKind::Lowpass1 ? y : x[i] - y;
         }
@@ -219,7 +224,8 @@ void run_reverb(const Effect& e, int rate, std::vector<float>& x, int spread) {
             if (++k == buf.size()) k = 0;
         }
     }
-    for (size_t i = 0; i < x.size(); ++i) x[i] += e.mix * wet[i] * 3.0f;
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] += e.mix * wet[i] * 3.0f;
 }
 
 void run_effect(const Effect& e, int rate, std::vector<float>& x, int channel) {
@@ -229,7 +235,8 @@ void run_effect(const Effect& e, int rate, std::vector<float>& x, int channel) {
         break;
     case EffectKind::Distortion: {
         const float norm = 1 / std::tanh(e.drive);
-        for (float& s : x) s = s * (1 - e.mix) + std::tanh(s * e.drive) * norm * e.mix;
+        for (float& s : x)
+            s = s * (1 - e.mix) + std::tanh(s * e.drive) * norm * e.mix;
         break;
     }
     case EffectKind::Echo:
@@ -249,11 +256,11 @@ struct Formants {
 
 Formants vowel_formants(const std::string& v) {
     static const std::map<std::string, Formants> table = {
-        {"a", {{730, 1090, 2440}}}, {"e", {{530, 1840, 2480}}}, {"i", {{300, 2250, 3000}}},
-        {"o", {{570, 840, 2410}}},  {"u", {{320, 870, 2240}}},  {"er", {{490, 1350, 1690}}},
+        {"a", {{730, 1090, 2440}}},  {"e", {{530, 1840, 2480}}}, {"i", {{300, 2250, 3000}}},
+        {"o", {{570, 840, 2410}}},   {"u", {{320, 870, 2240}}},  {"er", {{490, 1350, 1690}}},
         {"ae", {{660, 1720, 2410}}}, // the liquids and glides borrow these too
-        {"l", {{360, 1300, 2700}}}, {"r", {{420, 1250, 1600}}}, {"w", {{300, 700, 2200}}},
-        {"m", {{280, 1000, 2200}}}, {"n", {{280, 1600, 2500}}},
+        {"l", {{360, 1300, 2700}}},  {"r", {{420, 1250, 1600}}}, {"w", {{300, 700, 2200}}},
+        {"m", {{280, 1000, 2200}}},  {"n", {{280, 1600, 2500}}},
     };
     auto it = table.find(v);
     return it == table.end() ? table.at("a") : it->second;
@@ -264,7 +271,8 @@ bool is_voiced_consonant(const std::string& c) {
 }
 
 // Adds a noise consonant (burst or hiss) at `at`; returns its length in seconds.
-float add_noise_consonant(const std::string& c, float at, int rate, Rng& rng, std::vector<float>& out) {
+float add_noise_consonant(const std::string& c, float at, int rate, Rng& rng,
+                          std::vector<float>& out) {
     struct Kind {
         float closure, length, freq, q, gain;
         FilterKind filter;
@@ -289,7 +297,8 @@ float add_noise_consonant(const std::string& c, float at, int rate, Rng& rng, st
     const size_t start = frames_for(at + k.closure, rate);
     const size_t n = frames_for(k.length, rate);
     std::vector<float> burst(n);
-    for (float& s : burst) s = rng.uniform();
+    for (float& s : burst)
+        s = rng.uniform();
     run_filter({k.filter, k.freq, 0, k.q, 0}, rate, burst);
     const bool plosive = k.closure > 0;
     for (size_t i = 0; i < n && start + i < out.size(); ++i) {
@@ -328,7 +337,8 @@ void render_voice(const Layer& l, int rate, Rng& rng, std::vector<float>& out) {
             if (i % kCoefEvery == 0) {
                 for (int k = 0; k < 3; ++k) {
                     float f;
-                    if (t < onset_len) f = from.f[k] + (vowel.f[k] - from.f[k]) * (t / onset_len);
+                    if (t < onset_len)
+                        f = from.f[k] + (vowel.f[k] - from.f[k]) * (t / onset_len);
                     else if (t < onset_len + s.length) {
                         const float u = (t - onset_len) / s.length;
                         f = vowel.f[k] + (glide.f[k] - vowel.f[k]) * u;
@@ -355,7 +365,8 @@ void render_voice(const Layer& l, int rate, Rng& rng, std::vector<float>& out) {
             lp += 0.3f * (src - lp); // glottal roll-off
             src = lp + l.breath * rng.uniform();
             float v = 0;
-            for (int k = 0; k < 3; ++k) v += bq[k].run(src) * level[k];
+            for (int k = 0; k < 3; ++k)
+                v += bq[k].run(src) * level[k];
             // Nasal and liquid edges are quieter than the vowel itself.
             float amp = std::min({1.0f, t / 0.015f, (len - t) / 0.03f});
             if (t < onset_len || t > onset_len + s.length) amp *= 0.45f;
@@ -369,7 +380,8 @@ void render_voice(const Layer& l, int rate, Rng& rng, std::vector<float>& out) {
 
 float voice_length(const Layer& l) {
     float t = 0.01f;
-    for (const Syllable& s : l.syllables) t += 0.06f + 0.05f + s.length + 0.06f + 0.06f + l.gap;
+    for (const Syllable& s : l.syllables)
+        t += 0.06f + 0.05f + s.length + 0.06f + 0.06f + l.gap;
     return t;
 }
 
@@ -380,9 +392,10 @@ float natural_length(const Layer& l, float available) {
         const float beat = 60 / l.tempo;
         const Layer& in = *l.instrument;
         float end = 0;
-        for (const Note& n : l.notes) end = std::max(end, (n.at + n.length) * beat);
+        for (const Note& n : l.notes)
+            end = std::max(end, (n.at + n.length) * beat);
         end += float(l.repeat - 1) * l.every * beat;
-        const float tail = in.length > 0 ? in.length
+        const float tail = in.length > 0                 ? in.length
                            : in.env.kind == EnvKind::Exp ? in.env.attack + in.env.decay
                                                          : in.env.release + 0.01f;
         return end + tail;
@@ -404,7 +417,8 @@ void render_sequence(const Layer& l, int rate, Rng& rng, std::vector<float>& out
             const size_t start = frames_for(at, rate);
             if (start >= out.size()) continue;
             for (float f : n.freqs) {
-                std::vector<float> v = render_layer(inst, rate, rng, 0, f > 0 ? f : inst.freq, gate);
+                std::vector<float> v =
+                    render_layer(inst, rate, rng, 0, f > 0 ? f : inst.freq, gate);
                 for (size_t i = 0; i < v.size() && start + i < out.size(); ++i)
                     out[start + i] += v[i] * n.velocity;
             }
@@ -417,8 +431,8 @@ std::vector<float> render_layer(const Layer& l, int rate, Rng& rng, float availa
                                 float gate) {
     float len;
     if (gate > 0) {
-        len = l.length > 0 ? l.length
-              : l.env.kind == EnvKind::Exp ? l.env.attack + l.env.decay
+        len = l.length > 0                  ? l.length
+              : l.env.kind == EnvKind::Exp  ? l.env.attack + l.env.decay
               : l.env.kind == EnvKind::Adsr ? gate + l.env.release
                                             : gate;
     } else {
@@ -440,13 +454,18 @@ std::vector<float> render_layer(const Layer& l, int rate, Rng& rng, float availa
         break;
     }
     if (l.kind != LayerKind::Sequence && l.kind != LayerKind::Voice) {
-        const float g = gate > 0 ? gate : len - (l.env.kind == EnvKind::Adsr ? l.env.release : 0.0f);
-        for (size_t i = 0; i < x.size(); ++i) x[i] *= envelope_at(l.env, float(i) / rate, g, len);
+        const float g =
+            gate > 0 ? gate : len - (l.env.kind == EnvKind::Adsr ? l.env.release : 0.0f);
+        for (size_t i = 0; i < x.size(); ++i)
+            x[i] *= envelope_at(l.env, float(i) / rate, g, len);
     }
-    for (const Filter& f : l.filters) run_filter(f, rate, x);
-    for (const Effect& e : l.effects) run_effect(e, rate, x, 0);
+    for (const Filter& f : l.filters)
+        run_filter(f, rate, x);
+    for (const Effect& e : l.effects)
+        run_effect(e, rate, x, 0);
     if (l.gain != 1)
-        for (float& s : x) s *= l.gain;
+        for (float& s : x)
+            s *= l.gain;
     return x;
 }
 
@@ -454,7 +473,9 @@ float effect_tail(const std::vector<Effect>& effects) {
     float tail = 0;
     for (const Effect& e : effects) {
         if (e.kind == EffectKind::Echo)
-            tail += e.feedback > 0.01f ? std::min(6.0f, e.delay * (std::log(0.001f) / std::log(e.feedback) + 1)) : e.delay;
+            tail += e.feedback > 0.01f
+                        ? std::min(6.0f, e.delay * (std::log(0.001f) / std::log(e.feedback) + 1))
+                        : e.delay;
         if (e.kind == EffectKind::Reverb) tail += 1 + 3 * e.room;
     }
     return tail;
@@ -497,14 +518,16 @@ std::vector<float> render_recipe(const Recipe& r, int rate) {
     if (r.loop) {
         float extent = r.duration;
         for (const Layer& l : r.layers)
-            extent = std::max(extent, l.start + natural_length(l, r.duration - l.start) + effect_tail(l.effects));
+            extent = std::max(extent, l.start + natural_length(l, r.duration - l.start) +
+                                          effect_tail(l.effects));
         total = frames_for(extent + effect_tail(r.effects), rate);
     }
     std::vector<std::vector<float>> ch(size_t(r.channels), std::vector<float>(total, 0.0f));
     for (size_t li = 0; li < r.layers.size(); ++li) {
         const Layer& l = r.layers[li];
         Rng rng(uint64_t(r.seed) * 7919 + li);
-        const float available = std::max(0.001f, (r.loop ? float(total) / rate : r.duration) - l.start);
+        const float available =
+            std::max(0.001f, (r.loop ? float(total) / rate : r.duration) - l.start);
         std::vector<float> x = render_layer(l, rate, rng, available, l.freq, 0);
         const size_t start = frames_for(l.start, rate);
         const float gl = r.channels == 2 ? std::min(1.0f, 1 - l.pan) : 1.0f;
@@ -515,22 +538,26 @@ std::vector<float> render_recipe(const Recipe& r, int rate) {
         }
     }
     for (size_t c = 0; c < ch.size(); ++c)
-        for (const Effect& e : r.effects) run_effect(e, rate, ch[c], int(c));
+        for (const Effect& e : r.effects)
+            run_effect(e, rate, ch[c], int(c));
     for (auto& x : ch) {
         if (r.loop) {
-            for (size_t i = length; i < x.size(); ++i) x[i % length] += x[i];
+            for (size_t i = length; i < x.size(); ++i)
+                x[i % length] += x[i];
             x.resize(length);
         } else {
             x.resize(length);
             const size_t fade = std::min(length, frames_for(0.005f, rate));
-            for (size_t i = 0; i < fade; ++i) x[length - 1 - i] *= float(i) / float(fade);
+            for (size_t i = 0; i < fade; ++i)
+                x[length - 1 - i] *= float(i) / float(fade);
         }
     }
     float scale = r.gain;
     if (r.normalize > 0) {
         float peak = 0;
         for (const auto& x : ch)
-            for (float s : x) peak = std::max(peak, std::fabs(s));
+            for (float s : x)
+                peak = std::max(peak, std::fabs(s));
         if (peak > 1e-9f) scale *= r.normalize / peak;
     }
     std::vector<float> out(length * ch.size());

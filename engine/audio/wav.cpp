@@ -17,13 +17,17 @@ void put16(std::vector<uint8_t>& b, uint16_t v) {
     b.push_back(uint8_t(v >> 8));
 }
 void put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t((v >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t((v >> (8 * i)) & 0xff));
 }
-void put_tag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void put_tag(std::vector<uint8_t>& b, const char* tag) {
+    b.insert(b.end(), tag, tag + 4);
+}
 
 } // namespace
 
-bool write_wav(const std::string& path, const float* samples, size_t frames, int channels, int sample_rate) {
+bool write_wav(const std::string& path, const float* samples, size_t frames, int channels,
+               int sample_rate) {
     const size_t count = frames * size_t(channels);
     const uint32_t data_bytes = uint32_t(count * 2);
     std::vector<uint8_t> b;

@@ -12,7 +12,8 @@
 
 namespace eng {
 
-bool write_wav(const std::string& path, const float* samples, size_t frames, int channels, int sample_rate);
+bool write_wav(const std::string& path, const float* samples, size_t frames, int channels,
+               int sample_rate);
 bool write_wav(const std::string& path, const ClipData& clip);
 
 } // namespace eng

@@ -25,7 +25,8 @@ struct Scene : ::testing::Test {
         audio.set_tap([this](const float* lr, size_t n) { mixed.assign(lr, lr + 2 * n); });
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(kFrame);
+        for (int i = 0; i < n; ++i)
+            engine.frame(kFrame);
     }
     float left() const { return mixed[mixed.size() - 2]; }
     float right() const { return mixed[mixed.size() - 1]; }
@@ -61,7 +62,9 @@ TEST_F(Scene, FieldsWrittenDirectlyApplyAndRefusedOnesRevert) {
     step(3);
     EXPECT_EQ(src->pitch, 1.0f);
     EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
-                            [](const std::string& l) { return l.find("negative pitch") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find("negative pitch") != std::string::npos;
+                            }),
               1);
     src->clip = "no_such_clip";
     step();
@@ -120,10 +123,11 @@ TEST(AudioTypes, RegisteredForContent) {
     eng::register_audio_types(reg);
     const eng::TypeInfo* t = reg.find("AudioSource");
     ASSERT_TRUE(t);
-    for (const char* f : {"clip", "volume", "pitch", "mute", "loop", "play_on_awake", "spatial_blend",
-                          "min_distance", "max_distance", "pan", "rolloff"})
+    for (const char* f : {"clip", "volume", "pitch", "mute", "loop", "play_on_awake",
+                          "spatial_blend", "min_distance", "max_distance", "pan", "rolloff"})
         EXPECT_TRUE(t->field(f)) << f;
-    for (const char* op : {"play", "stop", "pause", "unpause"}) EXPECT_TRUE(t->op(op)) << op;
+    for (const char* op : {"play", "stop", "pause", "unpause"})
+        EXPECT_TRUE(t->op(op)) << op;
     EXPECT_TRUE(reg.find("AudioListener"));
 }
 

@@ -19,10 +19,12 @@ eng::AudioClip dc_clip(size_t frames, float value = 0.5f, int channels = 1) {
 
 // A mixer with source 0, and helpers to play on it and render whole blocks.
 struct MixerFixture : ::testing::Test {
-    std::unique_ptr<Mixer> mixer_owner = std::make_unique<Mixer>(eng::MixerDesc{.voices = 8, .sources = 4, .command_capacity = 64});
+    std::unique_ptr<Mixer> mixer_owner =
+        std::make_unique<Mixer>(eng::MixerDesc{.voices = 8, .sources = 4, .command_capacity = 64});
     Mixer* mp = mixer_owner.get();
     void reset() {
-        mixer_owner = std::make_unique<Mixer>(eng::MixerDesc{.voices = 8, .sources = 4, .command_capacity = 64});
+        mixer_owner = std::make_unique<Mixer>(
+            eng::MixerDesc{.voices = 8, .sources = 4, .command_capacity = 64});
         mp = mixer_owner.get();
         params = {};
     }
@@ -60,7 +62,8 @@ struct MixerFixture : ::testing::Test {
     }
     static size_t sounding_frames(const std::vector<float>& lr) {
         size_t n = 0;
-        for (size_t i = 0; i < lr.size() / 2; ++i) n += lr[2 * i] != 0;
+        for (size_t i = 0; i < lr.size() / 2; ++i)
+            n += lr[2 * i] != 0;
         return n;
     }
 };
@@ -115,7 +118,8 @@ TEST_F(MixerFixture, LinearInterpolationAtHalfPitch) {
     play(ramp);
     const auto out = render(8);
     const float expected[] = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.3f};
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[2 * size_t(i)], expected[i], 1e-6) << i;
+    for (int i = 0; i < 8; ++i)
+        EXPECT_NEAR(out[2 * size_t(i)], expected[i], 1e-6) << i;
 }
 
 TEST_F(MixerFixture, PitchZeroHoldsSilentlyAndResumesWhereItWas) {
@@ -208,7 +212,8 @@ TEST_F(MixerFixture, SameCommandsGiveTheSameSamples) {
         c.main = true;
         m.push(c);
         std::vector<float> out(2 * 3000);
-        for (size_t i = 0; i < 3000; i += 100) m.render(out.data() + 2 * i, 100);
+        for (size_t i = 0; i < 3000; i += 100)
+            m.render(out.data() + 2 * i, 100);
         return out;
     };
     Mixer m1, m2;
@@ -223,11 +228,12 @@ TEST(MixerGain, DistanceRollOff) {
     SourceParams p;
     p.min_distance = 2;
     p.max_distance = 20;
-    for (Case c : {Case{eng::Rolloff::Logarithmic, 1, 1}, Case{eng::Rolloff::Logarithmic, 2, 1},
-                   Case{eng::Rolloff::Logarithmic, 4, 0.5f}, Case{eng::Rolloff::Logarithmic, 20, 0.1f},
-                   Case{eng::Rolloff::Logarithmic, 400, 0.1f}, Case{eng::Rolloff::Linear, 2, 1},
-                   Case{eng::Rolloff::Linear, 11, 0.5f}, Case{eng::Rolloff::Linear, 20, 0},
-                   Case{eng::Rolloff::Linear, 50, 0}}) {
+    for (Case c :
+         {Case{eng::Rolloff::Logarithmic, 1, 1}, Case{eng::Rolloff::Logarithmic, 2, 1},
+          Case{eng::Rolloff::Logarithmic, 4, 0.5f}, Case{eng::Rolloff::Logarithmic, 20, 0.1f},
+          Case{eng::Rolloff::Logarithmic, 400, 0.1f}, Case{eng::Rolloff::Linear, 2, 1},
+          Case{eng::Rolloff::Linear, 11, 0.5f}, Case{eng::Rolloff::Linear, 20, 0},
+          Case{eng::Rolloff::Linear, 50, 0}}) {
         p.rolloff = c.rolloff;
         EXPECT_NEAR(eng::distance_gain(p, c.distance), c.expected, 1e-5) << c.distance;
     }
@@ -281,14 +287,15 @@ TEST_F(MixerFixture, GainChangesRampInsteadOfJumping) {
     params.volume = 0;
     set_params();
     const auto out = render(256);
-    EXPECT_GT(out[0], 0.9f);           // starts near the old gain
+    EXPECT_GT(out[0], 0.9f);               // starts near the old gain
     EXPECT_NEAR(out[2 * 64], 0.5f, 0.02f); // half way down after half the ramp
-    EXPECT_EQ(out[2 * 200], 0.0f);     // and there after the ramp
+    EXPECT_EQ(out[2 * 200], 0.0f);         // and there after the ramp
 }
 
 TEST_F(MixerFixture, OutputIsClampedAndMasterScales) {
     auto clip = dc_clip(100, 0.9f);
-    for (uint32_t v = 0; v < 4; ++v) play(clip, v, -1, false);
+    for (uint32_t v = 0; v < 4; ++v)
+        play(clip, v, -1, false);
     auto out = render(10);
     EXPECT_EQ(out[0], 1.0f);
     MixerCommand m;

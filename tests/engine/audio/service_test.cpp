@@ -25,12 +25,15 @@ eng::AudioClip dc(const char* name, size_t frames, float v = 0.5f) {
 
 // A headless service with a tap that keeps everything mixed.
 struct Service : ::testing::Test {
-    eng::AudioServiceDesc desc() const { return {.mixer = {.voices = 16, .sources = 16, .command_capacity = 256}}; }
+    eng::AudioServiceDesc desc() const {
+        return {.mixer = {.voices = 16, .sources = 16, .command_capacity = 256}};
+    }
     std::unique_ptr<AudioService> audio = std::make_unique<AudioService>(desc());
     std::vector<float> mixed;
     void SetUp() override { tap(); }
     void tap() {
-        audio->set_tap([this](const float* lr, size_t n) { mixed.insert(mixed.end(), lr, lr + 2 * n); });
+        audio->set_tap(
+            [this](const float* lr, size_t n) { mixed.insert(mixed.end(), lr, lr + 2 * n); });
     }
     size_t first_sound(size_t from = 0) const {
         for (size_t i = from; i < mixed.size() / 2; ++i)
@@ -101,15 +104,26 @@ TEST_F(Service, RefusedInputsAreLoggedAndChangeNothing) {
         {"NaN volume", [&] { return audio->set_volume(s, NAN); }, "set_volume refused"},
         {"negative pitch", [&] { return audio->set_pitch(s, -1); }, "negative pitch"},
         {"NaN pitch", [&] { return audio->set_pitch(s, NAN); }, "set_pitch refused"},
-        {"missing clip name", [&] { return audio->set_clip(s, "no_such_sound"); }, "no clip named 'no_such_sound'"},
-        {"NaN one-shot scale", [&] { return bool(audio->play_one_shot(s, audio->source_clip(s), NAN)); }, "volume scale"},
-        {"one-shot without clip", [&] { return bool(audio->play_one_shot(s, nullptr)); }, "no clip"},
+        {"missing clip name", [&] { return audio->set_clip(s, "no_such_sound"); },
+         "no clip named 'no_such_sound'"},
+        {"NaN one-shot scale",
+         [&] { return bool(audio->play_one_shot(s, audio->source_clip(s), NAN)); }, "volume scale"},
+        {"one-shot without clip", [&] { return bool(audio->play_one_shot(s, nullptr)); },
+         "no clip"},
         {"stale source", [&] { return audio->play(stale); }, "stale"},
         {"empty id", [&] { return audio->set_volume(SourceId{}, 1); }, "stale or empty"},
         {"zero min distance", [&] { return audio->set_min_distance(s, 0); }, "not above 0"},
-        {"NaN position", [&] { return audio->set_position(s, {NAN, 0, 0}); }, "set_position refused"},
+        {"NaN position",
+         [&] {
+             return audio->set_position(s, {NAN, 0, 0});
+         },
+         "set_position refused"},
         {"NaN schedule", [&] { return audio->play_scheduled(s, NAN); }, "not a number"},
-        {"NaN listener", [&] { return audio->set_listener({0, NAN, 0}, eng::identity_quat()); }, "set_listener"},
+        {"NaN listener",
+         [&] {
+             return audio->set_listener({0, NAN, 0}, eng::identity_quat());
+         },
+         "set_listener"},
     };
     for (const Case& c : cases) {
         eng::LogCapture log;
@@ -141,19 +155,22 @@ TEST_F(Service, ScheduledPlayLandsOnTheExactFrameOfTheClock) {
     const double at = audio->dsp_time() + 0.0371; // not on any block or frame-time edge
     audio->play_scheduled(s, at);
     EXPECT_TRUE(audio->is_playing(s)); // waiting for its time counts as playing
-    for (int i = 0; i < 10; ++i) audio->advance(kFrame);
+    for (int i = 0; i < 10; ++i)
+        audio->advance(kFrame);
     EXPECT_EQ(first_sound(), size_t(std::llround(at * 48000)));
 }
 
 TEST_F(Service, ClockFollowsTimeOrStandsStillWhenFrozen) {
-    for (int i = 0; i < 60; ++i) audio->advance(kFrame);
+    for (int i = 0; i < 60; ++i)
+        audio->advance(kFrame);
     EXPECT_NEAR(audio->dsp_time(), 1.0, 1e-9);
     SourceId s = audio->create_source();
     audio->set_clip(s, dc("shot", 100));
     audio->set_clock_frozen(true);
     audio->play(s);
     const size_t before = mixed.size();
-    for (int i = 0; i < 30; ++i) audio->advance(kFrame);
+    for (int i = 0; i < 30; ++i)
+        audio->advance(kFrame);
     EXPECT_EQ(audio->dsp_time(), 1.0);
     EXPECT_EQ(mixed.size(), before); // nothing mixed, nothing heard
     EXPECT_TRUE(audio->is_playing(s));
@@ -185,19 +202,23 @@ TEST(ServiceQueue, OverflowKeepsCommandsForTheNextMix) {
     SourceId s = audio.create_source();
     auto clip = dc("tick", 4800, 0.001f);
     std::vector<eng::VoiceId> voices;
-    for (int i = 0; i < 40; ++i) voices.push_back(audio.play_one_shot(s, clip));
+    for (int i = 0; i < 40; ++i)
+        voices.push_back(audio.play_one_shot(s, clip));
     eng::LogCapture log;
     audio.flush();
     EXPECT_TRUE(log.contains("command queue full"));
     EXPECT_GT(audio.staged_commands(), 0u);
     double sum = 0; // each voice adds 0.001 per frame for its 4800 frames
     audio.set_tap([&](const float* lr, size_t n) {
-        for (size_t i = 0; i < n; ++i) sum += lr[2 * i];
+        for (size_t i = 0; i < n; ++i)
+            sum += lr[2 * i];
     });
-    for (int i = 0; i < 30; ++i) audio.advance(0.01);
+    for (int i = 0; i < 30; ++i)
+        audio.advance(0.01);
     EXPECT_EQ(audio.staged_commands(), 0u);
     EXPECT_NEAR(sum, 40 * 4800 * 0.001, 0.01); // every voice played, whole
-    for (auto v : voices) EXPECT_FALSE(audio.voice_playing(v));
+    for (auto v : voices)
+        EXPECT_FALSE(audio.voice_playing(v));
     EXPECT_EQ(audio.voices_in_use(), 0u);
 }
 
@@ -205,7 +226,8 @@ TEST(ServiceVoices, AllVoicesBusyRefusesWithALogLineAndFreesAsTheyEnd) {
     AudioService audio({.mixer = {.voices = 4, .sources = 4}});
     SourceId s = audio.create_source();
     auto clip = dc("tick", 480);
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(audio.play_one_shot(s, clip));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(audio.play_one_shot(s, clip));
     eng::LogCapture log;
     EXPECT_FALSE(audio.play_one_shot(s, clip));
     EXPECT_TRUE(log.contains("voices busy"));
@@ -241,12 +263,13 @@ TEST_F(Service, DestroyedSourceKeepsItsClipUntilTheMixerLetsGo) {
 }
 
 TEST_F(Service, SpatialSourceFollowsListenerAndPanInTheMix) {
-    SourceId s = audio->create_source({.spatial_blend = 1, .min_distance = 1, .position = {5, 0, 0}});
+    SourceId s =
+        audio->create_source({.spatial_blend = 1, .min_distance = 1, .position = {5, 0, 0}});
     audio->set_clip(s, dc("hum", 48000));
     audio->play(s);
     audio->advance(0.01);
     const size_t i = mixed.size() / 2 - 1;
-    EXPECT_GT(mixed[2 * i + 1], mixed[2 * i] * 4); // on the right
+    EXPECT_GT(mixed[2 * i + 1], mixed[2 * i] * 4);         // on the right
     audio->set_listener({5, 0, -5}, eng::identity_quat()); // now straight ahead, 5 m
     audio->advance(0.01);
     const size_t j = mixed.size() / 2 - 1;
@@ -277,10 +300,12 @@ TEST(ServiceEngine, EndFrameAdvancesTheClockByRealFrameTime) {
     auto& audio = engine.add_service(std::make_unique<AudioService>());
     EXPECT_EQ(engine.service<AudioService>(), &audio);
     engine.set_time_scale(0); // game time stops; audio keeps running
-    for (int i = 0; i < 30; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 30; ++i)
+        engine.frame(kFrame);
     EXPECT_NEAR(audio.dsp_time(), 0.5, 1e-3);
     audio.set_clock_frozen(true);
-    for (int i = 0; i < 30; ++i) engine.frame(kFrame);
+    for (int i = 0; i < 30; ++i)
+        engine.frame(kFrame);
     EXPECT_NEAR(audio.dsp_time(), 0.5, 1e-3);
 }
 
@@ -318,7 +343,8 @@ TEST(ServiceThreads, AudioThreadMixesWhileTheMainThreadPlaysAndStops) {
     }
     run = false;
     device.join();
-    for (const auto& w : released) EXPECT_TRUE(w.expired());
+    for (const auto& w : released)
+        EXPECT_TRUE(w.expired());
     EXPECT_GE(audio.dsp_time(), double(blocks.load() - 1) * 128 / 48000);
 }
 

@@ -28,7 +28,8 @@ eng::AudioClip synth_ok(const std::string& json) {
 
 float peak(const eng::ClipData& c) {
     float p = 0;
-    for (float s : c.samples) p = std::max(p, std::fabs(s));
+    for (float s : c.samples)
+        p = std::max(p, std::fabs(s));
     return p;
 }
 
@@ -42,15 +43,22 @@ TEST(Synth, BadRecipesNameTheField) {
         {R"({"layers":[{"type":"tone"}]})", "duration: missing"},
         {R"({"duration":1})", "layers: a sound needs at least one layer"},
         {R"({"duration":-1,"layers":[{"type":"tone"}]})", "duration: value -1 outside"},
-        {R"({"duration":1,"layers":[{"type":"tone","freq":"high"}]})", "layers[0].freq: expected a number"},
-        {R"({"duration":1,"layers":[{"type":"tone"},{"type":"buzz"}]})", "layers[1].type: unknown value \"buzz\""},
-        {R"({"duration":1,"layers":[{"type":"tone","frequency":3}]})", "layers[0].frequency: unknown field"},
-        {R"({"duration":1,"layers":[{"type":"noise","envelope":{"decay":0}}]})", "layers[0].envelope.decay: value 0 outside"},
-        {R"({"duration":1,"layers":[{"type":"noise","filters":[{"type":"lowpass"}]}]})", "layers[0].filters[0].freq: missing"},
+        {R"({"duration":1,"layers":[{"type":"tone","freq":"high"}]})",
+         "layers[0].freq: expected a number"},
+        {R"({"duration":1,"layers":[{"type":"tone"},{"type":"buzz"}]})",
+         "layers[1].type: unknown value \"buzz\""},
+        {R"({"duration":1,"layers":[{"type":"tone","frequency":3}]})",
+         "layers[0].frequency: unknown field"},
+        {R"({"duration":1,"layers":[{"type":"noise","envelope":{"decay":0}}]})",
+         "layers[0].envelope.decay: value 0 outside"},
+        {R"({"duration":1,"layers":[{"type":"noise","filters":[{"type":"lowpass"}]}]})",
+         "layers[0].filters[0].freq: missing"},
         {R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"notes":[[0,"H4",1]]}]})",
          "layers[0].notes[0]: unknown note \"H4\""},
-        {R"({"duration":1,"layers":[{"type":"voice","syllables":[{"vowel":"y"}]}]})", "layers[0].syllables[0].vowel: unknown vowel"},
-        {R"({"duration":1,"layers":[{"type":"tone"}],"effects":[{"type":"echo","feedback":1.5}]})", "effects[0].feedback"},
+        {R"({"duration":1,"layers":[{"type":"voice","syllables":[{"vowel":"y"}]}]})",
+         "layers[0].syllables[0].vowel: unknown vowel"},
+        {R"({"duration":1,"layers":[{"type":"tone"}],"effects":[{"type":"echo","feedback":1.5}]})",
+         "effects[0].feedback"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -64,7 +72,8 @@ TEST(Synth, ToneHasItsPitchAndLength) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->frames(), 24000u);
     int crossings = 0; // upward zero crossings over 0.5 s of 440 Hz
-    for (size_t i = 1; i < c->frames(); ++i) crossings += c->samples[i - 1] < 0 && c->samples[i] >= 0;
+    for (size_t i = 1; i < c->frames(); ++i)
+        crossings += c->samples[i - 1] < 0 && c->samples[i] >= 0;
     EXPECT_NEAR(crossings, 220, 1);
 }
 
@@ -77,7 +86,8 @@ TEST(Synth, SameRecipeSameSamplesAndTheSeedMatters) {
 
 TEST(Synth, LoopFoldsTheTailOntoTheStart) {
     // A note on the last beat rings past the end; in a loop that ring continues at the start.
-    const std::string note = R"("type":"sequence","instrument":{"type":"tone","envelope":{"type":"exp","decay":1.0}},
+    const std::string note =
+        R"("type":"sequence","instrument":{"type":"tone","envelope":{"type":"exp","decay":1.0}},
                                  "notes":[[3,"A3",1]])";
     auto looped = synth_ok(R"({"duration":2,"tempo":120,"loop":true,"layers":[{)" + note + "}]}");
     auto plain = synth_ok(R"({"duration":2,"tempo":120,"layers":[{)" + note + "}]}");
@@ -91,7 +101,8 @@ TEST(Synth, LoopFoldsTheTailOntoTheStart) {
     // Seamless: the jump from the last sample to the first is no bigger than a normal step.
     const auto& s = looped->samples;
     float max_step = 0;
-    for (size_t i = 1; i < s.size(); ++i) max_step = std::max(max_step, std::fabs(s[i] - s[i - 1]));
+    for (size_t i = 1; i < s.size(); ++i)
+        max_step = std::max(max_step, std::fabs(s[i] - s[i - 1]));
     EXPECT_LE(std::fabs(s.front() - s.back()), max_step + 1e-6f);
 }
 
@@ -101,7 +112,8 @@ TEST(Synth, NormalizeSetsThePeakAndStereoPans) {
     EXPECT_EQ(c->channels, 2);
     EXPECT_NEAR(peak(*c), 0.5f, 1e-4);
     float left = 0;
-    for (size_t i = 0; i < c->frames(); ++i) left = std::max(left, std::fabs(c->samples[2 * i]));
+    for (size_t i = 0; i < c->frames(); ++i)
+        left = std::max(left, std::fabs(c->samples[2 * i]));
     EXPECT_EQ(left, 0.0f);
 }
 
@@ -109,7 +121,9 @@ struct TempDir {
     fs::path path = fs::temp_directory_path() / ("sniper-audio-test-" + std::to_string(::getpid()));
     TempDir() { fs::create_directories(path); }
     ~TempDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& text) const { std::ofstream(path / name) << text; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name) << text;
+    }
 };
 
 TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
@@ -123,7 +137,8 @@ TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
     EXPECT_TRUE(lib.find("good"));
     EXPECT_FALSE(lib.find("bad"));
     ASSERT_EQ(lib.errors().size(), 1u);
-    EXPECT_NE(lib.errors()[0].find("bad.json: layers[0].wave: unknown value \"zigzag\""), std::string::npos)
+    EXPECT_NE(lib.errors()[0].find("bad.json: layers[0].wave: unknown value \"zigzag\""),
+              std::string::npos)
         << lib.errors()[0];
     EXPECT_TRUE(log.contains("bad.json"));
     EXPECT_EQ(lib.load_folder((dir.path / "missing").string()), 0);
@@ -134,18 +149,41 @@ TEST(SoundLibrary, GameRecipesAllLoad) {
     eng::SoundLibrary lib;
     lib.load_folder(std::string(SNIPER_CONTENT_DIR) + "/sounds");
     EXPECT_TRUE(lib.errors().empty()) << lib.errors().front();
-    for (const char* name :
-         {"rifle_shot", "auto_rifle_shot", "pistol_shot", "shotgun_blast", "dry_fire_click", "mag_out",
-          "mag_in", "bolt_cycle", "shell_insert", "shell_drop", "player_pain", "death_grunt", "explosion",
-          "deer_call", "wolf_howl", "bear_growl", "boar_grunt", "ui_click", "music_menu", "music_mission",
-          "sting_win", "sting_lose", "voice_target_down", "voice_enemy_spotted", "voice_move",
-          "voice_mission_complete", "voice_good_shot", "voice_take_cover"}) {
+    for (const char* name : {"rifle_shot",
+                             "auto_rifle_shot",
+                             "pistol_shot",
+                             "shotgun_blast",
+                             "dry_fire_click",
+                             "mag_out",
+                             "mag_in",
+                             "bolt_cycle",
+                             "shell_insert",
+                             "shell_drop",
+                             "player_pain",
+                             "death_grunt",
+                             "explosion",
+                             "deer_call",
+                             "wolf_howl",
+                             "bear_growl",
+                             "boar_grunt",
+                             "ui_click",
+                             "music_menu",
+                             "music_mission",
+                             "sting_win",
+                             "sting_lose",
+                             "voice_target_down",
+                             "voice_enemy_spotted",
+                             "voice_move",
+                             "voice_mission_complete",
+                             "voice_good_shot",
+                             "voice_take_cover"}) {
         eng::AudioClip c = lib.find(name);
         ASSERT_TRUE(c) << name;
         EXPECT_GT(peak(*c), 0.1f) << name;
         EXPECT_LE(peak(*c), 1.0f) << name;
     }
-    for (const char* loop : {"music_menu", "music_mission"}) EXPECT_GE(lib.find(loop)->length_seconds(), 4.0) << loop;
+    for (const char* loop : {"music_menu", "music_mission"})
+        EXPECT_GE(lib.find(loop)->length_seconds(), 4.0) << loop;
 }
 
 // Writes every game sound as a WAV for listening: --gtest_also_run_disabled_tests, then look
@@ -159,9 +197,10 @@ TEST(SoundLibrary, DISABLED_WriteWavs) {
     for (const auto& [name, clip] : lib.clips()) {
         EXPECT_TRUE(eng::write_wav((dir / (name + ".wav")).string(), *clip));
         double sum = 0;
-        for (float s : clip->samples) sum += double(s) * s;
-        std::printf("%-26s %5.2f s  peak %.2f  rms %.3f\n", name.c_str(), clip->length_seconds(), peak(*clip),
-                    std::sqrt(sum / double(clip->samples.size())));
+        for (float s : clip->samples)
+            sum += double(s) * s;
+        std::printf("%-26s %5.2f s  peak %.2f  rms %.3f\n", name.c_str(), clip->length_seconds(),
+                    peak(*clip), std::sqrt(sum / double(clip->samples.size())));
     }
     std::printf("wrote %zu sounds to %s\n", lib.clips().size(), dir.string().c_str());
 }
