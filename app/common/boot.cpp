@@ -2,7 +2,10 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/input/input_service.h"
+#include "engine/physics/physics_system.h"
 #include "engine/prefs/prefs.h"
+
+#include <nlohmann/json.hpp>
 #include "engine/sdk/sdk_types.h"
 #include "engine/ui/ui_service.h"
 #include "game/state/constants.h"
@@ -16,10 +19,39 @@ Game::~Game() {
     content.reset();
 }
 
+namespace {
+
+// settings.json "physics": {"gravity": [x, y, z], "ignore_layer_pairs": [[a, b], ...]}
+bool apply_physics_settings(const nlohmann::json& settings, PhysicsSystem& physics, std::string& error) {
+    const nlohmann::json& p = settings.value("physics", nlohmann::json::object());
+    if (p.contains("gravity")) {
+        const nlohmann::json& g = p["gravity"];
+        if (!g.is_array() || g.size() != 3 || !g[0].is_number() || !g[1].is_number() || !g[2].is_number()) {
+            error = "settings.json: physics.gravity must be an array of 3 numbers";
+            return false;
+        }
+        physics.set_gravity({g[0].get<float>(), g[1].get<float>(), g[2].get<float>()});
+    }
+    LayerMatrix matrix;
+    for (const nlohmann::json& pair : p.value("ignore_layer_pairs", nlohmann::json::array())) {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer() ||
+            pair[0].get<int>() < 0 || pair[0].get<int>() > 31 || pair[1].get<int>() < 0 || pair[1].get<int>() > 31) {
+            error = "settings.json: physics.ignore_layer_pairs: each entry must be [layer, layer] with layers 0..31";
+            return false;
+        }
+        matrix.set(pair[0].get<int>(), pair[1].get<int>(), false);
+    }
+    physics.set_layer_matrix(matrix);
+    return true;
+}
+
+} // namespace
+
 void register_all_types(TypeRegistry& types) {
     register_input_types(types);
     register_anim_types(types);
     register_sdk_types(types);
+    register_physics_types(types);
     register_ui_types(types);
     register_state_types(types);
 }
@@ -46,6 +78,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
     if (!input->load_file((root / "input.json").string(), &error)) return nullptr;
     engine.add_service<InputService>(std::move(input));
     engine.add_service<UiService>(std::make_unique<UiService>());
+    PhysicsSystem& physics = engine.add_service<PhysicsSystem>(std::make_unique<PhysicsSystem>(engine));
+    if (!apply_physics_settings(game->content->settings(), physics, error)) return nullptr;
     install_animation(engine, {.clip_folder = (root / "anims").string()});
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
