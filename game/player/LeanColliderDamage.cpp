@@ -1,0 +1,7 @@
+#include "game/player/LeanColliderDamage.h"
+
+#include "game/rig/FPSPlayer.h"
+
+void LeanColliderDamage::ApplyDamage(float damage) {
+    if (FPSPlayer* p = get_component<FPSPlayer>()) p->ApplyDamage(damage, nullptr, false);
+}
