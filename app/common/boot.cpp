@@ -1,6 +1,7 @@
 #include "app/common/boot.h"
 
 #include "engine/anim/animation_system.h"
+#include "engine/audio/audio.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
 #include "engine/prefs/prefs.h"
@@ -52,6 +53,7 @@ void register_all_types(TypeRegistry& types) {
     register_anim_types(types);
     register_sdk_types(types);
     register_physics_types(types);
+    register_audio_types(types);
     register_ui_types(types);
     register_state_types(types);
 }
@@ -81,6 +83,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
     PhysicsSystem& physics = engine.add_service<PhysicsSystem>(std::make_unique<PhysicsSystem>(engine));
     if (!apply_physics_settings(game->content->settings(), physics, error)) return nullptr;
     install_animation(engine, {.clip_folder = (root / "anims").string()});
+    install_audio(engine, {.sound_folder = (root / "sounds").string()});
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     engine.add_service<Prefs>(open_prefs(game->data_dir));

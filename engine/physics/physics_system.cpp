@@ -1,5 +1,6 @@
 // PhysicsSystem: the physics world as an engine service, bound to nodes.
 #include "engine/physics/physics_system.h"
+#include "engine/physics/trigger_relay.h"
 
 #include "engine/core/log.h"
 
@@ -237,6 +238,7 @@ template <class T> void collider_fields(TypeBuilder<T>& b) {
 } // namespace
 
 void register_physics_types(TypeRegistry& reg) {
+    register_trigger_relay(reg);
     const std::vector<std::string> axes{"X", "Y", "Z"};
     auto box = reg.add<BoxCollider>("BoxCollider");
     box
