@@ -421,6 +421,8 @@ FrameStats Renderer::end_frame() {
     return stats_;
 }
 
+void Renderer::finish() { backend_->finish(); }
+
 Image Renderer::capture(int scale) {
     if (frame_->desc.width <= 0 || frame_->desc.height <= 0) return {};
     return backend_->render_to_image(*frame_, env_, std::max(scale, 1));

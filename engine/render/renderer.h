@@ -211,6 +211,8 @@ public:
     UiBatch& ui() { return ui_; }
     // Draws everything listed since begin_frame to the window.
     FrameStats end_frame();
+    // Waits until the GPU has finished the frames drawn so far (benchmarks, timing).
+    void finish();
 
     // Draws the last frame again at `scale` times its size and returns the picture (empty
     // headless or when the size is too large for the GPU, logged).

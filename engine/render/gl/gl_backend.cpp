@@ -21,7 +21,9 @@ namespace {
 
 struct Program {
     GLuint id = 0;
-    std::unordered_map<std::string, GLint> locs;
+    // Keyed by the literal's address: every name passed is a string literal of this file, so
+    // a lookup per draw costs a pointer hash, not a string.
+    std::unordered_map<const char*, GLint> locs;
     GLint loc(const char* name) {
         auto it = locs.find(name);
         if (it != locs.end()) return it->second;
@@ -66,10 +68,14 @@ public:
     void free_texture(uint32_t slot) override;
     void render(const Renderer::Frame& f, const Environment& env) override;
     Image render_to_image(const Renderer::Frame& f, const Environment& env, int scale) override;
+    void finish() override { glFinish(); }
 
 private:
     bool build(Program& p, const char* name, const char* vs, const char* fs, std::string& error,
-               const std::string& fs_extra = {});
+               const std::string& fs_extra = {}, const std::string& defines = {});
+    // The mesh program for a material (textured or not), made current when it changes.
+    Program& mesh_program(const DrawMaterial& m);
+    void set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env, const Mat4& vp, Vec3 eye);
     void draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h, float ui_scale);
     void shadow_pass(const Renderer::Frame& f, const Environment& env);
     void camera_pass(const Renderer::Frame& f, const Environment& env, size_t ci, int w, int h);
@@ -83,7 +89,8 @@ private:
 
     GraphicsApi api_;
     std::string header_;
-    Program mesh_, depth_, sky_, water_, particle_, ui_;
+    Program mesh_[2], depth_, sky_, water_, particle_, ui_; // mesh_: plain, textured
+    int mesh_in_use_ = -1;
     std::vector<GpuMesh> meshes_;
     std::vector<GLuint> textures_;
     GLuint white_tex_ = 0, empty_vao_ = 0;
@@ -107,14 +114,14 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (GLuint t : textures_) glDeleteTextures(1, &t);
-    for (Program* p : {&mesh_, &depth_, &sky_, &water_, &particle_, &ui_}) glDeleteProgram(p->id);
+    for (Program* p : {&mesh_[0], &mesh_[1], &depth_, &sky_, &water_, &particle_, &ui_}) glDeleteProgram(p->id);
 }
 
 bool GlBackend::build(Program& p, const char* name, const char* vs, const char* fs, std::string& error,
-                      const std::string& fs_extra) {
-    GLuint v = compile(GL_VERTEX_SHADER, header_ + vs, name, error);
+                      const std::string& fs_extra, const std::string& defines) {
+    GLuint v = compile(GL_VERTEX_SHADER, header_ + defines + vs, name, error);
     if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, header_ + fs + fs_extra, name, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, header_ + defines + fs + fs_extra, name, error);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -145,7 +152,8 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
                   ? "#version 330 core\n"
                   : "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                     "precision highp sampler2DShadow;\n";
-    if (!build(mesh_, "mesh", gl::kMeshVs, gl::kMeshFs, error, desc.inject_shader_error) ||
+    if (!build(mesh_[0], "mesh", gl::kMeshVs, gl::kMeshFs, error, desc.inject_shader_error) ||
+        !build(mesh_[1], "mesh (textured)", gl::kMeshVs, gl::kMeshFs, error, {}, "#define TEXTURED 1\n") ||
         !build(depth_, "depth", gl::kDepthVs, gl::kDepthFs, error) ||
         !build(sky_, "sky", gl::kSkyVs, gl::kSkyFs, error) ||
         !build(water_, "water", gl::kWaterVs, gl::kWaterFs, error) ||
@@ -273,13 +281,9 @@ void GlBackend::upload_mesh(uint32_t slot, const MeshData& data) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    // The instance matrix columns read the shared instance stream; only instanced draws use them.
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    for (GLuint c = 0; c < 4; ++c) {
-        glEnableVertexAttribArray(4 + c);
-        glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4), reinterpret_cast<void*>(sizeof(Vec4) * c));
-        glVertexAttribDivisor(4 + c, 1);
-    }
+    // The instance matrix columns: per-instance, enabled only while an instanced draw runs so
+    // plain draws fetch nothing for them.
+    for (GLuint c = 0; c < 4; ++c) glVertexAttribDivisor(4 + c, 1);
     glBindVertexArray(0);
     m.count = GLsizei(data.indices.size());
 }
@@ -427,10 +431,11 @@ void GlBackend::set_material(Program& p, const DrawMaterial& m) {
     glUniform4fv(p.loc("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
     const GLuint tex = m.texture && m.texture < textures_.size() ? textures_[m.texture] : 0;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex ? tex : white_tex_);
-    glUniform1i(p.loc("u_tex_on"), tex ? 1 : 0);
-    glUniform1f(p.loc("u_tex_scale"), m.texture_scale);
+    if (tex) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glUniform1f(p.loc("u_tex_scale"), m.texture_scale);
+    }
     if (m.double_sided) glDisable(GL_CULL_FACE);
     else glEnable(GL_CULL_FACE);
 }
@@ -446,10 +451,13 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
     if (it.instance_count) {
         glUniform1i(p.loc("u_instanced"), 1);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        for (GLuint c = 0; c < 4; ++c)
+        for (GLuint c = 0; c < 4; ++c) {
+            glEnableVertexAttribArray(4 + c);
             glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
                                   reinterpret_cast<void*>(sizeof(Mat4) * it.instance_first + sizeof(Vec4) * c));
+        }
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instance_count));
+        for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(4 + c);
         glUniform1i(p.loc("u_instanced"), 0);
     } else {
         glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, glm::value_ptr(it.world));
@@ -463,8 +471,13 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     const int vx = int(cam.viewport.x * float(w)), vy = int(cam.viewport.y * float(h));
     const int vw = std::max(int(cam.viewport.w * float(w)), 1), vh = std::max(int(cam.viewport.h * float(h)), 1);
     glViewport(vx, h - vy - vh, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, h - vy - vh, vw, vh);
+    // Scissor only a partial viewport: a full-target clear is the driver's fast path.
+    if (vx == 0 && vy == 0 && vw == w && vh == h) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, h - vy - vh, vw, vh);
+    }
     glDepthMask(GL_TRUE);
     switch (cam.clear) {
     case ClearFlags::Sky:
@@ -490,26 +503,96 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    glUseProgram(mesh_.id);
+    for (Program& p : mesh_) set_camera_uniforms(p, f, env, vp, eye);
+    mesh_in_use_ = -1;
     last_material_ = ~0u;
-    glUniformMatrix4fv(mesh_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
-    glUniform3fv(mesh_.loc("u_eye"), 1, glm::value_ptr(eye));
-    glUniform1f(mesh_.loc("u_outline"), 0);
-    glUniform1i(mesh_.loc("u_instanced"), 0);
-    glUniform4fv(mesh_.loc("u_fog"), 1, glm::value_ptr(fog_));
+    glActiveTexture(GL_TEXTURE0);
+
+    const auto& vis = f.visible[ci];
+    size_t i = 0;
+    // Opaque.
+    for (; i < vis.size(); ++i) {
+        const auto& it = f.items[vis[i]];
+        if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) break;
+        draw_item(f, it, mesh_program(it.material), false);
+    }
+    if (env.water.enabled && cam.clear == ClearFlags::Sky) {
+        water_pass(f, env, vp, eye);
+        mesh_in_use_ = -1;
+    }
+    // Blended meshes: no depth writes, back to front.
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    for (; i < vis.size(); ++i) {
+        const auto& it = f.items[vis[i]];
+        if (it.material.shading == Shading::Outline) break;
+        if (it.material.shading == Shading::Additive) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        draw_item(f, it, mesh_program(it.material), false);
+    }
+    if (!f.visible_particles[ci].empty()) {
+        particle_pass(f, ci, vp, cam);
+        mesh_in_use_ = -1;
+    }
+    // See-through outlines: a hull pushed out along the normals (back faces), then the body
+    // with a rim, both over everything in front of them.
+    if (i < vis.size()) {
+        glDisable(GL_DEPTH_TEST);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (size_t k = i; k < vis.size(); ++k) {
+            const auto& it = f.items[vis[k]];
+            DrawMaterial hull = it.material;
+            hull.shading = Shading::Unlit;
+            Program& p = mesh_program(it.material);
+            set_material(p, hull);
+            glUniform1i(p.loc("u_shading"), 4);
+            glUniform1f(p.loc("u_outline"), it.material.outline_width);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            draw_item(f, it, p, true);
+            glCullFace(GL_BACK);
+            glUniform1f(p.loc("u_outline"), 0);
+            set_material(p, it.material);
+            draw_item(f, it, p, true);
+        }
+        last_material_ = ~0u;
+        glEnable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+Program& GlBackend::mesh_program(const DrawMaterial& m) {
+    const int v = m.texture ? 1 : 0;
+    if (v != mesh_in_use_) {
+        glUseProgram(mesh_[v].id);
+        mesh_in_use_ = v;
+        last_material_ = ~0u;
+    }
+    return mesh_[v];
+}
+
+void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env, const Mat4& vp,
+                                    Vec3 eye) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
+    glUniform3fv(p.loc("u_eye"), 1, glm::value_ptr(eye));
+    glUniform1f(p.loc("u_outline"), 0);
+    glUniform1i(p.loc("u_instanced"), 0);
+    glUniform4fv(p.loc("u_fog"), 1, glm::value_ptr(fog_));
     const Vec3 to_sun = f.has_sun ? -f.sun_direction : Vec3(0, 1, 0);
     const Vec3 sun = f.has_sun ? Vec3(f.sun_color.r, f.sun_color.g, f.sun_color.b) * f.sun_intensity : Vec3(0);
-    glUniform3fv(mesh_.loc("u_sun_dir"), 1, glm::value_ptr(to_sun));
-    glUniform3fv(mesh_.loc("u_sun_color"), 1, glm::value_ptr(sun));
-    glUniform3f(mesh_.loc("u_amb_sky"), env.ambient_sky.r, env.ambient_sky.g, env.ambient_sky.b);
-    glUniform3f(mesh_.loc("u_amb_ground"), env.ambient_ground.r, env.ambient_ground.g, env.ambient_ground.b);
+    glUniform3fv(p.loc("u_sun_dir"), 1, glm::value_ptr(to_sun));
+    glUniform3fv(p.loc("u_sun_color"), 1, glm::value_ptr(sun));
+    glUniform3f(p.loc("u_amb_sky"), env.ambient_sky.r, env.ambient_sky.g, env.ambient_sky.b);
+    glUniform3f(p.loc("u_amb_ground"), env.ambient_ground.r, env.ambient_ground.g, env.ambient_ground.b);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glUniform1i(mesh_.loc("u_shadow_map"), 1);
-    glUniform1i(mesh_.loc("u_tex"), 0);
-    glUniform1i(mesh_.loc("u_shadow_on"), f.shadows ? 1 : 0);
-    glUniformMatrix4fv(mesh_.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
-    glUniform1f(mesh_.loc("u_shadow_texel"), 1.0f / float(shadow_size_));
+    glUniform1i(p.loc("u_shadow_map"), 1);
+    glUniform1i(p.loc("u_tex"), 0);
+    glUniform1i(p.loc("u_shadow_on"), f.shadows ? 1 : 0);
+    glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
+    glUniform1f(p.loc("u_shadow_texel"), 1.0f / float(shadow_size_));
     // The four local lights nearest to the camera.
     {
         std::vector<const LightDesc*> local;
@@ -527,69 +610,13 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
             const Vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
             dir[i] = Vec4(d, l.type == LightType::Spot ? std::cos(glm::radians(l.spot_angle * 0.5f)) : -2.0f);
         }
-        glUniform1i(mesh_.loc("u_light_count"), n);
+        glUniform1i(p.loc("u_light_count"), n);
         if (n > 0) {
-            glUniform4fv(mesh_.loc("u_light_pos"), n, glm::value_ptr(pos[0]));
-            glUniform4fv(mesh_.loc("u_light_color"), n, glm::value_ptr(col[0]));
-            glUniform4fv(mesh_.loc("u_light_dir"), n, glm::value_ptr(dir[0]));
+            glUniform4fv(p.loc("u_light_pos"), n, glm::value_ptr(pos[0]));
+            glUniform4fv(p.loc("u_light_color"), n, glm::value_ptr(col[0]));
+            glUniform4fv(p.loc("u_light_dir"), n, glm::value_ptr(dir[0]));
         }
     }
-    glActiveTexture(GL_TEXTURE0);
-
-    const auto& vis = f.visible[ci];
-    size_t i = 0;
-    // Opaque.
-    for (; i < vis.size(); ++i) {
-        const auto& it = f.items[vis[i]];
-        if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) break;
-        draw_item(f, it, mesh_, false);
-    }
-    if (env.water.enabled && cam.clear == ClearFlags::Sky) {
-        water_pass(f, env, vp, eye);
-        glUseProgram(mesh_.id);
-        last_material_ = ~0u;
-    }
-    // Blended meshes: no depth writes, back to front.
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    for (; i < vis.size(); ++i) {
-        const auto& it = f.items[vis[i]];
-        if (it.material.shading == Shading::Outline) break;
-        if (it.material.shading == Shading::Additive) glBlendFunc(GL_ONE, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_item(f, it, mesh_, false);
-    }
-    if (!f.visible_particles[ci].empty()) {
-        particle_pass(f, ci, vp, cam);
-        glUseProgram(mesh_.id);
-        last_material_ = ~0u;
-    }
-    // See-through outlines: a hull pushed out along the normals (back faces), then the body
-    // with a rim, both over everything in front of them.
-    if (i < vis.size()) {
-        glDisable(GL_DEPTH_TEST);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (size_t k = i; k < vis.size(); ++k) {
-            const auto& it = f.items[vis[k]];
-            DrawMaterial hull = it.material;
-            hull.shading = Shading::Unlit;
-            set_material(mesh_, hull);
-            glUniform1i(mesh_.loc("u_shading"), 4);
-            glUniform1f(mesh_.loc("u_outline"), it.material.outline_width);
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            last_material_ = ~0u - 1;
-            draw_item(f, it, mesh_, true);
-            glCullFace(GL_BACK);
-            glUniform1f(mesh_.loc("u_outline"), 0);
-            set_material(mesh_, it.material);
-            draw_item(f, it, mesh_, true);
-        }
-        last_material_ = ~0u;
-        glEnable(GL_DEPTH_TEST);
-    }
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
 }
 
 void GlBackend::sky_pass(const Environment& env, const Mat4& proj, const Mat4& view, double time) {

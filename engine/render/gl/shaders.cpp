@@ -22,41 +22,46 @@ namespace eng::gl {
     "uniform vec4 u_fog;\n" /* rgb, density per metre */                                       \
     "float fog_amount(float d) { float x = u_fog.w * d; return 1.0 - exp(-x * x); }\n"
 
+// On a software rasteriser vertex work runs on one thread, and every varying costs set-up per
+// triangle, so the vertex shader stays as small as the plainest loop's: the face normal comes
+// from the position's screen derivatives in the fragment shader (exactly the face's own
+// normal, as every face is flat), and texture coordinates exist only in the TEXTURED variant.
 const char* const kMeshVs = MESH_INPUTS R"(
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
 uniform float u_outline; // > 0: pushed out along the normal (the outline hull), per metre away
 out vec3 v_world;
-out vec3 v_normal;
 out vec4 v_color;
+#ifdef TEXTURED
 out vec2 v_uv;
+#endif
 void main() {
     mat4 m = model_matrix();
     vec4 w = m * vec4(a_pos, 1.0);
-    // Cofactor matrix: the inverse transpose up to scale, right under non-uniform scale.
-    mat3 a = mat3(m);
-    mat3 cof = mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1]));
-    vec3 n = normalize(cof * a_normal);
-    if (u_outline > 0.0) w.xyz += n * u_outline * (0.1 * distance(w.xyz, u_eye) + 0.3);
+    if (u_outline > 0.0) {
+        vec3 n = normalize(mat3(m) * a_normal);
+        w.xyz += n * u_outline * (0.1 * distance(w.xyz, u_eye) + 0.3);
+    }
     v_world = w.xyz;
-    v_normal = n;
     v_color = a_color;
+#ifdef TEXTURED
     v_uv = a_uv;
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
 
 const char* const kMeshFs = FOG_FN R"(
 in vec3 v_world;
-in vec3 v_normal;
 in vec4 v_color;
+#ifdef TEXTURED
 in vec2 v_uv;
+#endif
 out vec4 o_color;
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform int u_shading; // 0 lit, 1 unlit, 2 additive, 3 transparent (lit), 4 outline hull, 5 outline fill
 uniform sampler2D u_tex;
-uniform int u_tex_on;
 uniform float u_tex_scale;
 uniform vec3 u_eye;
 uniform vec3 u_sun_dir;   // towards the sun
@@ -73,7 +78,6 @@ uniform vec4 u_light_color[4]; // rgb * intensity
 uniform vec4 u_light_dir[4];   // travel direction, cos of the half cone (-2: point light)
 
 float sun_shadow(vec3 world, vec3 n) {
-    if (u_shadow_on == 0) return 1.0;
     vec4 p = u_shadow_matrix * vec4(world + n * 0.08, 1.0);
     vec3 s = p.xyz / p.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
@@ -88,16 +92,19 @@ float sun_shadow(vec3 world, vec3 n) {
 
 void main() {
     vec4 base = u_color * v_color;
-    if (u_tex_on != 0) base *= texture(u_tex, v_uv * u_tex_scale);
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
-    vec3 view = normalize(u_eye - v_world);
-    float dist = distance(v_world, u_eye);
+#ifdef TEXTURED
+    base *= texture(u_tex, v_uv * u_tex_scale);
+#endif
+    vec3 to_eye = u_eye - v_world;
+    // The face normal, turned towards the viewer (so double-sided faces light on both sides).
+    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    if (dot(n, to_eye) < 0.0) n = -n;
+    float dist = length(to_eye);
     vec3 col;
     if (u_shading == 0 || u_shading == 3) {
         float ndl = max(dot(n, u_sun_dir), 0.0);
         vec3 light = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
-        light += u_sun_color * ndl * sun_shadow(v_world, n);
+        if (ndl > 0.0) light += u_sun_color * ndl * (u_shadow_on != 0 ? sun_shadow(v_world, n) : 1.0);
         for (int i = 0; i < 4; ++i) {
             if (i >= u_light_count) break;
             vec3 to = u_light_pos[i].xyz - v_world;
@@ -113,7 +120,7 @@ void main() {
         }
         col = base.rgb * light;
     } else if (u_shading == 5) {
-        float rim = 1.0 - abs(dot(n, view));
+        float rim = 1.0 - abs(dot(n, to_eye / max(dist, 1e-4)));
         col = base.rgb * (0.55 + 0.9 * rim * rim);
         base.a *= 0.55 + 0.45 * rim;
     } else {

@@ -88,6 +88,7 @@ public:
     // frame's size whose pixels are returned.
     virtual void render(const Renderer::Frame& f, const Environment& env) = 0;
     virtual Image render_to_image(const Renderer::Frame& f, const Environment& env, int scale) = 0;
+    virtual void finish() {}
 };
 
 std::unique_ptr<RenderBackend> make_gl_backend(GraphicsApi api);

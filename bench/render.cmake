@@ -1,0 +1,1 @@
+list(APPEND BENCH_LIBS engine_render engine_platform)
