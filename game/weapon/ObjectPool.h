@@ -27,7 +27,9 @@ class Engine;
 
 class ObjectPool : public eng::Component {
 public:
-    std::vector<eng::PrefabRef> templates; // index = pool index
+    std::vector<eng::PrefabRef> templates; // index = pool index: a prefab by name
+    // Or a template node of the scene (kept inactive), used where the prefab slot is empty.
+    std::vector<eng::Handle<eng::Node>> templateNodes;
     int prewarm = 4;                       // copies made per template at creation
     int maxPerTemplate = 64;               // the oldest copy in use is reused beyond this
 

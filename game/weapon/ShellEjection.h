@@ -14,12 +14,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/physics/colliders.h"
 
 #include <string>
 
-namespace eng {
-class Rigidbody;
-}
 class FPSPlayer;
 class WeaponBehavior;
 
@@ -30,22 +28,28 @@ public:
     bool dzAiming = false;
     eng::Handle<eng::Rigidbody> PlayerRigidbodyComponent;
     eng::Handle<WeaponBehavior> WeaponBehaviorComponent;
-    eng::Handle<eng::Rigidbody> RigidbodyComponent;
+    eng::Handle<eng::Rigidbody> RigidbodyComponent; // the shell's own body (on its node)
     eng::Handle<FPSPlayer> FPSPlayerComponent;
     eng::Handle<eng::Node> gunObj;
     int RBPoolIndex = 0;
+
+    eng::Vec3 launchImpulse{0}; // newton-seconds, world; applied by InitializeShell
 
     // Content.
     std::string dropSnd = "weapon_shell_drop";
     float dropVolume = 0.5f;
     float groundProbe = 0.06f; // metres below the shell that count as touching
 
+    // Finds the shell's Rigidbody, stops it and keeps it from colliding with the player.
+    void PrepareBody();
+    // Starts the flight: the launch impulse plus the player's own velocity, a little spin.
     void InitializeShell();
     // Seconds since InitializeShell; negative before.
     float Age() const { return alive_ ? age_ : -1; }
     bool Dropped() const { return dropped_; }
 
     void on_update() override;
+    void on_deactivate() override;
     static void register_type(eng::TypeRegistry& reg);
 
 private:

@@ -16,12 +16,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/node.h"
+#include "engine/physics/colliders.h"
 
 #include <cstdint>
 
-namespace eng {
-class Collider;
-}
 
 class WeaponBehavior;
 
@@ -31,8 +29,8 @@ struct RaycastHit {
     float distance = 0;                   // metres from the cast origin
     eng::Handle<eng::Node> node;          // the collider's object (layer, tag)
     eng::Handle<eng::Collider> collider;  // the collider component that was hit
+    eng::Handle<eng::Rigidbody> body;     // its body; null for a static collider
     bool is_trigger = false;
-    bool has_body = false;                // the collider belongs to a physics body
     explicit operator bool() const { return static_cast<bool>(node); }
 };
 

@@ -27,10 +27,12 @@
 // values, which are seconds on the audio clock. Angles are degrees.
 #pragma once
 
+#include "engine/audio/audio_service.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/physics/colliders.h"
 #include "game/weapon/ShotHit.h"
 
 #include <string>
@@ -38,12 +40,9 @@
 
 namespace eng {
 class Animation;
-class AudioSource;
-class CapsuleCollider;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
-class Rigidbody;
 } // namespace eng
 
 class AmmoText;
@@ -417,11 +416,12 @@ public:
 
     // ---------------------------------------------------------------------------------------
     // Sound. Clips are named sounds of the audio service's library.
-    std::vector<eng::Handle<eng::AudioSource>> aSources;
-    eng::Handle<eng::AudioSource> firefx;
-    eng::Handle<eng::AudioSource> otherfx;
-    eng::Handle<eng::AudioSource> autoFireAsource1;
-    eng::Handle<eng::AudioSource> autoFireAsource2;
+    // The weapon holder's audio sources (PlayerWeapons aSources; at least three).
+    std::vector<eng::SourceId> aSources;
+    eng::SourceId firefx;
+    eng::SourceId otherfx;
+    eng::SourceId autoFireAsource1;
+    eng::SourceId autoFireAsource2;
     bool curAutofireAsource = false;
     std::string fireSnd;
     std::string meleeSnd;
@@ -467,6 +467,12 @@ public:
     float pointRange1Cam = 0.2f;
 
     // ---------------------------------------------------------------------------------------
+    // Clip speeds of the weapon model.
+    float fireAnimSpeed = 1;
+    float readyAnimSpeed = 1;
+    float fireAnimFadeSpeed = 0.05f; // seconds of cross-fade into "Fire"
+
+    // ---------------------------------------------------------------------------------------
     // Run-time animation flags.
     bool sprintAnimState = false;
     bool sprintState = false;
@@ -509,6 +515,7 @@ public:
     static void register_type(eng::TypeRegistry& reg);
 
 private:
+    void op_check_for_reload() { CheckForReload(); }
     // Set-up (WeaponBehavior_Setup.cpp).
     void ResolveRig();
     void ResolveSounds();
@@ -538,7 +545,8 @@ private:
     void FlashFading();
     void GunAngles();
     void Flashlight();
-    // Shared helpers.
+    // Shared helpers. (`time` is a field of the record, so the engine's clock is game_time().)
+    const eng::Time& game_time() const { return eng::Component::time(); }
     bool Alive() const;               // the player has at least 1 hit point
     bool SoundOn() const;             // "soundPref" is 1
     bool ShellWeapon() const { return bulletsToReload != bulletsPerClip; }

@@ -25,10 +25,6 @@
 #include <string>
 #include <vector>
 
-namespace eng {
-class Collider;
-}
-
 class WeaponEffects : public eng::Component {
 public:
     // Sounds per surface: bullet impact and melee impact (named sounds of the audio library).
@@ -43,10 +39,9 @@ public:
     float tracerLifetime = 0.25f; // seconds
     bool tracersEnabled = true;
 
-    // Impact particles and sound for a hit; false when nothing was shown (no collider).
-    bool ImpactEffects(eng::Collider* hitcol, eng::Vec3 hitPoint, bool NpcAttack, bool meleeAttack,
-                       eng::Vec3 rayNormal);
-    bool ImpactEffects(const RaycastHit& hit, eng::Vec3 hitPoint, bool NpcAttack, bool meleeAttack,
+    // Impact particles and sound for a hit (`hitcol` names the collider and its node); false
+    // when nothing was shown (the collider's node is gone).
+    bool ImpactEffects(const RaycastHit& hitcol, eng::Vec3 hitPoint, bool NpcAttack, bool meleeAttack,
                        eng::Vec3 rayNormal);
     // A decal at the hit point, facing out of the surface.
     void BulletMarks(const RaycastHit& hit, bool meleeAttack);
