@@ -26,6 +26,8 @@ void Ironsights::on_create() {
 void Ironsights::on_late_update() {
     const float dt = time().delta;
     if (dt <= 0) return;
+    if (!FPSPlayerComponent) FPSPlayerComponent = get_component<FPSPlayer>(); // added after us
+    if (!FPSWalkerComponent) FPSWalkerComponent = get_component<FPSRigidBodyWalker>();
     const FPSPlayer* player = FPSPlayerComponent.get();
     const WeaponBehavior* w = WeaponBehaviorComponent.get();
     const bool zoomed = player && player->zoomed;
