@@ -3,8 +3,8 @@
 // `RaycastHit` is one ray or sphere cast result as the weapon sees it: the point, the surface
 // normal, the collider's node (its object, with layer and tag), the collider and its body.
 // `ShotTarget` is the small interface a target component implements (an animal, a soldier's
-// hit zone, a range board): `WeaponBehavior::HitObject` finds the nearest ShotTarget on the
-// hit collider's node or its parents and calls `OnShot` once per hit.
+// hit zone, a range board): after HitObject has applied the game's rules, the weapon finds the
+// nearest ShotTarget on the hit collider's node or its parents and calls `OnShot` once per hit.
 //
 // What it does not do: decide damage rules. A ShotTarget does what it likes with the hit.
 //
@@ -29,7 +29,8 @@ struct RaycastHit {
     float distance = 0;                   // metres from the cast origin
     eng::Handle<eng::Node> node;          // the collider's object (layer, tag)
     eng::Handle<eng::Collider> collider;  // the collider component that was hit
-    eng::Handle<eng::Rigidbody> body;     // its body; null for a static collider
+    eng::ColliderId collider_id;          // the same collider in the physics world
+    eng::BodyId body;                     // its body in the physics world; null when static
     bool is_trigger = false;
     explicit operator bool() const { return static_cast<bool>(node); }
 };

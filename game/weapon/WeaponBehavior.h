@@ -509,6 +509,7 @@ public:
     bool record_ok() const { return recordOk_; }
 
     void on_create() override;
+    void on_start() override;
     void on_update() override;
     void on_late_update() override;
 
@@ -568,6 +569,8 @@ private:
     void ApplyMagazineRefill();
     void SetCamClipsToEnd();
     void CastPellet();
+    // HitObject, then the hit's ShotTarget (nearest on the collider's node or its parents).
+    void Hit(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast);
 
     bool recordOk_ = true;
     bool created_ = false;

@@ -182,6 +182,24 @@ eng::Sequence WeaponBehavior::FireOneShot() {
     }
 }
 
+void WeaponBehavior::Hit(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast) {
+    HitObject(hit, directionArg, isSecondCast);
+    // Any target may listen for the shots that reach it (range boards, props of a scene).
+    eng::Node* n = hit.node.get();
+    for (eng::Node* p = n; p; p = p->parent())
+        for (const auto& c : p->components())
+            if (auto* target = dynamic_cast<ShotTarget*>(c.get())) {
+                target->OnShot({.hit = hit,
+                                .direction = directionArg,
+                                .damage = meleeActive ? offhandMeleeDamage : static_cast<float>(damage),
+                                .isSecondCast = isSecondCast,
+                                .headshot = n->compare_tag("Head"),
+                                .melee = meleeSwingDelay != 0 || meleeActive,
+                                .weapon = this});
+                return;
+            }
+}
+
 void WeaponBehavior::CastPellet() {
     eng::Node* cam = mainCamTransform.get();
     eng::Node* root = playerObj.get();
@@ -216,11 +234,11 @@ void WeaponBehavior::CastPellet() {
             dir = weaponLookDirection + direction;
         }
         if (auto hit = weapon_physics::ray(eng_, from, dir, range, mask)) {
-            HitObject(*hit, reported, false);
+            Hit(*hit, reported, false);
             if (eng::Node* n = hit->node.get(); n && n->compare_tag("Water"))
                 if (auto beyond = weapon_physics::ray(eng_, hit->point, direction, range,
                                                       static_cast<uint32_t>(liquidMask)))
-                    HitObject(*beyond, reported, true);
+                    Hit(*beyond, reported, true);
         }
         if (useTracers && fx) {
             if (thirdPerson) {
@@ -248,12 +266,12 @@ void WeaponBehavior::CastPellet() {
             const float zoomDistance = cc ? cc->zoomDistance : 0;
             auto hit = weapon_physics::sphere(eng_, camPos, r, camFwd, rangeAmt + zoomDistance + 0.5f * rangeAmt * h, mask);
             if (!hit) hit = weapon_physics::ray(eng_, camPos, camFwd, rangeAmt + zoomDistance, mask);
-            if (hit) HitObject(*hit, camFwd, false);
+            if (hit) Hit(*hit, camFwd, false);
         } else {
             const eng::Vec3 dir = weaponLookDirection + direction;
             auto hit = weapon_physics::sphere(eng_, camPos, r, dir, rangeAmt + 0.5f * rangeAmt * h, mask);
             if (!hit) hit = weapon_physics::ray(eng_, camPos, dir, rangeAmt, mask);
-            if (hit) HitObject(*hit, direction, false);
+            if (hit) Hit(*hit, direction, false);
         }
         return;
     }

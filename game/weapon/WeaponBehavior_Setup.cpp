@@ -267,13 +267,17 @@ void WeaponBehavior::on_create() {
     }
 
     FindCrosshair();
+    created_ = true;
+}
 
-    // A record that would break the weapon at run time is refused here, once, with each bad
-    // field named; the weapon then stays silent instead of dividing by zero later.
+void WeaponBehavior::on_start() {
+    // Checked once every component of the scene exists (the clips of the model's player are
+    // loaded when that player is created). A record that would break the weapon at run time is
+    // refused with each bad field named; the weapon then stays silent instead of dividing by
+    // zero later.
     const std::vector<std::string> problems = ValidateRecord();
     recordOk_ = problems.empty();
     for (const std::string& p : problems) eng::log_warn("weapon ", node()->path(), ": ", p);
-    created_ = true;
 }
 
 // ---------------------------------------------------------------------------------------------

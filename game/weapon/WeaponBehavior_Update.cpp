@@ -224,6 +224,10 @@ void WeaponBehavior::SprintClip() {
                         walker->cancelSprint || !walker->moving;
     PlayerWeapons* pw = PlayerWeaponsComponent.get();
     eng::AnimationState& s = anim->state(SprintClipName());
+    // The flag means "the clip plays forward, the weapon is lowered". The switcher also plays
+    // this clip (forward after a switch while the player can run), so the flag is read off
+    // the clip: a weapon the switcher left lowered comes up again as soon as it should.
+    sprintAnimState = s.speed() > 0 && s.normalized_time() > 0;
     if (raised) {
         if (!sprintAnimState) return;
         if (pw) pw->sprintSwitchTime = Now();

@@ -11,7 +11,8 @@ static RaycastHit convert(const eng::PhysicsHit& h) {
     out.distance = h.distance;
     out.node = h.node;
     out.collider = h.collider;
-    out.body = h.rigidbody;
+    if (h.collider) out.collider_id = h.collider->collider_id();
+    if (h.rigidbody) out.body = h.rigidbody->body_id();
     out.is_trigger = h.collider && h.collider->is_trigger;
     return out;
 }
