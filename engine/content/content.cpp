@@ -296,12 +296,27 @@ bool read_file(const fs::path& p, std::string& out) {
     return true;
 }
 
-bool valid_asset_name(std::string_view n) {
-    // Names become file names: no separators, no parent steps, nothing hidden.
+bool valid_name_segment(std::string_view n) {
     if (n.empty() || n.front() == '.') return false;
     return std::all_of(n.begin(), n.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ';
     });
+}
+
+bool valid_asset_name(std::string_view n) {
+    // Names become file names: no parent steps, nothing hidden, no absolute paths.
+    return valid_name_segment(n);
+}
+
+// Prefabs may sit in sub-folders ("menu/LevelButton"): '/'-separated segments, each a valid
+// name, so a name can never climb out of the prefab folder.
+bool valid_prefab_name(std::string_view n) {
+    while (true) {
+        const size_t slash = n.find('/');
+        if (!valid_name_segment(n.substr(0, slash))) return false;
+        if (slash == std::string_view::npos) return true;
+        n.remove_prefix(slash + 1);
+    }
 }
 
 } // namespace
@@ -565,7 +580,7 @@ int ContentLibrary::scene_index(std::string_view name) const {
 std::shared_ptr<const ContentLibrary::Prefab> ContentLibrary::prefab(const std::string& name, std::string& error) {
     std::lock_guard lock(prefab_mutex_);
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
-    if (!valid_asset_name(name)) {
+    if (!valid_prefab_name(name)) {
         error = "'" + name + "' is not a valid prefab name";
         return nullptr;
     }

@@ -123,6 +123,18 @@ TEST_F(ContentDir, PrefabInstantiatesAtRunTimeWithCloneName) {
     EXPECT_EQ(engine.instantiate(eng::PrefabRef{"../etc/passwd"}, {}), nullptr);
 }
 
+TEST_F(ContentDir, PrefabsInSubFoldersLoadAndNamesCannotClimbOut) {
+    fs::create_directories(root / "prefabs" / "menu");
+    write("prefabs/menu/Button.json", R"({"name": "Button", "components": [{"type": "Walker", "hitPoints": 7}]})");
+    ASSERT_TRUE(engine.load_scene_now("Good"));
+    Node* b = engine.instantiate(eng::PrefabRef{"menu/Button"}, {});
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->get_component<Walker>()->hitPoints, 7);
+    eng::LogCapture log;
+    for (const char* bad : {"menu/../Deer", "/menu/Button", "menu//Button", "menu/", "menu/.hidden"})
+        EXPECT_EQ(engine.instantiate(eng::PrefabRef{bad}, {}), nullptr) << bad;
+}
+
 TEST_F(ContentDir, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     ASSERT_TRUE(engine.load_scene_now("Good"));
     auto op = engine.load_scene_async("Good");
