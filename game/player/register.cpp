@@ -4,6 +4,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "game/player/DesktopControls.h"
 #include "game/player/GameOverTrigger.h"
 #include "game/player/InputControl.h"
 #include "game/player/LeanColliderDamage.h"
@@ -70,4 +71,6 @@ void register_player_types(eng::TypeRegistry& reg) {
     hitDirection::register_type(reg);
     GameOverTrigger::register_type(reg);
     LeanColliderDamage::register_type(reg);
+    DesktopControls::register_type(reg);
+    TouchLayout::register_type(reg);
 }

@@ -8,6 +8,7 @@
 #include "game/rig/HorizontalBob.h"
 #include "game/rig/Ironsights.h"
 #include "game/rig/PlayerWeapons.h"
+#include "game/rig/RangeTarget.h"
 #include "game/rig/ScreenFade.h"
 #include "game/rig/VisibleBody.h"
 #include "game/rig/WeaponPivot.h"
@@ -23,4 +24,6 @@ void register_rig_types(eng::TypeRegistry& reg) {
     VisibleBody::register_type(reg);
     AmmoText::register_type(reg);
     ScreenFade::register_type(reg);
+    RangeTarget::register_type(reg);
+    AmmoTable::register_type(reg);
 }

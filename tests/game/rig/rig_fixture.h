@@ -18,6 +18,7 @@
 #include "game/player/InputControl.h"
 #include "game/player/register.h"
 #include "game/rig/register.h"
+#include "game/state/register.h"
 #include "game/weapon/register.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
@@ -77,6 +78,7 @@ struct RigTest : ::testing::Test {
         eng::register_physics_types(engine.types());
         eng::register_audio_types(engine.types());
         eng::register_anim_types(engine.types());
+        register_state_types(engine.types());
         register_weapon_types(engine.types());
         register_player_types(engine.types());
         register_rig_types(engine.types());

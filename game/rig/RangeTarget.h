@@ -1,0 +1,51 @@
+// RangeTarget and AmmoTable: the shooting range's targets and its ammunition table.
+//
+// RangeTarget is a ShotTarget: a hit counts (`hits`, `headHits` for colliders tagged
+// "Head"), knocks the target flat (rotated `knockAngle` degrees about its X axis) and stands
+// it up again `resetSeconds` later. With `travel` > 0 it slides back and forth along its local
+// X axis (metres either side of where it started) at `speed` metres per second; a knocked
+// target stands still. AmmoTable refills the current weapon's reserve to its maximum when the
+// player's collider enters its trigger.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+#include "game/weapon/ShotHit.h"
+
+namespace eng {
+class TypeRegistry;
+}
+
+class RangeTarget : public eng::Component, public ShotTarget {
+public:
+    float travel = 0;         // metres either side; 0 stands still
+    float speed = 2;          // metres per second
+    float knockAngle = -80;   // degrees about local X while down
+    float resetSeconds = 2.5f;
+    int hits = 0;
+    int headHits = 0;
+    bool down = false;
+
+    void OnShot(const ShotHit& hit) override;
+    void StandUp();
+
+    void on_create() override;
+    void on_update() override;
+
+    static void register_type(eng::TypeRegistry& reg);
+
+private:
+    eng::Vec3 origin_{0};
+    eng::Quat rest_{1, 0, 0, 0};
+    float phase_ = 0; // metres along the track, -travel..travel
+    float dir_ = 1;
+};
+
+class AmmoTable : public eng::Component {
+public:
+    int refills = 0;
+    void on_trigger_enter(eng::Collider& other) override;
+    void Refill(eng::Node* who);
+
+    static void register_type(eng::TypeRegistry& reg);
+};
