@@ -32,6 +32,7 @@ struct MaterialDesc {
     std::string texture;            // a registered texture name or an image path; empty: none
     float texture_scale = 1;        // repeats per unit of the mesh's texture coordinates
     bool double_sided = false;
+    bool receive_shadows = true;    // Lit: the sun's shadow map darkens it
     float outline_width = 0.03f;    // metres at 10 m, for Shading::Outline
 };
 

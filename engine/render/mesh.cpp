@@ -272,13 +272,23 @@ HeightField make_height_field(const TerrainDesc& d) {
 }
 
 MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look) {
+    return make_terrain_mesh(field, look, TerrainRegion{});
+}
+
+MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, const TerrainRegion& region) {
     MeshData out;
     if (field.cells <= 0 || field.heights.empty()) return out;
     const auto [lo_it, hi_it] = std::minmax_element(field.heights.begin(), field.heights.end());
     const float lo = *lo_it, range = std::max(*hi_it - lo, 1e-3f);
     const float cell = field.size / float(field.cells);
     const float steep_cos = std::cos(look.steep_degrees * kPi / 180);
+    const int step = std::max(region.step, 1);
+    const int x0 = std::clamp(region.x0, 0, field.cells), z0 = std::clamp(region.z0, 0, field.cells);
+    const int count = region.count > 0 ? region.count : field.cells;
+    const int x1 = std::min(x0 + count, field.cells), z1 = std::min(z0 + count, field.cells);
     const auto pos = [&](int ix, int iz) {
+        ix = std::min(ix, field.cells);
+        iz = std::min(iz, field.cells);
         return Vec3(float(ix) * cell - field.size / 2, field.at(ix, iz), float(iz) * cell - field.size / 2);
     };
     const auto colour_for = [&](Vec3 a, Vec3 b, Vec3 c, uint32_t face) {
@@ -295,24 +305,46 @@ MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look) {
         const float j = 1 + look.jitter * (2 * float(hash32(face ^ uint32_t(look.seed)) & 0xffff) / 65535.0f - 1);
         return Vec4(col.r * j, col.g * j, col.b * j, col.a);
     };
-    out.vertices.reserve(size_t(field.cells) * size_t(field.cells) * 6);
-    out.indices.reserve(out.vertices.capacity());
-    uint32_t face = 0;
-    for (int iz = 0; iz < field.cells; ++iz) {
-        for (int ix = 0; ix < field.cells; ++ix) {
-            const Vec3 p00 = pos(ix, iz), p10 = pos(ix + 1, iz), p01 = pos(ix, iz + 1), p11 = pos(ix + 1, iz + 1);
-            // Alternate the diagonal so the facets do not all lean one way.
-            const bool flip = ((ix + iz) & 1) != 0;
+    const auto tri = [&](Vec3 a, Vec3 b, Vec3 c, Vec4 col) {
+        const Vec3 n = glm::normalize(glm::cross(b - a, c - a));
+        for (const Vec3& p : {a, b, c}) {
+            out.indices.push_back(uint32_t(out.vertices.size()));
+            out.vertices.push_back({p, n, col, Vec2(p.x, p.z)});
+        }
+    };
+    const size_t quads = size_t((x1 - x0) / step + 1) * size_t((z1 - z0) / step + 1);
+    out.vertices.reserve(quads * 6);
+    out.indices.reserve(quads * 6);
+    for (int iz = z0; iz < z1; iz += step) {
+        for (int ix = x0; ix < x1; ix += step) {
+            const int jx = std::min(ix + step, x1), jz = std::min(iz + step, z1);
+            const Vec3 p00 = pos(ix, iz), p10 = pos(jx, iz), p01 = pos(ix, jz), p11 = pos(jx, jz);
+            // Alternate the diagonal so the facets do not all lean one way; the face number
+            // comes from the cell, so a face keeps its shade whichever chunk draws it.
+            const bool flip = (((ix + iz) / step) & 1) != 0;
             const Vec3 t[2][3] = {{p00, p01, flip ? p11 : p10},
                                   {flip ? p00 : p01, p11, p10}};
-            for (const auto& tri : t) {
-                const Vec3 n = glm::normalize(glm::cross(tri[1] - tri[0], tri[2] - tri[0]));
-                const Vec4 c = colour_for(tri[0], tri[1], tri[2], face++);
-                for (const Vec3& p : tri) {
-                    out.indices.push_back(uint32_t(out.vertices.size()));
-                    out.vertices.push_back({p, n, c, Vec2(p.x, p.z)});
-                }
-            }
+            uint32_t face = uint32_t(iz * field.cells + ix) * 2;
+            for (const auto& f : t) tri(f[0], f[1], f[2], colour_for(f[0], f[1], f[2], face++));
+        }
+    }
+    if (region.skirt > 0) {
+        // Walls along the four edges, facing out, in the colour of the lowest band's rock.
+        const Vec4 col(look.steep_color.r * 0.8f, look.steep_color.g * 0.8f, look.steep_color.b * 0.8f, 1);
+        const Vec3 down(0, -region.skirt, 0);
+        const auto wall = [&](Vec3 a, Vec3 b) { // the top edge a to b; the face's normal is down x (b - a)
+            tri(a, a + down, b + down, col);
+            tri(a, b + down, b, col);
+        };
+        for (int i = x0; i < x1; i += step) {
+            const int j = std::min(i + step, x1);
+            wall(pos(j, z0), pos(i, z0));
+            wall(pos(i, z1), pos(j, z1));
+        }
+        for (int i = z0; i < z1; i += step) {
+            const int j = std::min(i + step, z1);
+            wall(pos(x0, i), pos(x0, j));
+            wall(pos(x1, j), pos(x1, i));
         }
     }
     return out;

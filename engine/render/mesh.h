@@ -125,4 +125,17 @@ struct TerrainLook {
 };
 MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look = {});
 
+// A rectangle of a field's cells, for drawing a terrain in chunks: `count` cells per side
+// from cell (x0, z0), sampled every `step` cells (a coarser chunk for the distance). Colours
+// use the whole field's height range, so chunks match at their edges. With `skirt` > 0 each
+// edge gets a wall of that many metres down, hiding the cracks between chunks of different
+// steps.
+struct TerrainRegion {
+    int x0 = 0, z0 = 0;
+    int count = 0; // 0: the whole field
+    int step = 1;
+    float skirt = 0;
+};
+MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, const TerrainRegion& region);
+
 } // namespace eng

@@ -88,7 +88,7 @@ bool sphere_visible(const Planes& planes, Vec3 c, float r) {
 
 struct Renderer::Tables {
     Slots<MeshInfo> meshes;
-    Slots<bool> textures;
+    Slots<Vec2> textures; // pixel size
     struct MaterialEntry {
         Material material;
         TextureId texture;
@@ -139,9 +139,15 @@ Bounds Renderer::mesh_bounds(MeshId id) const {
 }
 
 TextureId Renderer::create_texture(const Image& image, bool repeat) {
-    TextureId id = t_->textures.add<TextureId>(true);
-    backend_->upload_texture(id.index, image.empty() ? checker_image() : image, repeat);
+    const Image& img = image.empty() ? checker_image() : image;
+    TextureId id = t_->textures.add<TextureId>(Vec2(float(img.width), float(img.height)));
+    backend_->upload_texture(id.index, img, repeat);
     return id;
+}
+
+Vec2 Renderer::texture_size(TextureId id) const {
+    const Vec2* s = t_->textures.get(id);
+    return s ? *s : Vec2(0);
 }
 
 void Renderer::name_texture(const std::string& name, TextureId id) { t_->named_textures[name] = id; }

@@ -90,7 +90,8 @@ struct SkyDesc {
 struct FogDesc {
     bool enabled = true;
     Color color{0.72f, 0.84f, 0.95f, 1};
-    float density = 0.0035f; // exponential squared, per metre
+    float density = 0.0035f; // exponential squared, per metre (when `end` <= `start`)
+    float start = 0, end = 0;  // metres: linear fog from clear at `start` to full at `end`
 };
 
 struct ShadowDesc {
@@ -187,6 +188,8 @@ public:
     // texture that cannot be found is logged once and answered with the magenta checker.
     TextureId texture(const std::string& name_or_path);
     void name_texture(const std::string& name, TextureId id);
+    // Pixel size of a texture (zero for an unknown id).
+    Vec2 texture_size(TextureId id) const;
     TextureId checker_texture() const { return checker_; }
 
     MaterialId create_material(const MaterialDesc& desc);

@@ -1,0 +1,1 @@
+list(APPEND TEST_EXTRA_LIBS engine_content engine_physics engine_ui engine_input)
