@@ -566,6 +566,7 @@ private:
     void PlayOther(const std::string& clip); // otherfx, volume 1, once, when sound is on
     // Reload's own refusal conditions, shared with CheckForReload.
     bool ReloadRefused() const;
+    bool ShellStepDue() const; // reloadTime has passed since the last inserted shell
     void ApplyMagazineRefill();
     void SetCamClipsToEnd();
     void CastPellet();

@@ -51,7 +51,7 @@ void WeaponBehavior::Fire() {
     if (!meleeActive && (doReload || ammo <= 0) && (ShellWeapon() || Reloading())) {
         const bool passes = ShellWeapon() && !Reloading() && bulletsLeft > 0;
         if (!passes && !(Reloading() && ShellWeapon() && bulletsLeft >= 2 * bulletsToReload &&
-                         gameTime > reloadEndTime + reloadTime))
+                         ShellStepDue()))
             return;
     }
 

@@ -74,6 +74,13 @@ void WeaponBehavior::ApplyMagazineRefill() {
     }
 }
 
+bool WeaponBehavior::ShellStepDue() const {
+    // The next shell step's wait ends in the very frame reloadTime has passed, and resumes
+    // after the frame update; a millisecond of slack keeps that frame (rather than a float
+    // tie) as the one in which a held trigger may break in.
+    return Now() > reloadEndTime + reloadTime - 0.001f;
+}
+
 void WeaponBehavior::ReloadGuard() {
     lastReload = Now() < reloadLastStartTime + reloadLastTime;
     if (!doReload || meleeActive) return;
@@ -82,7 +89,7 @@ void WeaponBehavior::ReloadGuard() {
     const bool sprintBreak = walker && walker->sprintActive && walker->moving && !walker->sprintReload &&
                              !fireHeld && !walker->cancelSprint;
     const bool shellBreak = ShellWeapon() && fireHeld && bulletsReloaded >= 2 * bulletsToReload &&
-                            Now() - reloadEndTime > reloadTime;
+                            ShellStepDue();
     const bool hidden = walker && walker->hideWeapon;
 
     if (sprintBreak || shellBreak || hidden) {

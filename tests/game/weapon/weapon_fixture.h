@@ -72,7 +72,8 @@ inline const char* kMeshClips = R"({"clips": [
 inline const char* kSprintClip =
     R"({"name": "RifleSprinting", "wrap": "clamp_forever", "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [0.1, -0.15, 0]]]}]})";
 
-struct WeaponTest : ::testing::Test {
+// The scene; `WeaponTest` is the gtest fixture over it, and a test may build more of them.
+struct WeaponWorld {
     eng::Engine engine{eng::EngineDesc{.seed = 7}};
     eng::InputService* input = nullptr;
     eng::AudioService* audio = nullptr;
@@ -96,7 +97,7 @@ struct WeaponTest : ::testing::Test {
     WeaponEffects* effects = nullptr;
     std::vector<bool> sliderCalls;
 
-    WeaponTest() {
+    WeaponWorld() {
         Constants::reset();
         Constants::modeSelected = "Desert";
         Constants::gunSelected = 0;
@@ -121,7 +122,7 @@ struct WeaponTest : ::testing::Test {
             audio->add_clip(eng::make_clip(name, std::vector<float>(4800, 0.1f)));
         screen_hooks().zoom_slider_active = [this](bool on) { sliderCalls.push_back(on); };
     }
-    ~WeaponTest() override {
+    virtual ~WeaponWorld() {
         screen_hooks() = {};
         weapon_screen::hooks() = {};
     }
@@ -222,5 +223,7 @@ struct WeaponTest : ::testing::Test {
         return c ? c->name : "";
     }
 };
+
+struct WeaponTest : ::testing::Test, WeaponWorld {};
 
 } // namespace weapontest
