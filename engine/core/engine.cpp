@@ -263,6 +263,22 @@ void Engine::run_delayed() {
 
 // ---------------------------------------------------------------- frame
 
+// One frame hook over its list. Components added meanwhile wait for the next pass; those whose
+// type turned out to have no such hook leave the list for good.
+template <uint8_t kNoHook, void (Component::*Hook)()> void Engine::run_hook(std::vector<Component*>& list) {
+    constexpr uint8_t kReady = Component::kActive | Component::kStarted;
+    const size_t n = list.size();
+    bool idle = false;
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list[i];
+        if ((c->flags_ & (kReady | kNoHook)) == kReady) {
+            (c->*Hook)();
+            idle |= (c->flags_ & kNoHook) != 0;
+        }
+    }
+    if (idle) std::erase_if(list, [](Component* c) { return (c->flags_ & kNoHook) != 0; });
+}
+
 void Engine::frame(double real_dt) {
     if (!std::isfinite(real_dt) || real_dt < 0) real_dt = 0;
     time_.unscaled_delta = static_cast<float>(std::min<double>(real_dt, time_.max_delta));
@@ -276,36 +292,11 @@ void Engine::frame(double real_dt) {
     poll_async_loads();
     run_fixed_steps();
     run_starts();
-    {
-        const size_t n = updaters_.size();
-        bool idle = false;
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = updaters_[i];
-            if ((c->flags_ & (Component::kActive | Component::kStarted | Component::kNoUpdate)) ==
-                (Component::kActive | Component::kStarted)) {
-                c->on_update();
-                idle |= (c->flags_ & Component::kNoUpdate) != 0;
-            }
-        }
-        // Components whose type has no frame hook leave the loop for good.
-        if (idle) std::erase_if(updaters_, [](Component* c) { return (c->flags_ & Component::kNoUpdate) != 0; });
-    }
+    run_hook<Component::kNoUpdate, &Component::on_update>(updaters_);
     run_sequences();
     run_delayed();
     for (Subsystem* s : subsystems_) s->animate(*this, time_.delta);
-    {
-        const size_t n = late_updaters_.size();
-        bool idle = false;
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = late_updaters_[i];
-            if ((c->flags_ & (Component::kActive | Component::kStarted | Component::kNoLateUpdate)) ==
-                (Component::kActive | Component::kStarted)) {
-                c->on_late_update();
-                idle |= (c->flags_ & Component::kNoLateUpdate) != 0;
-            }
-        }
-        if (idle) std::erase_if(late_updaters_, [](Component* c) { return (c->flags_ & Component::kNoLateUpdate) != 0; });
-    }
+    run_hook<Component::kNoLateUpdate, &Component::on_late_update>(late_updaters_);
     run_destroys();
     run_scene_requests();
     for (Subsystem* s : subsystems_) s->end_frame(*this);
@@ -324,20 +315,10 @@ void Engine::run_fixed_steps() {
     const float saved = time_.delta;
     time_.in_fixed_step = true;
     time_.delta = time_.fixed_delta;
-    bool idle = false;
     for (int s = 0; s < steps; ++s) {
-        const size_t n = physics_steppers_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = physics_steppers_[i];
-            if ((c->flags_ & (Component::kActive | Component::kStarted | Component::kNoPhysicsStep)) ==
-                (Component::kActive | Component::kStarted)) {
-                c->on_physics_step();
-                idle |= (c->flags_ & Component::kNoPhysicsStep) != 0;
-            }
-        }
+        run_hook<Component::kNoPhysicsStep, &Component::on_physics_step>(physics_steppers_);
         for (Subsystem* sub : subsystems_) sub->fixed_step(*this, time_.fixed_delta);
     }
-    if (idle) std::erase_if(physics_steppers_, [](Component* c) { return (c->flags_ & Component::kNoPhysicsStep) != 0; });
     time_.in_fixed_step = false;
     time_.delta = saved;
 }

@@ -220,6 +220,7 @@ private:
     void bring_live(Node& node);
     void create_component(Component& c);
     void refresh_component_activity(Component& c);
+    template <uint8_t kNoHook, void (Component::*Hook)()> void run_hook(std::vector<Component*>& list);
     void run_fixed_steps();
     void run_starts();
     void run_sequences();
