@@ -1,0 +1,65 @@
+#include "game/mission/scene_routes.h"
+
+#include "engine/core/engine.h"
+#include "game/state/constants.h"
+#include "game/targets/mission_link.h"
+
+namespace scene_routes {
+
+bool advance_level(eng::Engine& engine) {
+    const std::string& m = Constants::modeSelected;
+    if (m == mode::Desert) {
+        Constants::nextClick = 1;
+        if (Constants::desertLevelSelected <= 28) Constants::desertLevelSelected += 1;
+        Constants::levelSelected = Constants::desertLevelSelected;
+        // The level list recomputes the Desert kill total; it lives in the menu scene, so in a
+        // gameplay scene it is usually gone and the level controller sets the total instead.
+        if (eng::Component* list = mission_link::find_controller(engine, "LevelSelectionController"))
+            mission_link::call_op(list->node(), "LevelSelectionController", "NumberOfEnemiesDesertLevel");
+    } else if (m == mode::Mountain) {
+        if (Constants::mountainLevelSelected > 28) {
+            Constants::zombieLevelSelected = 0;
+            Constants::levelSelected = 0;
+            return true;
+        }
+        Constants::mountainLevelSelected += 1;
+        Constants::levelSelected = Constants::mountainLevelSelected;
+    } else if (m == mode::Zombie) {
+        if (Constants::zombieLevelSelected <= 18) Constants::zombieLevelSelected += 1;
+        Constants::levelSelected = Constants::zombieLevelSelected;
+    }
+    return false;
+}
+
+std::string next_level_scene(const std::string& mode, int level_selected) {
+    if (mode == mode::Mountain) return GamePlay;
+    if (mode == mode::Desert) return level_selected <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
+    if (mode == mode::Zombie) return GamePlayZombie;
+    return "";
+}
+
+namespace {
+bool has_scene(const eng::Engine& engine, const std::string& name) {
+    return engine.content() && engine.content()->scene_index(name) >= 0;
+}
+} // namespace
+
+std::string playable_scene(const eng::Engine& engine, const std::string& name) {
+    if (has_scene(engine, name)) return name;
+    if (name != MainMenu) {
+        eng::log_warn("scene '", name, "' is not in this build; returning to the menu");
+        if (has_scene(engine, MainMenu)) return MainMenu;
+    }
+    eng::log_warn("scene '", MainMenu, "' is not in this build; replaying '", GamePlay, "' from level 1 of \"Mountain\"");
+    if (!has_scene(engine, GamePlay)) {
+        eng::log_error("scene '", GamePlay, "' is not in this build either; nothing to load");
+        return "";
+    }
+    // "GamePlay" is the "Mountain" scene: the run goes on there from its first level.
+    Constants::modeSelected = mode::Mountain;
+    Constants::mountainLevelSelected = 0;
+    Constants::levelSelected = 0;
+    return GamePlay;
+}
+
+} // namespace scene_routes

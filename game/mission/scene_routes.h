@@ -1,0 +1,40 @@
+// Scene routes: which scene a gameplay screen's ways out lead to, as plain functions.
+//
+// What it does: the level advance of "Next" on `Constants`, the scene the next level is played
+// in, and the fall-back chain for a scene the build does not have yet ("GamePlayZombie"
+// today): a missing scene leads to the menu, and when that is missing too, to "GamePlay" at
+// level 0 - never to a stuck screen. Each fall-back step is logged.
+//
+// What it does not do: load anything (SceneUIManager does).
+#pragma once
+
+#include <string>
+
+namespace eng {
+class Engine;
+}
+
+namespace scene_routes {
+
+inline constexpr const char* MainMenu = "MainMenu";
+inline constexpr const char* GamePlay = "GamePlay";
+inline constexpr const char* GamePlayDesert = "GamePlayDesert";
+inline constexpr const char* GamePlayMilitary = "GamePlayMilitary";
+inline constexpr const char* GamePlayZombie = "GamePlayZombie";
+
+// Above this Desert level index the next level is played in "GamePlayMilitary".
+inline constexpr int kLastDesertSceneLevel = 20;
+
+// The level advance of "Next". True when the advance itself leaves at once for
+// "GamePlayZombie" (the step after the last "Mountain" level); the caller then loads that.
+bool advance_level(eng::Engine& engine);
+
+// The scene the next level of `mode` is played in ("" for an unknown mode). One rule for
+// both the 3 s load and the 3.5 s fall-back load, so the two can never disagree.
+std::string next_level_scene(const std::string& mode, int level_selected);
+
+// `name` when the build has it; otherwise the menu; otherwise "GamePlay" with the level reset
+// to 0. "" only when even that is missing (nothing can be loaded).
+std::string playable_scene(const eng::Engine& engine, const std::string& name);
+
+} // namespace scene_routes
