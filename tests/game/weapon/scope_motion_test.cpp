@@ -3,6 +3,7 @@
 // and sprint lowering and raising the weapon.
 #include "tests/game/weapon/weapon_fixture.h"
 
+#include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/weapon/ZoomSliderManager.h"
 

@@ -13,7 +13,6 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
 #include "engine/prefs/memory_prefs.h"
-#include "engine/ui/graphic.h"
 #include "engine/ui/ui_service.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
@@ -41,6 +40,12 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace eng {
+// engine/render/components.h; not included here, as its eng::Image (a picture) and the UI's
+// eng::Image (engine/ui/graphic.h) cannot meet in one file.
+void register_render_types(TypeRegistry& reg);
+} // namespace eng
 
 namespace weapontest {
 
@@ -96,6 +101,8 @@ struct WeaponWorld {
     PlayerWeapons* switcher = nullptr;
     WeaponEffects* effects = nullptr;
     std::vector<bool> sliderCalls;
+    // Puts render components on each weapon's muzzle and flash light (tests that need them).
+    std::function<void(eng::Node& muzzle, eng::Node& light)> dressMuzzle;
 
     WeaponWorld() {
         Constants::reset();
@@ -105,6 +112,7 @@ struct WeaponWorld {
         eng::register_physics_types(engine.types());
         eng::register_audio_types(engine.types());
         eng::register_anim_types(engine.types());
+        eng::register_render_types(engine.types());
         register_weapon_types(engine.types());
         register_player_types(engine.types());
         register_rig_types(engine.types());
@@ -140,10 +148,13 @@ struct WeaponWorld {
         anim->playAutomatically = false;
         eng::Node* muzzle = engine.scene().create_node("Muzzle", mesh);
         muzzle->set_local_position({0, 0, 0.6f});
+        eng::Node* lightNode = engine.scene().create_node("Muzzle Light", muzzle);
+        if (dressMuzzle) dressMuzzle(*muzzle, *lightNode);
         auto* wb = w->add_component<WeaponBehavior>();
         wb->haveWeapon = true;
         wb->weaponMesh = mesh;
         wb->muzzleFlash = muzzle;
+        wb->muzzleLightObj = lightNode;
         wb->fireSnd = "shot";
         wb->noammoSnd = "click";
         wb->reloadSnd = "reload";
