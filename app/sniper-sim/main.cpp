@@ -1,10 +1,12 @@
 // sniper-sim: the game headless, frame by frame with a fixed step.
 //
 //   sniper-sim --scene NAME [--frames N] [--seed S] [--data-dir D]
+//   sniper-sim --analytics [--data-dir D]     (prints the stored analytics events)
 //
 // Prints, as its last stdout line, one JSON object describing the run. Exit codes: 0 the run
 // ended normally, 1 it failed, 2 bad arguments.
 #include "app/common/boot.h"
+#include "app/sniper-sim/analytics_dump.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +45,7 @@ bool parse_number(std::string_view s, long& out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int code = 0; run_analytics_dump_if_asked(argc, argv, code)) return code;
     Args args;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];

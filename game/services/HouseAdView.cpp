@@ -1,0 +1,175 @@
+#include "game/services/HouseAdView.h"
+
+#include "engine/core/engine.h"
+#include "engine/sdk/ad_network.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/ui_service.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/GameServices.h"
+
+#include <cmath>
+
+namespace {
+
+eng::Node* child(eng::Node* parent, const char* name) {
+    return parent->scene()->create_node(name, parent);
+}
+
+eng::Text* label(eng::Node* parent, const char* name, const std::string& s, float size, bool bold,
+                 eng::Vec2 anchor_min, eng::Vec2 anchor_max) {
+    eng::Node* n = child(parent, name);
+    auto* rt = n->add_component<eng::RectTransform>();
+    rt->set_anchors(anchor_min, anchor_max);
+    rt->sizeDelta = {0, 0};
+    auto* t = n->add_component<eng::Text>();
+    t->set_text(s);
+    t->fontSize = size;
+    t->bold = bold;
+    t->alignment = eng::TextAnchor::MiddleCenter;
+    return t;
+}
+
+const char* kHouseTitle = "FIELD OPS: NIGHT RANGE";
+const char* kHouseLine = "New missions from our studio. Coming soon.";
+
+} // namespace
+
+eng::AdNetwork* HouseAdView::network() const {
+    return engine().service<eng::AdNetwork>();
+}
+
+void HouseAdView::on_start() {
+    build();
+    sync();
+}
+
+void HouseAdView::build() {
+    eng::Node* parent = node();
+    if (!parent->get_component_in_parent<eng::Canvas>()) parent->add_component<eng::Canvas>()->sortOrder = sortOrder;
+    eng::Node* root = child(parent, "HouseAds");
+    root->add_component<eng::RectTransform>()->stretch();
+    root_ = root;
+
+    eng::Node* card = child(root, "HouseCard");
+    card->add_component<eng::RectTransform>()->stretch();
+    card->add_component<eng::Image>()->color = eng::Color(0.06f, 0.09f, 0.13f, 1); // swallows touches
+    label(card, "HouseCardTitle", kHouseTitle, 56, true, {0.05f, 0.55f}, {0.95f, 0.75f});
+    label(card, "HouseCardLine", kHouseLine, 28, false, {0.1f, 0.42f}, {0.9f, 0.54f})->color =
+        eng::Color(0.8f, 0.86f, 0.9f, 1);
+    eng::Text* status = label(card, "AdStatus", "", 26, false, {0.1f, 0.28f}, {0.9f, 0.38f});
+    status->color = eng::Color(1, 0.82f, 0.3f, 1);
+    status_ = status->node();
+
+    eng::Node* close = child(card, "AdClose");
+    close->add_component<eng::RectTransform>()->place({1, 1}, {-24, -24}, {150, 56});
+    close->get_component<eng::RectTransform>()->pivot = {1, 1};
+    auto* bg = close->add_component<eng::Image>();
+    bg->color = eng::Color(0.9f, 0.9f, 0.92f, 1);
+    bg->cornerRadius = 12;
+    auto* button = close->add_component<eng::Button>();
+    const eng::Handle<HouseAdView> self(this);
+    button->add_listener([self] {
+        if (HouseAdView* v = self.get()) v->CloseAd();
+    });
+    label(close, "AdCloseText", "Close  X", 24, true, {0, 0}, {1, 1})->color = eng::Color(0.1f, 0.1f, 0.12f, 1);
+    close_ = close;
+    card->set_active(false);
+    card_ = card;
+}
+
+eng::Node* HouseAdView::banner_strip(size_t i) {
+    while (strips_.size() <= i) {
+        eng::Node* strip = child(root_.get(), "HouseBanner");
+        auto* rt = strip->add_component<eng::RectTransform>();
+        rt->set_anchors({0, 1}, {0, 1});
+        rt->pivot = {0, 1};
+        strip->add_component<eng::Image>()->color = eng::Color(0.95f, 0.62f, 0.12f, 1);
+        label(strip, "HouseBannerText", std::string(kHouseTitle) + "  -  coming soon", 18, true, {0, 0},
+              {1, 1})
+            ->color = eng::Color(0.1f, 0.07f, 0.02f, 1);
+        strips_.emplace_back(strip);
+    }
+    return strips_[i].get();
+}
+
+void HouseAdView::CloseAd() {
+    if (eng::AdNetwork* net = network()) net->close_card();
+    sync();
+}
+
+const eng::Text* HouseAdView::card_status() const {
+    eng::Node* n = status_.get();
+    return n ? n->get_component<eng::Text>() : nullptr;
+}
+
+int HouseAdView::banners_shown() const {
+    int n = 0;
+    for (const eng::Handle<eng::Node>& s : strips_)
+        if (s && s->active_self()) ++n;
+    return n;
+}
+
+void HouseAdView::on_late_update() {
+    sync();
+}
+
+void HouseAdView::sync() {
+    eng::AdNetwork* net = network();
+    if (!net || !root_) return;
+    // Banner rectangles come in window pixels; the canvas lays out in its own units.
+    float scale = 1;
+    if (const eng::UiService* ui = engine().service<eng::UiService>()) {
+        const eng::Vec2 screen = ui->screen_size();
+        net->set_screen_size(screen.x, screen.y);
+        if (const eng::Canvas* canvas = node()->get_component_in_parent<eng::Canvas>())
+            scale = canvas->scale_factor(screen);
+    }
+    if (!(scale > 0)) scale = 1;
+
+    const eng::AdDisplay shown = net->display();
+    for (size_t i = 0; i < shown.banners.size(); ++i) {
+        const eng::BannerView& b = shown.banners[i];
+        eng::Node* strip = banner_strip(i);
+        auto* rt = strip->get_component<eng::RectTransform>();
+        rt->anchoredPosition = {b.x / scale, -b.y / scale};
+        rt->sizeDelta = {b.width / scale, b.height / scale};
+        strip->set_active(true);
+    }
+    for (size_t i = shown.banners.size(); i < strips_.size(); ++i)
+        if (eng::Node* s = strips_[i].get()) s->set_active(false);
+
+    eng::Node* card = card_.get();
+    if (!card) return;
+    if (!shown.card) {
+        card->set_active(false);
+        return;
+    }
+    const eng::AdCardView& c = *shown.card;
+    if (c.format == eng::AdFormat::Interstitial && c.elapsed_seconds >= interstitialSeconds) {
+        net->close_card();
+        card->set_active(false);
+        return;
+    }
+    card->set_active(true);
+    std::string status;
+    bool closable = false;
+    if (c.format == eng::AdFormat::Interstitial) {
+        status = "Advertisement";
+        closable = c.elapsed_seconds >= closeAfterSeconds;
+    } else {
+        const AdsSettings* s = engine().service<AdsSettings>();
+        const float length = s ? s->network.rewarded_seconds : eng::AdNetworkDesc{}.rewarded_seconds;
+        const int left = static_cast<int>(std::ceil(std::max(0.0f, length - c.elapsed_seconds)));
+        const bool offered = AdsHandler::reward_offered();
+        if (c.reward_earned)
+            status = offered ? "Reward earned!" : "Thanks for watching!";
+        else
+            status = std::string(offered ? "Reward in " : "Video ends in ") + std::to_string(left) + " s";
+        closable = c.reward_earned || c.elapsed_seconds >= rewardedCloseAfterSeconds;
+    }
+    if (eng::Node* n = status_.get()) n->get_component<eng::Text>()->set_text(status);
+    if (eng::Node* n = close_.get()) n->set_active(closable);
+}
