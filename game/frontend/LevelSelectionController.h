@@ -1,0 +1,80 @@
+// LevelSelectionController: the level list of the menu, its locks and the level choice.
+//
+// The list is one strip of at least 29 buttons shared by the "Desert" and "Mountain" modes,
+// interleaved in one unlock order (two Desert levels, then one Mountain level; position 27 is
+// Mountain 9, position 28 the 29th and last button). A single saved counter ("lastLevelUnlock",
+// 3 on a first run, raised by mission completion up to 29) says how many buttons are open.
+//
+// At screen start (first activation) the controller opens the first `lastlevelUnlock` buttons
+// (interactable, "Lock" child hidden), lets the newest open one pulse (its Animation switched
+// on), scrolls the strip towards it, highlights position 0 and resets the texts. A tap on an
+// open button calls `SelectMode` for its mode and `SelectLevel` with its index; a locked one
+// calls `LockedLevel`. `SelectLevel` writes `Constants` levelSelected and the mode's own index,
+// moves the highlight, shows the level number, reward and objective and sends a design event.
+//
+// A stored counter the game never writes (below 1, above 29) is clamped into 1..29 (and
+// logged) so the screen stays sane; every list index is bounds-checked, so a short `levels`
+// list (bad content) is reported, never read out of range.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+
+#include <string>
+#include <vector>
+
+namespace eng {
+class Node;
+class ScrollView;
+class Text;
+class TypeRegistry;
+} // namespace eng
+
+class LevelSelectionController : public eng::Component {
+public:
+    static eng::Handle<LevelSelectionController> instance;
+
+    std::vector<std::string> objectives;
+    eng::Handle<eng::Text> totalRewardText;
+    eng::Handle<eng::Text> levelNumberText;
+    eng::Handle<eng::Text> objectiveText;
+    eng::Handle<eng::Text> objectiveTextHardCode;
+    eng::Handle<eng::Text> level;
+    std::vector<eng::Handle<eng::Node>> levels;
+    int lastlevelUnlock = 0;
+    int DesertlastlevelUnlock = 0;
+    int ZombielastlevelUnlock = 0;
+    eng::Handle<eng::Node> loadingScreen;
+    eng::Handle<eng::Node> LockedImage;
+    eng::Handle<eng::Node> scrollBar;
+    eng::Handle<eng::Node> playButton;
+    eng::Handle<eng::ScrollView> desertScrollRect;
+    eng::Handle<eng::ScrollView> zombieScrollRect;
+    eng::Handle<eng::ScrollView> sniperScrollRect;
+    eng::Handle<eng::Text> specialObjectiveTextLevel1;
+    eng::Handle<eng::Text> specialObjectiveTextLevel11;
+
+    static constexpr int kLevelButtons = 29;
+
+    // Position in `levels` of a level of a mode ("Desert" uses its column, every other mode
+    // the "Mountain" one); indexes outside the table map to themselves.
+    static int position_of(const std::string& mode, int level);
+    // Horizontal scrollbar value for an unlock counter.
+    static float scroll_value(int unlocked);
+
+    void on_create() override;
+    void on_start() override;
+    void on_destroy() override;
+
+    void SelectMode(std::string _mode);
+    void SelectLevel(int level);
+    void LockedLevel(int level1);
+    void NumberOfEnemiesMountainsLevel();
+    void NumberOfEnemiesDesertLevel();
+
+    static void register_type(eng::TypeRegistry& reg);
+
+private:
+    eng::Node* level_button(int position) const;
+    void show_groups(bool open);
+};

@@ -1,0 +1,267 @@
+// The level list: unlocks from the saved counter, the interleaved positions, scrolling,
+// highlight, texts and the design event of a pick; stored values the game never writes.
+#include "frontend_fixture.h"
+
+#include "engine/anim/animation.h"
+#include "engine/core/log.h"
+#include "engine/ui/scroll_view.h"
+#include "engine/ui/selectable.h"
+#include "game/frontend/LevelSelectionController.h"
+
+namespace {
+
+using fetest::FrontendTest;
+
+struct LevelList : FrontendTest {
+    LevelSelectionController* list = nullptr;
+    eng::ScrollView* strip = nullptr;
+    std::vector<eng::Node*> buttons;
+    eng::Text *reward = nullptr, *number = nullptr, *objective = nullptr, *hard = nullptr;
+    eng::Text *special1 = nullptr, *special11 = nullptr;
+    eng::Node* locked = nullptr;
+
+    void build(int button_count = 29) {
+        eng::Node* panel = node("LevelSelection");
+        panel->add_component<eng::Canvas>();
+        eng::Node* view = node("Strip", panel);
+        view->add_component<eng::RectTransform>()->sizeDelta = {400, 100};
+        strip = view->add_component<eng::ScrollView>();
+        eng::Node* content_node = node("Content", view);
+        auto* crt = content_node->add_component<eng::RectTransform>();
+        crt->set_anchors({0, 0}, {0, 1});
+        crt->pivot = {0, 0.5f};
+        crt->sizeDelta = {29 * 110.0f, 0};
+        strip->content = content_node;
+        for (int p = 0; p < button_count; ++p) {
+            eng::Node* b = node("Level " + std::to_string(p), content_node);
+            b->add_component<eng::RectTransform>();
+            b->add_component<eng::Image>();
+            b->add_component<eng::Button>()->interactable = false;
+            auto* anim = b->add_component<eng::Animation>();
+            anim->set_enabled(false);
+            node("Lock", b);
+            node("h", b)->set_active(false);
+            buttons.push_back(b);
+        }
+        eng::Node* rg = node("Reward Group", panel);
+        reward = text_node("Reward", rg);
+        eng::Node* og = node("Objective Group", panel);
+        objective = text_node("Objective", og);
+        hard = text_node("Objective Words", panel);
+        number = text_node("Level Number", panel);
+        special1 = text_node("Special 1", panel);
+        special1->set_text("Shoot the deer");
+        special11 = text_node("Special 11", panel);
+        special11->set_text("Hack the computer");
+        locked = node("Locked", panel);
+
+        list = panel->add_component<LevelSelectionController>();
+        for (eng::Node* b : buttons) list->levels.push_back(b);
+        list->sniperScrollRect = strip;
+        list->totalRewardText = reward;
+        list->levelNumberText = number;
+        list->objectiveText = objective;
+        list->objectiveTextHardCode = hard;
+        list->specialObjectiveTextLevel1 = special1;
+        list->specialObjectiveTextLevel11 = special11;
+        list->LockedImage = locked;
+        frames(1);
+    }
+    bool open(int p) const {
+        return buttons[p]->get_component<eng::Button>()->interactable && !buttons[p]->find_child("Lock")->active_self();
+    }
+    int highlighted() const {
+        int found = -1;
+        for (size_t p = 0; p < buttons.size(); ++p)
+            if (buttons[p]->find_child("h")->active_self()) {
+                EXPECT_EQ(found, -1) << "two highlights";
+                found = static_cast<int>(p);
+            }
+        return found;
+    }
+    int pulsing() const {
+        int found = -1;
+        for (size_t p = 0; p < buttons.size(); ++p)
+            if (buttons[p]->get_component<eng::Animation>()->enabled()) found = static_cast<int>(p);
+        return found;
+    }
+};
+
+TEST(LevelPositions, InterleavedUnlockOrder) {
+    struct Case {
+        const char* mode;
+        int level, position;
+    };
+    const Case cases[] = {
+        {"Desert", 0, 0},  {"Desert", 1, 1},   {"Mountain", 0, 2}, {"Desert", 2, 3},  {"Mountain", 1, 5},
+        {"Desert", 4, 6},  {"Desert", 17, 25}, {"Mountain", 8, 26}, {"Mountain", 9, 27},
+        {"Desert", 18, 18}, {"Mountain", 10, 10}, {"Zombie", 3, 11}, {"Desert", -1, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LevelSelectionController::position_of(c.mode, c.level), c.position) << c.mode << " " << c.level;
+}
+
+TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
+    struct Case {
+        int stored; // -100: key missing
+        int open, pulse;
+        float scroll;
+    };
+    const Case cases[] = {
+        {-100, 3, 2, 0},   {1, 1, 0, 0},     {5, 5, 4, 0},     {6, 6, 5, 0.13f}, {8, 8, 7, 0.13f},
+        {9, 9, 8, 0.26f},  {14, 14, 13, 0.39f}, {17, 17, 16, 0.52f}, {20, 20, 19, 0.65f},
+        {23, 23, 22, 0.78f}, {26, 26, 25, 0.9f}, {27, 27, 26, 1}, {29, 29, 28, 1},
+        // values the game never writes are shown clamped into 1..29
+        {-4, 1, 0, 0},     {0, 1, 0, 0},     {40, 29, 28, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine.new_scene("MainMenu", 0);
+        buttons.clear();
+        prefs->delete_key(Constants::lastLevelUnlock);
+        if (c.stored != -100) prefs->set_int(Constants::lastLevelUnlock, c.stored);
+        Constants::levelSelected = 5;
+        eng::LogCapture log;
+        build();
+        for (int p = 0; p < 29; ++p) EXPECT_EQ(open(p), p < c.open) << "position " << p;
+        EXPECT_EQ(pulsing(), c.pulse);
+        EXPECT_NEAR(strip->horizontal_normalized_position(), c.scroll, 1e-4);
+        EXPECT_EQ(highlighted(), 0);
+        EXPECT_EQ(objective->text(), "4");
+        EXPECT_EQ(Constants::levelSelected, 0);
+        EXPECT_EQ(special11->text(), "");
+        EXPECT_EQ(special1->text(), "Shoot the deer");
+        EXPECT_FALSE(locked->active_self());
+        EXPECT_EQ(log.contains("outside 1..29"), c.stored != -100 && (c.stored < 1 || c.stored > 29));
+    }
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 40); // shown clamped, never rewritten
+}
+
+TEST_F(LevelList, FirstRunCreatesTheCounterWithThree) {
+    build();
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 3);
+    EXPECT_EQ(LevelSelectionController::instance.get(), list);
+}
+
+TEST_F(LevelList, SelectingWritesTheModesIndexHighlightsTheButtonAndReports) {
+    build();
+    struct Case {
+        const char* mode;
+        int level, highlight;
+        const char* event;
+        int mountain, desert; // expected afterwards (start 0, 0)
+    };
+    const Case cases[] = {
+        {"Desert", 4, 6, "D1__level_4", 0, 4},
+        {"Mountain", 9, 27, "M1__level_9", 9, 4},
+        {"Zombie", 3, 11, "D1__level_3", 9, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        list->SelectMode(c.mode);
+        const int clicks = calls.clicks;
+        list->SelectLevel(c.level);
+        EXPECT_EQ(Constants::modeSelected, c.mode);
+        EXPECT_EQ(Constants::levelSelected, c.level);
+        EXPECT_EQ(Constants::mountainLevelSelected, c.mountain);
+        EXPECT_EQ(Constants::desertLevelSelected, c.desert);
+        EXPECT_EQ(highlighted(), c.highlight);
+        EXPECT_EQ(calls.events.back(), c.event);
+        EXPECT_EQ(calls.clicks, clicks + 1);
+        EXPECT_EQ(number->text(), "   # " + std::to_string(c.level + 1));
+    }
+}
+
+TEST_F(LevelList, RewardAndObjectiveFollowTheLastMissionsEnemyCount) {
+    build();
+    list->SelectLevel(2);
+    EXPECT_EQ(reward->text(), "0");
+    EXPECT_EQ(objective->text(), "0");
+    Constants::totalEnemies = 5;
+    list->SelectLevel(2);
+    EXPECT_EQ(reward->text(), "2000");
+    EXPECT_EQ(objective->text(), "5");
+}
+
+TEST_F(LevelList, LockedTapShowsTheLockAndLeavesTheChoice) {
+    build();
+    list->SelectMode("Mountain");
+    list->SelectLevel(0);
+    list->LockedLevel(6);
+    EXPECT_EQ(number->text(), "   # 7");
+    EXPECT_TRUE(locked->active_self());
+    EXPECT_FALSE(reward->node()->parent()->active_self());
+    EXPECT_FALSE(objective->node()->parent()->active_self());
+    EXPECT_FALSE(hard->node()->active_self());
+    EXPECT_EQ(Constants::levelSelected, 0);
+    list->SelectLevel(0);
+    EXPECT_FALSE(locked->active_self());
+    EXPECT_TRUE(reward->node()->parent()->active_self());
+    EXPECT_TRUE(objective->node()->parent()->active_self());
+    EXPECT_TRUE(hard->node()->active_self());
+}
+
+TEST_F(LevelList, SpecialWordingOnceEmptiedStaysEmpty) {
+    build();
+    list->SelectMode("Desert");
+    list->SelectLevel(12);
+    special11->set_text("Hack the computer"); // the start emptied it; author it again
+    list->SelectLevel(12);
+    EXPECT_EQ(special11->text(), "Hack the computer");
+    EXPECT_EQ(special1->text(), ""); // level 0 of "Mountain" only
+    list->SelectLevel(3);
+    EXPECT_EQ(special11->text(), "");
+    list->SelectLevel(12);
+    EXPECT_EQ(special11->text(), "");
+    list->SelectMode("Desert");
+    list->SelectLevel(14);
+    EXPECT_EQ(special11->text(), "");
+}
+
+TEST_F(LevelList, MountainLevelCopyOnlyInsideItsRange) {
+    build();
+    const int cases[][2] = {{0, 0}, {9, 9}, {10, 4}, {-1, 4}};
+    for (const auto& c : cases) {
+        Constants::levelSelected = 4;
+        Constants::mountainLevelSelected = c[0];
+        list->NumberOfEnemiesMountainsLevel();
+        EXPECT_EQ(Constants::levelSelected, c[1]) << c[0];
+    }
+}
+
+TEST_F(LevelList, ShortButtonListIsReportedNeverReadOutOfRange) {
+    prefs->set_int(Constants::lastLevelUnlock, 29);
+    eng::LogCapture log;
+    build(4);
+    EXPECT_TRUE(log.contains("needs 29"));
+    for (int p = 0; p < 4; ++p) EXPECT_TRUE(open(p));
+    list->SelectMode("Mountain");
+    list->SelectLevel(9); // position 27 does not exist
+    EXPECT_TRUE(log.contains("no button for Mountain level 9"));
+    EXPECT_EQ(highlighted(), -1);
+}
+
+TEST_F(LevelList, TappingButtonsThroughTheUi) {
+    build();
+    // An open button: SelectMode then SelectLevel, as the content binds them.
+    auto bind = [&](eng::Node* b, const char* op, eng::UiArgKind kind, int i, const char* s) {
+        auto* call = b->add_component<eng::UiCall>();
+        call->target = list->node();
+        call->component = "LevelSelectionController";
+        call->operation = op;
+        call->argKind = kind;
+        call->intArg = i;
+        call->stringArg = s;
+    };
+    bind(buttons[2], "SelectMode", eng::UiArgKind::String, 0, "Mountain");
+    bind(buttons[2], "SelectLevel", eng::UiArgKind::Int, 0, "");
+    bind(buttons[3], "SelectLevel", eng::UiArgKind::Int, 2, "");
+    frames(1);
+    EXPECT_TRUE(ui->click("Level 2"));
+    EXPECT_EQ(Constants::modeSelected, "Mountain");
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_FALSE(ui->click("Level 3")); // locked: the button does not click
+    EXPECT_EQ(highlighted(), 2);
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+list(APPEND TEST_EXTRA_LIBS game_localization game_devtools game_player engine_ui engine_input engine_prefs engine_anim engine_platform)
