@@ -4,20 +4,34 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
+#include "engine/platform/platform.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/components.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/font_metrics.h"
 
 #include <nlohmann/json.hpp>
 #include "engine/sdk/sdk_types.h"
 #include "engine/ui/ui_service.h"
 #include "game/state/constants.h"
+#include "game/player/register.h"
+#include "game/rig/register.h"
 #include "game/state/register.h"
 
 namespace eng {
 
 Game::~Game() {
+    // The device thread pulls from the audio service: it stops before the service goes.
+    if (platform) platform->close_audio();
     // Components may reach services and content while they go away: the engine goes first.
     engine.reset();
     content.reset();
+    renderer.reset();
+}
+
+MissionStartHook& mission_start_hook() {
+    static MissionStartHook hook;
+    return hook;
 }
 
 namespace {
@@ -55,10 +69,13 @@ void register_all_types(TypeRegistry& types) {
     register_physics_types(types);
     register_audio_types(types);
     register_ui_types(types);
+    register_render_types(types);
     register_state_types(types);
+    register_player_types(types);
+    register_rig_types(types);
 }
 
-std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
+std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool* gpu_failed) {
     auto game = std::make_unique<Game>();
     game->engine = std::make_unique<Engine>(
         EngineDesc{.seed = options.seed, .deterministic_loads = options.headless});
@@ -83,7 +100,34 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error) {
     PhysicsSystem& physics = engine.add_service<PhysicsSystem>(std::make_unique<PhysicsSystem>(engine));
     if (!apply_physics_settings(game->content->settings(), physics, error)) return nullptr;
     install_animation(engine, {.clip_folder = (root / "anims").string()});
-    install_audio(engine, {.sound_folder = (root / "sounds").string()});
+    const bool window = !options.headless && options.platform && options.platform->has_window();
+    AudioService& audio = install_audio(engine, {.service = {.device_output = window && options.audio_device},
+                                                 .sound_folder = (root / "sounds").string()});
+    if (window) {
+        Platform& p = *options.platform;
+        game->platform = &p;
+        // One source of glyph metrics: the UI lays text out with the same font and atlas the
+        // renderer draws from.
+        game->fonts = TrueTypeFontMetrics::load_dejavu();
+        game->renderer = Renderer::create({.api = p.graphics().api, .metrics = game->fonts.get(),
+                                           .inject_shader_error = options.inject_shader_error});
+        if (!game->renderer) {
+            error = "the renderer could not start (see the log)";
+            if (gpu_failed) *gpu_failed = true;
+            return nullptr;
+        }
+        if (game->fonts) engine.service<UiService>()->set_font_metrics(game->fonts.get());
+        engine.service<UiService>()->set_screen_size(p.drawable_width(), p.drawable_height());
+        engine.add_service<RenderSystem>(std::make_unique<RenderSystem>(RenderSystemDesc{
+            .renderer = game->renderer.get(), .width = p.drawable_width(), .height = p.drawable_height()}));
+        if (options.audio_device && !p.open_audio({}, audio.device_callback())) {
+            // Silent but playable: the mixer goes on as the null sink does headless.
+            log_warn("boot: no audio device; the game runs without sound");
+            audio.set_device_output(false);
+        }
+    } else if (options.render_headless) {
+        engine.add_service<RenderSystem>(std::make_unique<RenderSystem>());
+    }
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
     engine.add_service<Prefs>(open_prefs(game->data_dir));

@@ -4,6 +4,11 @@
 // data directory, and the others as modules provide them), opens the content library and
 // sets the shared game state up as a fresh process has it.
 //
+// Headless (the default) there is no window, GPU or audio device. With `headless = false`
+// and a platform whose window is open, boot also starts the GL renderer and its
+// RenderSystem (text laid out and drawn from one DejaVu atlas), and opens the audio device
+// into the audio service; the device is closed before the services go away.
+//
 //   eng::BootOptions opt{.seed = 3, .data_dir = dir};
 //   auto game = eng::boot(opt, error);      // null with `error` set on failure
 //   game->engine->load_scene_now("Test");
@@ -14,26 +19,55 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace eng {
+
+class Platform;
+class Renderer;
+class TrueTypeFontMetrics;
 
 struct BootOptions {
     uint64_t seed = 1;
     std::filesystem::path data_dir;    // empty: the user's data directory
     std::filesystem::path content_dir; // empty: ContentLibrary::default_root()
     bool headless = true;              // no window, GPU or audio device
+    // The window case: a platform with its window open (GL context current). Ignored when
+    // headless.
+    Platform* platform = nullptr;
+    bool audio_device = true;          // open the platform's audio device
+    // Headless only: install a RenderSystem without GPU, for tests that check what is drawn.
+    bool render_headless = false;
+    // Tests of the failure path: text put into the mesh shader so it does not compile.
+    std::string inject_shader_error;
 };
 
 struct Game {
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ContentLibrary> content;
     std::filesystem::path data_dir;
+    // The window case.
+    Platform* platform = nullptr;
+    std::unique_ptr<TrueTypeFontMetrics> fonts;
+    std::unique_ptr<Renderer> renderer;
     ~Game();
 };
 
-std::unique_ptr<Game> boot(const BootOptions& options, std::string& error);
+// Starting a mission as the menu would (`--mode M --level N`): sets the shared game state and
+// names the scene to load. The mission module provides it; unset, such a start is refused.
+struct MissionStart {
+    std::string mode;
+    int level = 0;
+};
+using MissionStartHook =
+    std::function<bool(Engine& engine, const MissionStart& start, std::string& scene, std::string& error)>;
+MissionStartHook& mission_start_hook();
+
+// Null with `error` set on failure; `gpu_failed` (when given) tells a renderer that could not
+// start (a shader that does not compile) from other failures.
+std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool* gpu_failed = nullptr);
 
 // Registers every component type of the engine and the game.
 void register_all_types(TypeRegistry& types);

@@ -1,14 +1,23 @@
-// sniper: the game in a window. For now it shows the renderer's showroom scene.
+// sniper: the game in a window.
 //
-//   sniper [--scene NAME] [--data-dir D] [--size WxH] [--fullscreen] [--fps N]
-//          [--screenshot FILE [--frames N]]
+//   sniper [--scene NAME | --mode M --level N] [--data-dir D] [--size WxH] [--fullscreen]
+//          [--fps N] [--seed S] [--screenshot FILE [--frames N]]
 //
-// Exit codes: 0 normal, 2 bad arguments, 3 no display / GPU or a shader that failed.
+// The window's events feed the input service, its size the UI and the renderer; the audio
+// device pulls from the audio service. Losing focus pauses the game (no frames, silent
+// audio clock) until focus comes back. With --screenshot it runs N frames (default 60) at a
+// fixed 1/60 s step, writes a PNG of the last one and exits.
+//
+// Exit codes: 0 normal, 1 a failure at run time (a scene that does not load, a screenshot
+// that cannot be written), 2 bad arguments, 3 no display / GPU or a shader that failed.
+#include "app/common/boot.h"
+#include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
+#include "engine/input/input_service.h"
 #include "engine/platform/frame_limiter.h"
 #include "engine/platform/platform.h"
-#include "engine/render/renderer.h"
-#include "engine/render/showroom.h"
+#include "engine/render/components.h"
+#include "engine/ui/ui_service.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,102 +26,179 @@
 namespace {
 
 struct Args {
-    std::string scene = "mountain", data_dir, screenshot;
+    std::string scene, mode, data_dir, screenshot;
+    int level = -1;
     int width = 1280, height = 720, fps = 60, frames = 60;
+    long long seed = -1;
     bool fullscreen = false;
 };
 
-bool parse_int(const char* s, int& out, int lo, int hi) {
+bool parse_int(const std::string& s, long long& out, long long lo, long long hi) {
     char* end = nullptr;
-    const long v = std::strtol(s, &end, 10);
-    if (!end || *end || v < lo || v > hi) return false;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || !end || *end || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool parse_int(const std::string& s, int& out, int lo, int hi) {
+    long long v = 0;
+    if (!parse_int(s, v, lo, hi)) return false;
     out = int(v);
     return true;
 }
 
-bool parse(int argc, char** argv, Args& a) {
+// False with `why` set for anything it does not understand.
+bool parse(int argc, char** argv, Args& a, std::string& why) {
     for (int i = 1; i < argc; ++i) {
         const std::string k = argv[i];
         const bool has_value = i + 1 < argc;
-        if (k == "--fullscreen") a.fullscreen = true;
-        else if (k == "--scene" && has_value) a.scene = argv[++i];
-        else if (k == "--data-dir" && has_value) a.data_dir = argv[++i];
-        else if (k == "--screenshot" && has_value) a.screenshot = argv[++i];
-        else if (k == "--fps" && has_value) {
-            if (!parse_int(argv[++i], a.fps, 0, 1000)) return false;
-        } else if (k == "--frames" && has_value) {
-            if (!parse_int(argv[++i], a.frames, 1, 1000000)) return false;
-        } else if (k == "--size" && has_value) {
+        const auto need = [&](const char* what) {
+            why = k + " needs " + what;
+            return false;
+        };
+        if (k == "--fullscreen") {
+            a.fullscreen = true;
+        } else if (k == "--scene") {
+            if (!has_value) return need("a scene name");
+            a.scene = argv[++i];
+        } else if (k == "--mode") {
+            if (!has_value) return need("a mode name");
+            a.mode = argv[++i];
+        } else if (k == "--level") {
+            if (!has_value || !parse_int(argv[++i], a.level, 0, 100000)) return need("a level number");
+        } else if (k == "--data-dir") {
+            if (!has_value) return need("a folder");
+            a.data_dir = argv[++i];
+        } else if (k == "--screenshot") {
+            if (!has_value) return need("a file name");
+            a.screenshot = argv[++i];
+        } else if (k == "--fps") {
+            if (!has_value || !parse_int(argv[++i], a.fps, 0, 1000)) return need("a rate 0..1000 (0: unlimited)");
+        } else if (k == "--frames") {
+            if (!has_value || !parse_int(argv[++i], a.frames, 1, 1000000)) return need("a count");
+        } else if (k == "--seed") {
+            if (!has_value || !parse_int(argv[++i], a.seed, 0, (1LL << 62))) return need("a number");
+        } else if (k == "--size") {
+            if (!has_value) return need("WxH");
             const std::string v = argv[++i];
             const auto x = v.find('x');
-            if (x == std::string::npos || !parse_int(v.substr(0, x).c_str(), a.width, 1, 16384) ||
-                !parse_int(v.substr(x + 1).c_str(), a.height, 1, 16384))
-                return false;
+            if (x == std::string::npos || !parse_int(v.substr(0, x), a.width, 1, 16384) ||
+                !parse_int(v.substr(x + 1), a.height, 1, 16384))
+                return need("WxH, e.g. 1280x720");
         } else {
+            why = "unknown argument '" + k + "'";
             return false;
         }
     }
+    if (!a.scene.empty() && !a.mode.empty()) {
+        why = "--scene and --mode exclude each other";
+        return false;
+    }
+    if (a.mode.empty() != (a.level < 0)) {
+        why = "--mode and --level go together";
+        return false;
+    }
     return true;
+}
+
+int usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N] [--data-dir D] [--size WxH] "
+                 "[--fullscreen] [--fps N] [--seed S] [--screenshot FILE [--frames N]]\n",
+                 why.c_str());
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     Args args;
-    if (!parse(argc, argv, args)) {
-        std::fprintf(stderr, "usage: sniper [--scene NAME] [--data-dir D] [--size WxH] [--fullscreen] "
-                             "[--fps N] [--screenshot FILE [--frames N]]\n");
-        return 2;
-    }
-    eng::ShowroomPalette palette;
-    if (!eng::parse_palette(args.scene, palette)) {
-        std::fprintf(stderr, "sniper: unknown scene '%s' (mountain, desert, military, zombie)\n", args.scene.c_str());
-        return 2;
-    }
-    auto platform = eng::make_sdl_platform();
+    std::string why;
+    if (!parse(argc, argv, args, why)) return usage(why);
+
     const bool capture = !args.screenshot.empty();
+    auto platform = eng::make_sdl_platform();
     if (!platform->open_window({.title = "Sniper", .width = args.width, .height = args.height,
-                                .fullscreen = args.fullscreen, .vsync = !capture && args.fps == 60})) {
-        std::fprintf(stderr, "sniper: cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (no display or GPU)\n");
+                                .fullscreen = args.fullscreen, .vsync = !capture && args.fps == 60,
+                                .hidden = capture})) {
+        std::fprintf(stderr, "sniper: no display or GPU for a window with OpenGL ES 3.0 or OpenGL 3.3\n");
         return 3;
     }
-    auto renderer = eng::Renderer::create({.api = platform->graphics().api});
-    if (!renderer) {
-        std::fprintf(stderr, "sniper: the renderer could not start (see the log above)\n");
-        return 3;
+
+    std::string error;
+    bool gpu_failed = false;
+    eng::BootOptions opt{.data_dir = args.data_dir, .headless = false, .platform = platform.get()};
+    if (args.seed >= 0) opt.seed = uint64_t(args.seed);
+    if (const char* inject = std::getenv("SNIPER_INJECT_SHADER_ERROR")) opt.inject_shader_error = inject;
+    auto game = eng::boot(opt, error, &gpu_failed);
+    if (!game) {
+        std::fprintf(stderr, "sniper: %s\n", error.c_str());
+        return gpu_failed ? 3 : 1;
     }
-    eng::Showroom room(*renderer, {.palette = palette});
+    eng::Engine& engine = *game->engine;
+
+    std::string scene = args.scene;
+    if (!args.mode.empty()) {
+        const eng::MissionStartHook& hook = eng::mission_start_hook();
+        if (!hook) return usage("--mode needs the mission module, which this build does not have");
+        if (!hook(engine, {.mode = args.mode, .level = args.level}, scene, error)) return usage(error);
+    }
+    // The first scene listed in settings.json, until the menu is the way in.
+    if (scene.empty() && !game->content->scenes().empty()) scene = game->content->scenes().front().name;
+    if (game->content->scene_index(scene) < 0) return usage("unknown scene '" + scene + "'");
+    if (!engine.load_scene_now(scene, &error)) {
+        std::fprintf(stderr, "sniper: %s\n", error.c_str());
+        return 1;
+    }
+
+    auto* input = engine.service<eng::InputService>();
+    auto* ui = engine.service<eng::UiService>();
+    auto* audio = engine.service<eng::AudioService>();
+    auto& render = eng::RenderSystem::of(engine);
+    platform->add_quit_hook([&engine] { engine.send_quit(); });
+
     eng::FrameLimiter limiter(capture ? 0 : args.fps);
     eng::EventList events;
-    double time = 0, last = platform->now_seconds(), fps_clock = last;
+    double last = platform->now_seconds(), fps_clock = last;
     int frames = 0, fps_frames = 0;
-    while (!platform->quit_requested()) {
+    bool was_paused = false;
+    while (!platform->quit_requested() && !engine.quit_requested()) {
         events.clear();
         platform->poll_events(events);
-        for (const auto& e : events)
-            if (const auto* k = std::get_if<eng::KeyEvent>(&e); k && k->down && k->name == "escape")
-                platform->request_quit();
-        const double now = platform->now_seconds();
-        // Fixed steps when capturing, so a screenshot is the same on every machine.
-        time += capture ? 1.0 / 60 : (platform->paused() ? 0 : now - last);
-        last = now;
+        if (input) input->feed(events);
+
         const int w = platform->drawable_width(), h = platform->drawable_height();
-        if (w > 0 && h > 0) room.draw(*renderer, {.width = w, .height = h, .time = time});
+        if (ui && w > 0 && h > 0) ui->set_screen_size(w, h); // a minimised window keeps the old layout
+        render.set_screen_size(w, h);                      // 0x0 draws nothing
+
+        const bool paused = platform->paused() && !capture;
+        if (paused != was_paused && audio) audio->set_clock_frozen(paused);
+        was_paused = paused;
+        const double now = platform->now_seconds();
+        if (paused) {
+            last = now; // the time away is not played
+            platform->sleep_seconds(0.05);
+            continue;
+        }
+        // Fixed steps when capturing, so a screenshot is the same on every machine.
+        engine.frame(capture ? 1.0 / 60 : now - last);
+        last = now;
         platform->swap_buffers();
         ++frames, ++fps_frames;
         if (capture && frames >= args.frames) {
-            const bool ok = renderer->screenshot(args.screenshot);
+            const bool ok = render.renderer().screenshot(args.screenshot);
             if (ok) eng::log_info("sniper: wrote ", args.screenshot);
             platform->run_quit_hooks();
             return ok ? 0 : 1;
         }
-        if (now - fps_clock >= 2.0) {
-            eng::log_info("sniper: ", fps_frames / (now - fps_clock), " frames/s");
+        if (now - fps_clock >= 5.0) {
+            eng::log_info("sniper: ", fps_frames / (now - fps_clock), " frames/s, ",
+                          render.frame_stats().draw_calls, " draw calls");
             fps_clock = now;
             fps_frames = 0;
         }
-        if (platform->paused()) platform->sleep_seconds(0.05); // nothing to show while unfocused
-        else platform->sleep_seconds(limiter.delay(platform->now_seconds()));
+        platform->sleep_seconds(limiter.delay(platform->now_seconds()));
     }
     platform->run_quit_hooks();
     return 0;

@@ -3,6 +3,8 @@
 #include "engine/core/log.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,12 +13,12 @@
 #include <unordered_map>
 
 // Mesa's GL and EGL drivers, loaded by SDL, keep a few allocations until exit on purpose. The
-// leak checker of sanitizer builds would report them (as unknown modules, since the driver
-// is unloaded by then); everything allocated below SDL is the driver's, not ours. The driver
-// has no frame pointers, so only the full unwinder finds SDL on those stacks.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// leak checker of sanitizer builds reports them; these suppressions name the driver's
+// libraries. `pin_loaded_libraries` keeps them mapped to the end, so the checker can still
+// tell which library an allocation came from.
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libSDL2\nleak:libEGL\nleak:libGLdispatch\nleak:libgallium\nleak:libLLVM\n";
+    return "leak:libSDL2\nleak:libEGL\nleak:libGLdispatch\nleak:libGLX\nleak:_dri.so\n"
+           "leak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libdrm\nleak:libX11\n";
 }
 
 namespace eng {
@@ -29,6 +31,14 @@ std::string key_name_from_sdl(std::string_view sdl_name) {
 }
 
 namespace {
+
+int pin_one(struct dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Every library loaded so far stays loaded until the process ends.
+void pin_loaded_libraries() { dl_iterate_phdr(pin_one, nullptr); }
 
 class SdlPlatform final : public Platform {
 public:
@@ -155,6 +165,7 @@ bool SdlPlatform::open_window(const WindowDesc& desc) {
         }
         log_info("platform: OpenGL ES 3.0 unavailable (", es_error, "), using OpenGL 3.3 core");
     }
+    pin_loaded_libraries();
     fullscreen_ = desc.fullscreen;
     set_vsync(desc.vsync);
     update_size();

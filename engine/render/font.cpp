@@ -1,66 +1,32 @@
 #include "engine/render/font.h"
 
 #include "engine/core/log.h"
+#include "engine/ui/font_metrics.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#define STB_RECT_PACK_IMPLEMENTATION
-#include <stb/stb_rect_pack.h>
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-#pragma GCC diagnostic pop
 
 namespace eng {
 
-char32_t next_code_point(std::string_view s, size_t& i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra == 0) {
-        ++i;
-        return c;
-    }
-    if (extra < 0 || i + size_t(extra) >= s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        if ((b(i + size_t(k)) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b(i + size_t(k)) & 0x3F);
-    }
-    i += size_t(extra) + 1;
-    return cp;
-}
+char32_t next_code_point(std::string_view s, size_t& i) { return decode_utf8(s, i); }
 
 namespace {
 
-// A hollow box in the top-left corner of the atlas, used for every glyph of the fallback
-// font and for code points the real font does not have.
-Glyph make_box(Image& atlas, float px) {
+// A hollow box, used for every glyph of the fallback font and for code points the real font
+// does not have.
+Glyph make_box(Image& atlas, int ox, int oy, float px) {
     const int w = int(px * 0.5f), h = int(px * 0.7f);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
-            uint8_t* p = atlas.pixel(x + 1, y + 1);
+            uint8_t* p = atlas.pixel(ox + x + 1, oy + y + 1);
+            if (p[3] && !edge) continue;
             p[0] = p[1] = p[2] = 255;
-            p[3] = edge ? 255 : 0;
+            p[3] = edge ? 255 : p[3];
         }
     }
     Glyph g;
-    g.uv = {1.0f / float(atlas.width), 1.0f / float(atlas.height), float(w + 1) / float(atlas.width),
-            float(h + 1) / float(atlas.height)};
+    const float iw = 1.0f / float(atlas.width), ih = 1.0f / float(atlas.height);
+    g.uv = {float(ox + 1) * iw, float(oy + 1) * ih, float(ox + w + 1) * iw, float(oy + h + 1) * ih};
     g.offset = {px * 0.05f, -float(h)};
     g.size = {float(w), float(h)};
     g.advance = float(w) + px * 0.15f;
@@ -80,79 +46,46 @@ Font Font::boxes(float px) {
     Font f;
     f.bake_px_ = px;
     f.atlas_ = blank_atlas(128);
-    f.box_ = make_box(f.atlas_, std::min(px, 120.0f));
+    f.box_ = make_box(f.atlas_, 0, 0, std::min(px, 120.0f));
     f.ascent_ = px * 0.8f;
     f.line_height_ = px * 1.2f;
     f.fallback_ = true;
     return f;
 }
 
+Font Font::from_metrics(std::shared_ptr<const TrueTypeFontMetrics> metrics, bool bold, float px) {
+    if (!metrics) return boxes(px);
+    // Bullet, ellipsis, arrows: the HUD's few symbols beyond Latin-1.
+    const UiFontAtlas baked = metrics->bake_atlas(bold, px, 1024, {0x2022, 0x2026, 0x2190, 0x2191, 0x2192, 0x2193});
+    if (baked.glyphs.empty()) {
+        log_warn("render: the font atlas is empty, text is drawn as boxes");
+        return boxes(px);
+    }
+    Font f;
+    f.metrics_ = std::move(metrics);
+    f.bold_ = bold;
+    f.bake_px_ = px;
+    f.fallback_ = false;
+    f.atlas_ = blank_atlas(baked.width);
+    for (size_t i = 0; i < baked.coverage.size(); ++i) {
+        f.atlas_.rgba[i * 4 + 0] = f.atlas_.rgba[i * 4 + 1] = f.atlas_.rgba[i * 4 + 2] = 255;
+        f.atlas_.rgba[i * 4 + 3] = baked.coverage[i];
+    }
+    // The box glyph goes to the bottom-right corner, drawn only where the packer left room.
+    f.box_ = make_box(f.atlas_, baked.width - 128, baked.height - 128, std::min(px, 120.0f));
+    for (const auto& [c, g] : baked.glyphs) f.glyphs_[c] = {g.uv, g.offset, g.size, g.advance};
+    f.ascent_ = f.metrics_->ascent(px, bold);
+    f.line_height_ = f.metrics_->line_height(px, bold);
+    return f;
+}
+
 Font Font::load(const std::string& path, float px) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    std::shared_ptr<const TrueTypeFontMetrics> m = TrueTypeFontMetrics::load(path, path);
+    if (!m) {
         log_warn("render: cannot read font ", path, ", text is drawn as boxes");
         return boxes(px);
     }
-    constexpr int kSize = 1024;
-    std::vector<unsigned char> alpha(size_t(kSize) * kSize, 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), kSize, kSize, 0, 1, nullptr)) return boxes(px);
-    stbtt_PackSetOversampling(&pc, 2, 2);
-    struct Range {
-        int first, count;
-    };
-    // Latin-1 covers the game's languages written in Latin script; a few symbols for the HUD.
-    const Range ranges[] = {{32, 95}, {160, 96}, {0x2022, 1}, {0x2026, 1}, {0x2190, 4}, {0x00D7, 1}};
-    std::vector<std::vector<stbtt_packedchar>> packed;
-    bool ok = true;
-    for (const auto& r : ranges) {
-        packed.emplace_back(size_t(r.count));
-        ok = stbtt_PackFontRange(&pc, ttf.data(), 0, px, r.first, r.count, packed.back().data()) && ok;
-    }
-    stbtt_PackEnd(&pc);
-    if (!ok) log_warn("render: font ", path, " is missing some glyphs; they are drawn as boxes");
-
-    Font f;
-    f.bake_px_ = px;
-    f.fallback_ = false;
-    f.atlas_ = blank_atlas(kSize);
-    for (size_t i = 0; i < alpha.size(); ++i) {
-        f.atlas_.rgba[i * 4 + 0] = f.atlas_.rgba[i * 4 + 1] = f.atlas_.rgba[i * 4 + 2] = 255;
-        f.atlas_.rgba[i * 4 + 3] = alpha[i];
-    }
-    // The box glyph sits in a corner the packer may have used, so it goes to the bottom right.
-    {
-        Image box = blank_atlas(128);
-        Glyph g = make_box(box, std::min(px, 120.0f));
-        const int ox = kSize - 128, oy = kSize - 128;
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x)
-                if (box.pixel(x, y)[3] && alpha[size_t(oy + y) * kSize + size_t(ox + x)] == 0)
-                    std::copy_n(box.pixel(x, y), 4, f.atlas_.pixel(ox + x, oy + y));
-        const float s = 128.0f / kSize, o = float(ox) / kSize;
-        g.uv = {o + g.uv.x * s, o + g.uv.y * s, o + g.uv.z * s, o + g.uv.w * s};
-        f.box_ = g;
-    }
-    for (size_t r = 0; r < std::size(ranges); ++r) {
-        for (int k = 0; k < ranges[r].count; ++k) {
-            const stbtt_packedchar& pch = packed[r][size_t(k)];
-            if (pch.x1 == 0 && pch.y1 == 0 && pch.xadvance == 0) continue; // not packed
-            Glyph g;
-            g.uv = {pch.x0 / float(kSize), pch.y0 / float(kSize), pch.x1 / float(kSize), pch.y1 / float(kSize)};
-            g.offset = {pch.xoff, pch.yoff};
-            g.size = {pch.xoff2 - pch.xoff, pch.yoff2 - pch.yoff};
-            g.advance = pch.xadvance;
-            f.glyphs_[char32_t(ranges[r].first + k)] = g;
-        }
-    }
-    int ascent = 0, descent = 0, gap = 0;
-    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
-    const float scale = stbtt_ScaleForPixelHeight(&info, px);
-    f.ascent_ = float(ascent) * scale;
-    f.line_height_ = float(ascent - descent + gap) * scale;
-    return f;
+    return from_metrics(std::move(m), false, px);
 }
 
 const Glyph& Font::glyph(char32_t c) const {
@@ -161,18 +94,27 @@ const Glyph& Font::glyph(char32_t c) const {
     return it != glyphs_.end() ? it->second : box_;
 }
 
+float Font::kerning(char32_t a, char32_t b, float px) const {
+    return metrics_ ? metrics_->kerning(a, b, px, bold_) : 0;
+}
+
 float Font::measure(std::string_view s, float px) const {
+    const float scale = px / bake_px_;
     float w = 0, best = 0;
+    char32_t prev = 0;
     for (size_t i = 0; i < s.size();) {
         const char32_t c = next_code_point(s, i);
         if (c == '\n') {
             best = std::max(best, w);
             w = 0;
+            prev = 0;
             continue;
         }
-        w += glyph(c).advance;
+        if (prev) w += kerning(prev, c, px);
+        w += glyph(c).advance * scale;
+        prev = c;
     }
-    return std::max(best, w) * px / bake_px_;
+    return std::max(best, w);
 }
 
 } // namespace eng

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/font.h"
 #include "engine/render/internal/frame.h"
+#include "engine/ui/font_metrics.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -113,8 +114,17 @@ std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
         return nullptr;
     }
     r->checker_ = r->create_texture(checker_image(), true);
-    r->t_->fonts[0] = Font::load(desc.font_path);
-    r->t_->fonts[1] = Font::load(desc.bold_font_path);
+    if (desc.metrics) {
+        // Not owned: the caller keeps the metrics alive as long as the renderer.
+        std::shared_ptr<const TrueTypeFontMetrics> m(desc.metrics, [](const TrueTypeFontMetrics*) {});
+        r->t_->fonts[0] = Font::from_metrics(m, false);
+        r->t_->fonts[1] = Font::from_metrics(m, true);
+    } else {
+        std::shared_ptr<const TrueTypeFontMetrics> m = TrueTypeFontMetrics::load(desc.font_path, desc.bold_font_path);
+        if (!m) log_warn("render: cannot read the fonts ", desc.font_path, ", text is drawn as boxes");
+        r->t_->fonts[0] = Font::from_metrics(m, false);
+        r->t_->fonts[1] = Font::from_metrics(m, true);
+    }
     for (int i = 0; i < 2; ++i) r->font_tex_[i] = r->create_texture(r->t_->fonts[i].atlas(), false);
     return r;
 }

@@ -42,6 +42,7 @@
 namespace eng {
 
 class Font;
+class TrueTypeFontMetrics;
 
 enum class ClearFlags {
     Sky,   // colour and depth cleared, the sky drawn behind everything
@@ -148,6 +149,9 @@ struct ParticleDraw {
 
 struct RendererDesc {
     GraphicsApi api = GraphicsApi::None; // None: headless
+    // The UI's font metrics: text is drawn from their atlas with their advances and kerning.
+    // Null: the two files below are read.
+    const TrueTypeFontMetrics* metrics = nullptr;
     std::string font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string bold_font_path = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     // For tests of the failure path: extra text put into the mesh shader.

@@ -118,8 +118,12 @@ float UiBatch::text(const TextDesc& t) {
         float x = t.position.x;
         if (t.align == TextAlign::Center) x -= w / 2;
         if (t.align == TextAlign::Right) x -= w;
+        char32_t prev = 0;
         for (size_t i = 0; i < line.size();) {
-            const Glyph& g = font->glyph(next_code_point(line, i));
+            const char32_t c = next_code_point(line, i);
+            if (prev) x += font->kerning(prev, c, t.size);
+            prev = c;
+            const Glyph& g = font->glyph(c);
             if (g.size.x > 0 && g.size.y > 0) {
                 QuadDesc q;
                 q.rect = {x + g.offset.x * scale, y + g.offset.y * scale, g.size.x * scale, g.size.y * scale};
