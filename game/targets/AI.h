@@ -1,0 +1,71 @@
+// AI: the NPC soldier's brain, small on purpose.
+//
+// What it does: patrols its `waypoints` (in a loop) at `walkSpeed`, stands watch `watchTime`
+// seconds at each, watches for the player ("FPS Player") within `sightRange` with a clear
+// line of sight, then turns to face them and, within `attackRange`, shoots through its
+// NPCAttack; a player farther than `attackRange` but seen is chased at `runSpeed`. Movement is
+// its own navigation agent: straight lines on the ground plane toward the current
+// destination (`TravelToPoint`), stopped by `StopMoving`.
+//
+// Every live AI is in the NPC registry (`registry()`); a death takes it out. While `Constants`
+// `headShotDetect` is set, `TravelToPoint` does nothing and stops of the agent are skipped.
+//
+// What it does not do: path finding around obstacles, cover, squads.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+#include <vector>
+
+namespace eng {
+class Animation;
+class Node;
+class TypeRegistry;
+} // namespace eng
+
+class NPCAttack;
+
+class AI : public eng::Component {
+public:
+    std::vector<eng::Handle<eng::Node>> waypoints;
+    eng::Handle<eng::Node> playerObj;            // found by the name "FPS Player" when unset
+    eng::Handle<NPCAttack> NPCAttackComponent;   // found on this object when unset
+    eng::Handle<eng::Animation> anim;            // clips "walk", "run", "idle", "shoot" (optional)
+    float walkSpeed = 1.5f;   // metres per second
+    float runSpeed = 4;       // metres per second
+    float sightRange = 80;    // metres
+    float attackRange = 50;   // metres
+    float watchTime = 2;      // seconds standing at each waypoint
+    float eyeHeight = 1.6f;   // metres above the node
+    int sightMask = ~(1 << 13); // what blocks its view (everything but targets)
+
+    // The NPC registry: every AI that is alive and registered.
+    static const std::vector<eng::Handle<AI>>& registry();
+    void Unregister();
+    bool registered() const { return registered_; }
+
+    // The agent: walk toward `point` / stand still.
+    void TravelToPoint(eng::Vec3 point);
+    void StopMoving();
+    bool moving() const { return moving_; }
+    bool sees_player() const { return sees_player_; }
+
+    void on_create() override;
+    void on_update() override;
+    void on_destroy() override;
+
+    static void register_type(eng::TypeRegistry& reg);
+
+private:
+    bool CanSee(eng::Node* player) const;
+    void Play(const char* clip);
+    eng::Vec3 destination_{0};
+    bool moving_ = false;
+    bool running_ = false;
+    bool registered_ = false;
+    bool sees_player_ = false;
+    size_t next_waypoint_ = 0;
+    float watch_left_ = 0;
+};

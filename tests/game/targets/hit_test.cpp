@@ -1,0 +1,380 @@
+// Hit resolution: the mode rules on layer 13, the headshot rule, the bullet camera's hand-off,
+// props, and the impact-effect limits.
+#include "targets_fixture.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "game/targets/CharacterDamage.h"
+#include "game/targets/EnemyAi.h"
+#include "game/targets/ExplosiveObject.h"
+#include "game/weapon/BulletMover.h"
+#include "game/weapon/WeaponBehavior.h"
+#include "game/weapon/WeaponEffects.h"
+
+using namespace targets_test;
+
+namespace {
+
+struct HitTest : TargetsTest {
+    WeaponBehavior* gun = nullptr;
+    WeaponEffects* fx = nullptr;
+    eng::Node* cam = nullptr;
+    eng::Node* muzzle = nullptr;
+
+    HitTest() {
+        content.prefabs["Bullet"] = [](eng::Scene& s, eng::Node* parent) {
+            eng::Node* b = s.create_node("Bullet", parent);
+            b->add_component<eng::SphereCollider>()->is_trigger = true;
+            b->get_component<eng::SphereCollider>()->radius = 0.05f;
+            auto* body = b->add_component<eng::Rigidbody>();
+            body->is_kinematic = true;
+            body->use_gravity = false;
+            b->add_component<BulletMover>();
+            eng::Node* camera = s.create_node("Camera", b);
+            camera->add_component<eng::Animator>()->parameters = {"Finish"};
+            return b;
+        };
+        cam = scene().create_node("Main Camera");
+        cam->set_position({0, 1.6f, 0});
+        muzzle = scene().create_node("BulletPos", cam);
+        eng::Node* fxNode = scene().create_node("Effects");
+        eng::Node* marks = scene().create_node("Marks", fxNode);
+        for (int i = 0; i < 4; ++i) scene().create_node("Mark", marks);
+        fx = fxNode->add_component<WeaponEffects>();
+        eng::Node* weapon = scene().create_node("Rifle");
+        gun = weapon->add_component<WeaponBehavior>();
+        gun->set_enabled(false); // only its hit routine is under test
+        gun->mainCamTransform = cam;
+        gun->bulletPos = muzzle;
+        gun->bulletPrefab = eng::PrefabRef{"Bullet"};
+        gun->WeaponEffectsComponent = fx;
+        step();
+    }
+
+    RaycastHit hit_on(eng::Node* n, eng::Vec3 point) {
+        RaycastHit h;
+        h.node = n;
+        h.collider = n->get_component<eng::Collider>();
+        h.point = point;
+        h.normal = {0, 0, -1};
+        h.is_trigger = h.collider && h.collider->is_trigger;
+        return h;
+    }
+    void shoot(eng::Node* n, bool second_cast = false) {
+        gun->hitCount = 0;
+        gun->HitObject(hit_on(n, n->position() + eng::Vec3(0, 1, -0.5f)), {0, 0, 1}, second_cast);
+    }
+    BulletMover* bullet() {
+        eng::Node* b = engine.find("Bullet(Clone)");
+        return b ? b->get_component<BulletMover>() : nullptr;
+    }
+    int bullets() {
+        int n = 0;
+        engine.for_each_node(false, [&](const eng::Node& node) {
+            n += node.name() == "Bullet(Clone)";
+            return true;
+        });
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(HitTest, MountainBodyHitsKillUntilTheLastWhichRidesTheBullet) {
+    mission(mode::Mountain, 3);
+    Animal a = make_animal("Deer A", {-5, 0, 40});
+    Animal b = make_animal("Deer B", {0, 0, 40});
+    Animal c = make_animal("Deer C", {5, 0, 40});
+    step();
+    shoot(a.root);
+    EXPECT_EQ(Constants::killCounter, 1);
+    shoot(b.root);
+    EXPECT_EQ(Constants::killCounter, 2);
+    shoot(c.root);
+    EXPECT_EQ(Constants::killCounter, 2) << "the bullet kills the last animal when it arrives";
+    ASSERT_NE(bullet(), nullptr);
+    EXPECT_TRUE(bullet()->fire);
+    EXPECT_FALSE(hud->active_self()) << "the HUD is hidden while the bullet flies";
+    EXPECT_FALSE(c.anim->is_playing("Death"));
+}
+
+TEST_F(HitTest, BulletFliesTenThenTwentyEightMetresPerSecondAndFinishesUnderTwoMetres) {
+    mission(mode::Mountain, 1);
+    Animal deer = make_animal("Deer", {0, 0, 40});
+    step();
+    gun->HitObject(hit_on(deer.root, {0, 1.6f, 40}), {0, 0, 1}, false);
+    BulletMover* b = bullet();
+    ASSERT_NE(b, nullptr);
+    EXPECT_NEAR(b->targetDistance, 40.0f, 1e-3f);
+    seconds(1);
+    EXPECT_NEAR(b->node()->position().z, 10.0f, 0.3f);
+    seconds(1);
+    EXPECT_NEAR(b->node()->position().z, 20.0f, 0.5f);
+    seconds(0.5);
+    EXPECT_NEAR(b->node()->position().z, 34.0f, 0.8f) << "28 m/s for the second half";
+    auto* animator = b->node()->find_child("Camera")->get_component<eng::Animator>();
+    EXPECT_FALSE(animator->get_bool("Finish"));
+    seconds(0.5);
+    EXPECT_TRUE(animator->get_bool("Finish"));
+    EXPECT_NEAR(b->node()->position().z, 40.0f, 1e-3f);
+}
+
+// The hand-off: however the bullet's flight goes, the animal it was fired at dies exactly
+// once, the HUD comes back and the mission completes exactly once.
+struct HandOffCase {
+    const char* name;
+    bool aim_at_body;     // the bullet passes through the animal's "AnimalFlesh" body
+    bool killed_on_way;   // the animal was already killed by the time the bullet arrives
+};
+
+TEST_F(HitTest, BulletHandOffKillsOnceAndGivesTheHudBack) {
+    const HandOffCase cases[] = {
+        {"through the body", true, false},
+        {"misses the body (head only)", false, false},
+        {"animal killed before arrival", false, true},
+    };
+    for (const HandOffCase& c : cases) {
+        calls = {};
+        hud->set_active(true);
+        mission(mode::Mountain, 2, 1);
+        Animal deer = make_animal(std::string("Deer ") + c.name, {0, 0, 12});
+        step();
+        const eng::Vec3 point = c.aim_at_body ? eng::Vec3(0, 1, 11.5f) : eng::Vec3(0, 2.2f, 12.4f);
+        gun->HitObject(hit_on(c.aim_at_body ? deer.root : deer.head, point), {0, 0, 1}, false);
+        ASSERT_TRUE(BulletMover::in_flight()) << c.name;
+        if (c.killed_on_way) deer.handler->KillAnimal();
+        seconds(3);
+        EXPECT_FALSE(BulletMover::in_flight()) << c.name;
+        EXPECT_EQ(Constants::killCounter, 2) << c.name;
+        EXPECT_EQ(calls.game_complete, 1) << c.name;
+        EXPECT_TRUE(hud->active_self()) << c.name;
+        EXPECT_TRUE(deer.anim->is_playing("Death")) << c.name;
+        engine.destroy(deer.root);
+        if (eng::Node* b = engine.find("Bullet(Clone)")) engine.destroy(b);
+        step();
+    }
+}
+
+TEST_F(HitTest, WhileTheBulletFliesFurtherHitsSpawnNoSecondBullet) {
+    mission(mode::Mountain, 2, 1);
+    Animal a = make_animal("Deer A", {0, 0, 30});
+    Animal b = make_animal("Deer B", {8, 0, 30});
+    step();
+    shoot(a.root);
+    step();
+    shoot(a.root);
+    shoot(b.root);
+    EXPECT_EQ(bullets(), 1);
+    EXPECT_FALSE(b.anim->is_playing("Death"));
+    seconds(5);
+    EXPECT_EQ(Constants::killCounter, 2);
+    EXPECT_EQ(calls.game_complete, 1);
+}
+
+TEST_F(HitTest, WithoutABulletTemplateTheLastAnimalDiesAtOnce) {
+    mission(mode::Mountain, 1);
+    gun->bulletPrefab = {};
+    Animal deer = make_animal("Deer", {0, 0, 30});
+    step();
+    eng::LogCapture log;
+    shoot(deer.root);
+    EXPECT_EQ(Constants::killCounter, 1);
+    EXPECT_EQ(calls.game_complete, 1);
+    EXPECT_TRUE(hud->active_self());
+    EXPECT_TRUE(log.contains("no bullet camera"));
+}
+
+// Head hits: (mode, kills before, total, expected banner calls, kills after, headshots after)
+struct HeadCase {
+    const char* mode;
+    int kills;
+    int total;
+    int banners;
+    int kills_after;
+};
+
+TEST_F(HitTest, HeadHitsOnAnimalsCountHeadshotsAndShowTheBannerUnlessLast) {
+    const HeadCase cases[] = {
+        {mode::Mountain, 0, 3, 1, 1}, // kills, banner
+        {mode::Mountain, 1, 3, 0, 2}, // kills the second to last: counted first, so no banner
+        {mode::Zombie, 0, 3, 1, 0},   // layer 13 does nothing in this mode; the banner still shows
+    };
+    for (const HeadCase& c : cases) {
+        calls = {};
+        mission(c.mode, c.total, c.kills);
+        Constants::headShotCounter = 0;
+        Animal deer = make_animal(std::string("Deer ") + c.mode + std::to_string(c.kills), {0, 0, 30});
+        step();
+        gun->HitObject(hit_on(deer.head, deer.head->position()), {0, 0, 1}, false);
+        EXPECT_EQ(calls.head_shot, c.banners) << c.mode << " " << c.kills;
+        EXPECT_EQ(Constants::killCounter, c.kills_after) << c.mode << " " << c.kills;
+        EXPECT_EQ(Constants::headShotCounter, 1) << c.mode << " " << c.kills;
+        engine.destroy(deer.root);
+        step();
+    }
+}
+
+TEST_F(HitTest, ACorpsePaysNoHeadshot) {
+    mission(mode::Mountain, 5);
+    Animal deer = make_animal("Deer", {0, 0, 30});
+    step();
+    deer.handler->KillAnimal();
+    gun->HitObject(hit_on(deer.head, deer.head->position()), {0, 0, 1}, false);
+    EXPECT_EQ(Constants::headShotCounter, 0);
+    EXPECT_EQ(calls.head_shot, 0);
+    EXPECT_EQ(Constants::killCounter, 1);
+}
+
+TEST_F(HitTest, DesertStandingAnimalFleesThenDiesWhileRunning) {
+    mission(mode::Desert, 4);
+    Animal deer = make_animal("Deer", {0, 0, 30}, Kind::Fleeing);
+    step();
+    shoot(deer.root);
+    EXPECT_TRUE(deer.path->enabled());
+    EXPECT_TRUE(deer.anim->is_playing("Run"));
+    EXPECT_EQ(Constants::killCounter, 0) << "the first hit only scares it off";
+    seconds(0.5);
+    shoot(deer.root);
+    EXPECT_EQ(Constants::killCounter, 1);
+    EXPECT_TRUE(deer.anim->is_playing("Death"));
+    const eng::Vec3 at = deer.root->position();
+    seconds(1);
+    EXPECT_EQ(deer.root->position(), at);
+}
+
+TEST_F(HitTest, DesertChargerIsProvokedThenLosesTenPerBodyHitAndDiesFromAChildZone) {
+    mission(mode::Desert, 4);
+    Animal bear = make_animal("Bear", {0, 0, 30}, Kind::Charger);
+    step();
+    shoot(bear.root);
+    EXPECT_TRUE(bear.attack->bool_startAttack) << "the first hit provokes it";
+    EXPECT_EQ(bear.health->m_health, 100);
+    shoot(bear.root);
+    shoot(bear.root);
+    EXPECT_EQ(bear.health->m_health, 80);
+    // The head carries its own AnimalHandler: a hit there while it charges kills it at once.
+    gun->HitObject(hit_on(bear.head, bear.head->position()), {0, 0, 1}, true);
+    EXPECT_EQ(Constants::killCounter, 1);
+    EXPECT_FALSE(bear.attack->bool_startAttack);
+    shoot(bear.root);
+    gun->HitObject(hit_on(bear.head, bear.head->position()), {0, 0, 1}, true);
+    EXPECT_EQ(Constants::killCounter, 1) << "a dead charger counts once";
+    EXPECT_FALSE(bear.attack->bool_startAttack) << "and is not provoked again";
+}
+
+TEST_F(HitTest, DesertChildZoneOfAnIdleChargerProvokesIt) {
+    mission(mode::Desert, 4);
+    Animal bear = make_animal("Bear", {0, 0, 30}, Kind::Charger);
+    step();
+    gun->HitObject(hit_on(bear.head, bear.head->position()), {0, 0, 1}, true);
+    EXPECT_TRUE(bear.attack->bool_startAttack);
+    EXPECT_EQ(Constants::killCounter, 0);
+}
+
+TEST_F(HitTest, HeadHitsOnSoldiers) {
+    // A path soldier stops where it stands; an NPC character takes 1000 and dies; on the last
+    // target neither happens and only the headshot counter grows.
+    for (bool last : {false, true}) {
+        calls = {};
+        mission(mode::Desert, 3, last ? 2 : 0);
+        Constants::headShotCounter = 0;
+        eng::Node* soldier = scene().create_node("Path Soldier");
+        auto* path = soldier->add_component<eng::PathFollower>();
+        for (int i = 0; i < 2; ++i) {
+            eng::Node* wp = scene().create_node("wp");
+            wp->set_position({0, 0, 10.0f * static_cast<float>(i)});
+            path->waypoints.push_back(wp);
+        }
+        auto* ai = soldier->add_component<EnemyAi>();
+        eng::Node* head = scene().create_node("Head", soldier);
+        head->set_layer(13);
+        head->set_tag("Head");
+        head->add_component<eng::SphereCollider>();
+
+        eng::Node* npc = scene().create_node("NPC");
+        auto* damage = npc->add_component<CharacterDamage>();
+        eng::Node* npcHead = scene().create_node("Head", npc);
+        npcHead->set_layer(13);
+        npcHead->set_tag("Head");
+        npcHead->add_component<eng::SphereCollider>();
+        step();
+
+        gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
+        EXPECT_EQ(ai->enabled(), last);
+        EXPECT_EQ(path->moving(), last);
+        if (!last) {
+            // A second head hit on the stopped soldier pays nothing more.
+            gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
+        }
+        gun->HitObject(hit_on(npcHead, npcHead->position()), {0, 0, 1}, false);
+        EXPECT_EQ(damage->hitPoints, last ? 100.0f : -900.0f);
+        EXPECT_EQ(calls.head_shot, last ? 0 : 2);
+        EXPECT_EQ(Constants::headShotCounter, 2);
+        EXPECT_EQ(Constants::killCounter, last ? 2 : 1);
+        engine.destroy(soldier);
+        step();
+    }
+}
+
+TEST_F(HitTest, BeyondWaterTheDispatchRunsButNoHeadshotOrEffects) {
+    mission(mode::Mountain, 5);
+    Animal deer = make_animal("Deer", {0, 0, 30});
+    step();
+    gun->HitObject(hit_on(deer.head, deer.head->position()), {0, 0, 1}, true);
+    EXPECT_EQ(Constants::killCounter, 1);
+    EXPECT_EQ(Constants::headShotCounter, 0);
+    EXPECT_EQ(fx->impactsShown, 0);
+}
+
+TEST_F(HitTest, FleshShowsAtMostThreeImpactsPerShotAndTriggersLeaveNoMark) {
+    eng::Node* body = scene().create_node("Soldier");
+    body->set_tag("Flesh");
+    body->add_component<eng::CapsuleCollider>();
+    eng::Node* cloth = scene().create_node("Flag");
+    cloth->add_component<eng::BoxCollider>()->is_trigger = true;
+    eng::Node* wall = scene().create_node("Wall");
+    wall->add_component<eng::BoxCollider>();
+    step();
+    gun->hitCount = 0;
+    for (int pellet = 0; pellet < 9; ++pellet) gun->HitObject(hit_on(body, {0, 1, 0}), {0, 0, 1}, false);
+    EXPECT_EQ(fx->impactsShown, 3);
+    EXPECT_EQ(fx->marksPlaced, 0);
+    gun->HitObject(hit_on(cloth, {0, 1, 0}), {0, 0, 1}, false);
+    EXPECT_EQ(fx->impactsShown, 4);
+    EXPECT_EQ(fx->marksPlaced, 0);
+    gun->HitObject(hit_on(wall, {0, 1, 0}), {0, 0, 1}, false);
+    EXPECT_EQ(fx->marksPlaced, 1);
+}
+
+TEST_F(HitTest, ACarCountsOnItsFirstHitOnly) {
+    mission(mode::Desert, 2);
+    eng::Node* car = scene().create_node("Car");
+    car->set_tag("Car");
+    car->add_component<eng::BoxCollider>();
+    car->add_component<ExplosiveObject>()->hitPoints = 1000;
+    step();
+    shoot(car);
+    shoot(car);
+    EXPECT_EQ(Constants::killCounter, 1);
+    EXPECT_TRUE(car->compare_tag("Untagged"));
+}
+
+TEST_F(HitTest, AHitPushesAFallingBodyAlongTheShot) {
+    eng::Node* crate = scene().create_node("Crate");
+    crate->add_component<eng::BoxCollider>();
+    auto* body = crate->add_component<eng::Rigidbody>();
+    body->use_gravity = true;
+    eng::Node* floater = scene().create_node("Balloon");
+    floater->set_position({5, 0, 0});
+    floater->add_component<eng::BoxCollider>();
+    auto* light = floater->add_component<eng::Rigidbody>();
+    light->use_gravity = false;
+    physics->set_gravity({0, 0, 0});
+    step();
+    gun->force = 200;
+    gun->HitObject(hit_on(crate, crate->position()), {0, 0, 1}, false);
+    gun->HitObject(hit_on(floater, floater->position()), {0, 0, 1}, false);
+    step(3);
+    EXPECT_GT(body->velocity().z, 1.0f) << "force 200 over one 0.02 s step gives an impulse of 2";
+    EXPECT_NEAR(light->velocity().z, 0.0f, 1e-4f) << "a body without gravity is not pushed";
+}
