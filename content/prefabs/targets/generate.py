@@ -1,0 +1,275 @@
+#!/usr/bin/env python3
+"""Writes the target prefabs of this folder from primitives.
+
+  Soldier          a path soldier: EnemyAi on a PathFollower, "walk" / "run" / "shoot"
+  NpcSoldier       an NPC soldier: AI, NPCAttack, CharacterDamage ("idle" / "walk" / "run" / "shoot")
+  SoldierRagdoll   the dead body both leave: "Chest" and "Pelvis" bodies, RemoveBody
+  Helicopter       a hovering helicopter target (tag "Helicopter") with its hidden wreck (HeliBlast)
+  Car              a car target (tag "Car"): counts on its first hit, explodes when wrecked
+  ExplosiveDrum    a red fuel drum that explodes
+  BulletCam        the bullet camera's bullet: trigger, BulletMover, child "Camera" (Animator "Finish")
+
+Soldiers: pelvis, torso with a vest, head with a helmet (the "Head" collider, layer 13), two-part
+arms and legs, a rifle with its muzzle flash. Olive and khaki so they read against sand and
+rock. Run with: python3 generate.py
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def node(name, pos=None, rot=None, tag=None, layer=None, comps=None, children=None, active=None, scale=None):
+    n = {"name": name}
+    if tag:
+        n["tag"] = tag
+    if layer is not None:
+        n["layer"] = layer
+    if active is not None:
+        n["active"] = active
+    if pos:
+        n["position"] = [round(v, 4) for v in pos]
+    if rot:
+        n["rotation"] = [round(v, 3) for v in rot]
+    if scale:
+        n["scale"] = scale
+    if comps:
+        n["components"] = comps
+    if children:
+        n["children"] = children
+    return n
+
+
+def mesh(kind, color, **kw):
+    m = {"type": "MeshRenderer", "mesh": kind, "color": color}
+    for k, v in kw.items():
+        m[k] = [round(x, 4) for x in v] if isinstance(v, (list, tuple)) else v
+    return m
+
+
+def key(t, v, ease="smooth"):
+    return {"t": round(t, 4), "v": [round(x, 3) for x in v], "ease": ease}
+
+
+OLIVE, KHAKI, VEST, SKIN, BOOT, STEEL, HELMET = "#55603a", "#9c8f62", "#3d4529", "#c69a74", "#2a241d", "#2b2d30", "#4a5233"
+
+PARTS = ["Model/Torso", "Model/Torso/Head", "Model/Torso/Arm L", "Model/Torso/Arm L/Forearm", "Model/Torso/Arm R",
+         "Model/Torso/Arm R/Forearm", "Model/Leg L", "Model/Leg L/Shin", "Model/Leg R", "Model/Leg R/Shin"]
+
+# Holding the rifle at the hip, and raised to the shoulder.
+CARRY = {"Model/Torso/Arm R": [-35, 0, 0], "Model/Torso/Arm R/Forearm": [-55, 0, 0],
+         "Model/Torso/Arm L": [-55, -20, 0], "Model/Torso/Arm L/Forearm": [-45, 0, 0]}
+AIM = {"Model/Torso/Arm R": [-85, 0, 0], "Model/Torso/Arm R/Forearm": [0, 0, 0],
+       "Model/Torso/Arm L": [-80, -30, 0], "Model/Torso/Arm L/Forearm": [-20, 0, 0]}
+
+
+def pose(**over):
+    p = {k: [0, 0, 0] for k in PARTS}
+    p.update(CARRY)
+    p.update(over)
+    return p
+
+
+def clip(name, wrap, frames):
+    tracks = {}
+    for t, p in frames:
+        for path, v in p.items():
+            tracks.setdefault(path, []).append(key(t, v))
+    return {"name": name, "wrap": wrap,
+            "tracks": [{"path": k, "property": "rotation", "keys": v} for k, v in tracks.items()]}
+
+
+def gait(name, T, swing, knee, lean):
+    frames = []
+    for i, s in enumerate([1, 0, -1, 0, 1]):
+        t = T * i / 4
+        bend = knee if i in (1, 3) else knee * 0.3
+        frames.append((t, pose(**{"Model/Leg L": [-swing * s, 0, 0], "Model/Leg R": [swing * s, 0, 0],
+                                  "Model/Leg L/Shin": [bend if s >= 0 else knee * 0.3, 0, 0],
+                                  "Model/Leg R/Shin": [bend if s <= 0 else knee * 0.3, 0, 0],
+                                  "Model/Torso": [lean, 3 * s, 0]})))
+    return clip(name, "loop", frames)
+
+
+def soldier_clips(idle=False):
+    clips = [gait("walk", 1.0, 24, 30, 3), gait("run", 0.6, 42, 60, 12),
+             clip("shoot", "loop", [(0, pose(**AIM)), (0.06, pose(**{**AIM, "Model/Torso": [-4, 0, 0]})), (0.25, pose(**AIM))])]
+    if idle:
+        clips.append(clip("idle", "loop", [(0, pose()), (1.5, pose(**{"Model/Torso/Head": [0, 15, 0]})),
+                                           (3.0, pose(**{"Model/Torso/Head": [0, -15, 0]})), (4.5, pose())]))
+    return json.dumps({"clips": clips}, separators=(",", ":"))
+
+
+def capsule_limb(name, pos, rot, radius, length, color, children=None):
+    return node(name, pos, rot, comps=[mesh("Capsule", color, radius=radius, height=length, center=[0, -length / 2 + radius * 0.5, 0], segments=8)],
+                children=children)
+
+
+def humanoid(head_comps):
+    rifle = node("Rifle", [0, -0.28, 0], [90, 0, 0], comps=[mesh("Box", STEEL, size=[0.06, 0.1, 0.95], center=[0, 0, 0.25])],
+                 children=[node("Stock", [0, -0.03, -0.2], comps=[mesh("Box", "#5a3f26", size=[0.07, 0.14, 0.3])]),
+                           node("Magazine", [0, -0.1, 0.15], comps=[mesh("Box", STEEL, size=[0.05, 0.16, 0.08])]),
+                           node("Muzzle", [0, 0, 0.74]),
+                           node("Flash", [0, 0, 0.8], active=False,
+                                comps=[mesh("Cone", "#ffd45a", shading="Additive", radius=0.09, height=0.3, axis="Z", center=[0, 0, 0.15],
+                                            emission="#ffb020", cast_shadows=False)])])
+    head = node("Head", [0, 0.55, 0], tag="Head", layer=13, comps=head_comps + [mesh("Sphere", SKIN, radius=0.12, center=[0, 0.12, 0])],
+                children=[node("Helmet", [0, 0.17, 0], scale=[1, 0.72, 1.05], comps=[mesh("Sphere", HELMET, radius=0.16)]),
+                          node("Brim", [0, 0.14, 0], comps=[mesh("Cylinder", HELMET, radius=0.17, height=0.03)]),
+                          node("Goggles", [0, 0.13, 0.1], comps=[mesh("Box", "#1c1c1c", size=[0.18, 0.04, 0.04])])])
+    arm = lambda side, x, extra: capsule_limb("Arm " + side, [x, 0.47, 0], None, 0.065, 0.34, OLIVE,
+                                               [capsule_limb("Forearm", [0, -0.3, 0], None, 0.055, 0.3, OLIVE,
+                                                             [node("Hand", [0, -0.27, 0], comps=[mesh("Sphere", SKIN, radius=0.05)])] + extra)])
+    torso = node("Torso", [0, 1.02, 0], comps=[mesh("Box", OLIVE, size=[0.42, 0.52, 0.24], center=[0, 0.26, 0])],
+                 children=[node("Vest", [0, 0.28, 0], comps=[mesh("Box", VEST, size=[0.45, 0.36, 0.28])]),
+                           node("Pack", [0, 0.3, -0.18], comps=[mesh("Box", KHAKI, size=[0.32, 0.36, 0.14])]),
+                           head, arm("L", -0.27, []), arm("R", 0.27, [rifle])])
+    leg = lambda side, x: capsule_limb("Leg " + side, [x, 0.92, 0], None, 0.085, 0.46, KHAKI,
+                                        [capsule_limb("Shin", [0, -0.44, 0], None, 0.075, 0.44, KHAKI,
+                                                      [node("Boot", [0, -0.44, 0.05], comps=[mesh("Box", BOOT, size=[0.12, 0.1, 0.26], center=[0, 0.05, 0])])])])
+    return node("Model", children=[node("Pelvis", [0, 0.95, 0], comps=[mesh("Box", KHAKI, size=[0.36, 0.2, 0.22])]),
+                                   torso, leg("L", -0.11), leg("R", 0.11)])
+
+
+FLASH = "Model/Torso/Arm R/Forearm/Rifle/Flash"
+BODY = {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}
+HEAD = {"type": "SphereCollider", "radius": 0.16, "center": [0, 0.13, 0]}
+
+
+def soldier():
+    return {"comment": "Path soldier: walks its path, runs once the player fires, stops to shoot when the level says.",
+            **node("Soldier", tag="Flesh", layer=13,
+                   comps=[{"type": "Animation", "clipsJson": soldier_clips(), "clip": "walk", "playAutomatically": True},
+                          {"type": "PathFollower", "speed": 1.5, "orient": "yaw", "loop": "pingpong"},
+                          {"type": "EnemyAi", "anim": ".", "muzzleFlash": FLASH, "deadReplacement": "targets/SoldierRagdoll"},
+                          BODY],
+                   children=[humanoid([HEAD])])}
+
+
+def npc_soldier():
+    return {"comment": "NPC soldier: patrols, watches for the player, shoots back; dies through CharacterDamage.",
+            **node("NpcSoldier", tag="Flesh", layer=13,
+                   comps=[{"type": "Animation", "clipsJson": soldier_clips(idle=True), "clip": "idle", "playAutomatically": True},
+                          {"type": "AI", "anim": ".", "NPCAttackComponent": "."},
+                          {"type": "NPCAttack", "muzzle": "Model/Torso/Arm R/Forearm/Rifle/Muzzle", "muzzleFlash": FLASH},
+                          {"type": "CharacterDamage", "deadReplacement": "targets/SoldierRagdoll", "dieSound": "death_grunt"},
+                          BODY],
+                   children=[humanoid([HEAD, {"type": "LocationDamage", "damageMultiplier": 2}])])}
+
+
+def ragdoll():
+    chest = node("Chest", [0, 1.3, 0], comps=[{"type": "BoxCollider", "size": [0.45, 0.85, 0.3]}, {"type": "Rigidbody", "mass": 30},
+                                             mesh("Box", OLIVE, size=[0.42, 0.52, 0.24], center=[0, -0.05, 0])],
+                 children=[node("Vest", [0, 0, 0], comps=[mesh("Box", VEST, size=[0.45, 0.36, 0.28])]),
+                           node("Head", [0, 0.35, 0], comps=[mesh("Sphere", SKIN, radius=0.12)],
+                                children=[node("Helmet", [0, 0.05, 0], scale=[1, 0.72, 1.05], comps=[mesh("Sphere", HELMET, radius=0.16)])]),
+                           node("Arm L", [-0.28, 0, 0], comps=[mesh("Capsule", OLIVE, radius=0.06, height=0.6)]),
+                           node("Arm R", [0.28, 0, 0], comps=[mesh("Capsule", OLIVE, radius=0.06, height=0.6)])])
+    pelvis = node("Pelvis", [0, 0.55, 0], comps=[{"type": "BoxCollider", "size": [0.38, 0.95, 0.26]}, {"type": "Rigidbody", "mass": 25},
+                                                mesh("Box", KHAKI, size=[0.36, 0.2, 0.22], center=[0, 0.35, 0])],
+                  children=[node("Leg L", [-0.11, -0.05, 0], comps=[mesh("Capsule", KHAKI, radius=0.08, height=0.85)]),
+                            node("Leg R", [0.11, -0.05, 0], comps=[mesh("Capsule", KHAKI, radius=0.08, height=0.85)])])
+    return {"comment": "Dead soldier: two loose bodies, removed after a while.",
+            **node("SoldierRagdoll", comps=[{"type": "RemoveBody", "bodyStayTime": 12}], children=[chest, pelvis])}
+
+
+def boom(name="Boom"):
+    return node(name, active=False, comps=[{"type": "ParticleSystem", "preset": "Explosion", "play_on_awake": False, "loop": False}])
+
+
+def helicopter():
+    GREEN, DARK, GLASS = "#4d5a3c", "#25291f", "#203040"
+    rotor = node("Rotor", [0, 1.45, 0.3], children=[
+        node("Hub", comps=[mesh("Cylinder", DARK, radius=0.18, height=0.25)]),
+        node("Blade A", comps=[mesh("Box", DARK, size=[10.5, 0.05, 0.35])]),
+        node("Blade B", rot=[0, 90, 0], comps=[mesh("Box", DARK, size=[10.5, 0.05, 0.35])])])
+    tail_rotor = node("Tail Rotor", [0.22, 1.1, -6.2], children=[node("Blade", comps=[mesh("Box", DARK, size=[0.05, 1.6, 0.18])])])
+    clip = {"clips": [{"name": "Hover", "wrap": "loop", "tracks": [
+        {"path": "Body/Rotor", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.1, [0, 120, 0]], [0.2, [0, 240, 0]], [0.3, [0, 360, 0]]]},
+        {"path": "Body/Tail Rotor", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.05, [120, 0, 0]], [0.1, [240, 0, 0]], [0.15, [360, 0, 0]]]},
+        {"path": "Body", "property": "position", "keys": [{"t": 0, "v": [0, 0, 0], "ease": "smooth"}, {"t": 1.5, "v": [0, 0.35, 0], "ease": "smooth"}, {"t": 3.0, "v": [0, 0, 0]}]}]}]}
+    body = node("Body", children=[
+        node("Fuselage", [0, 0.6, 0.4], comps=[mesh("Capsule", GREEN, radius=0.95, height=4.2, axis="Z", segments=14)]),
+        node("Cockpit", [0, 0.75, 2.0], comps=[mesh("Sphere", GLASS, radius=0.8, shading="Lit")]),
+        node("Boom", [0, 0.95, -3.4], comps=[mesh("Cylinder", GREEN, radius=0.25, height=5.2, axis="Z")]),
+        node("Fin", [0, 1.5, -5.9], comps=[mesh("Box", GREEN, size=[0.1, 1.3, 0.8])]),
+        node("Stub Wings", [0, 0.3, 0.3], comps=[mesh("Box", DARK, size=[3.2, 0.12, 0.8])]),
+        node("Skid L", [-0.9, -0.55, 0.4], comps=[mesh("Cylinder", DARK, radius=0.06, height=3.6, axis="Z")]),
+        node("Skid R", [0.9, -0.55, 0.4], comps=[mesh("Cylinder", DARK, radius=0.06, height=3.6, axis="Z")]),
+        rotor, tail_rotor])
+    heli = node("Helicopter", tag="Helicopter", layer=0,
+                comps=[{"type": "Animation", "clipsJson": json.dumps(clip, separators=(",", ":")), "clip": "Hover", "playAutomatically": True},
+                       {"type": "BoxCollider", "size": [2.2, 2.2, 7.5], "center": [0, 0.6, -1.2]},
+                       {"type": "ExplosiveObject", "hitPoints": 250, "radius": 12, "explosionDamage": 150, "explosionEffect": "Helicopter/Boom"},
+                       {"type": "HeliBlast", "destroyedHeli": "Wreck", "OriginalHeli": "Helicopter", "fireParticle": "Wreck/Fire"}],
+                children=[body, boom()])
+    wreck = node("Wreck", active=False, children=[
+        node("Hull", [0, 0.3, 0.2], rot=[0, 0, 18], comps=[mesh("Capsule", "#1e1e1c", radius=0.9, height=4.0, axis="Z")]),
+        node("Broken Boom", [0.6, 0.25, -3.0], rot=[0, 25, 8], comps=[mesh("Cylinder", "#2a2a26", radius=0.24, height=3.6, axis="Z")]),
+        node("Bent Blade", [1.5, 0.9, 0.6], rot=[10, 30, 25], comps=[mesh("Box", "#151515", size=[5.0, 0.05, 0.35])]),
+        node("Fire", [0, 1.0, 0.4], active=False, comps=[{"type": "ParticleSystem", "preset": "Fire", "play_on_awake": True, "loop": True}])])
+    return {"comment": "Helicopter target: explodes when its hit points run out, counts once, leaves a burning wreck.",
+            **node("HelicopterTarget", children=[heli, wreck])}
+
+
+def car():
+    RED, DARK, GLASS, CHROME = "#8e2a22", "#1b1b1b", "#23313d", "#b8b8b0"
+    wheels = [node("Wheel " + n, [x, 0.38, z], comps=[mesh("Cylinder", DARK, radius=0.38, height=0.26, axis="X", segments=12)])
+              for n, x, z in (("FL", -0.85, 1.3), ("FR", 0.85, 1.3), ("BL", -0.85, -1.3), ("BR", 0.85, -1.3))]
+    return {"comment": "Car target: counts as a kill on its first hit; explodes once wrecked.",
+            **node("Car", tag="Car", layer=0,
+                   comps=[{"type": "BoxCollider", "size": [1.9, 1.5, 4.3], "center": [0, 0.8, 0]},
+                          {"type": "ExplosiveObject", "hitPoints": 120, "radius": 9, "explosionEffect": "Boom"}],
+                   children=[node("Chassis", [0, 0.7, 0], comps=[mesh("Box", RED, size=[1.8, 0.6, 4.2])]),
+                             node("Cabin", [0, 1.25, -0.3], comps=[mesh("Box", RED, size=[1.6, 0.55, 2.1])]),
+                             node("Windows", [0, 1.27, -0.3], comps=[mesh("Box", GLASS, size=[1.62, 0.4, 1.9])]),
+                             node("Bumper", [0, 0.5, 2.12], comps=[mesh("Box", CHROME, size=[1.8, 0.15, 0.1])]),
+                             node("Lights", [0, 0.75, 2.11], comps=[mesh("Box", "#f4efc8", size=[1.5, 0.12, 0.05], emission="#6d6a50")])]
+                   + wheels + [boom()])}
+
+
+def drum():
+    return {"comment": "Explosive fuel drum.",
+            **node("ExplosiveDrum", layer=0,
+                   comps=[{"type": "CapsuleCollider", "radius": 0.32, "height": 0.95, "center": [0, 0.47, 0]},
+                          {"type": "ExplosiveObject", "hitPoints": 30, "radius": 7, "explosionDamage": 180, "explosionEffect": "Boom"}],
+                   children=[node("Drum", [0, 0.47, 0], comps=[mesh("Cylinder", "#b3241c", radius=0.3, height=0.92, segments=14)]),
+                             node("Band Top", [0, 0.72, 0], comps=[mesh("Cylinder", "#e0c020", radius=0.305, height=0.07, segments=14)]),
+                             node("Band Low", [0, 0.22, 0], comps=[mesh("Cylinder", "#e0c020", radius=0.305, height=0.07, segments=14)]),
+                             boom()])}
+
+
+def bullet_cam():
+    # The camera rides behind and beside the bullet; "Finish" swings it round to watch the hit.
+    cam_clip = {"clips": [
+        {"name": "Ride", "wrap": "loop", "tracks": [
+            {"path": "", "property": "position", "keys": [{"t": 0, "v": [0.25, 0.08, -0.6], "ease": "smooth"}, {"t": 2, "v": [-0.25, 0.12, -0.6], "ease": "smooth"}, {"t": 4, "v": [0.25, 0.08, -0.6]}]}]},
+        {"name": "Finish", "wrap": "clamp_forever", "tracks": [
+            {"path": "", "property": "position", "keys": [{"t": 0, "v": [0.25, 0.08, -0.6], "ease": "smooth"}, {"t": 0.8, "v": [2.5, 0.9, 1.2]}]},
+            {"path": "", "property": "rotation", "keys": [{"t": 0, "v": [0, 0, 0], "ease": "smooth"}, {"t": 0.8, "v": [15, -70, 0]}]}]}]}
+    return {"comment": "The bullet camera's bullet: a small trigger that BulletMover flies to the last animal.",
+            **node("BulletCam",
+                   comps=[{"type": "SphereCollider", "radius": 0.06, "is_trigger": True},
+                          {"type": "Rigidbody", "is_kinematic": True, "use_gravity": False},
+                          {"type": "BulletMover"}],
+                   children=[node("Slug", comps=[mesh("Capsule", "#c8a040", radius=0.012, height=0.06, axis="Z")]),
+                             node("Trail", [0, 0, -0.3], comps=[mesh("Cylinder", "#ffffff", shading="Transparent", radius=0.006, height=0.5, axis="Z",
+                                                                     tint=[1, 1, 1, 0.35], cast_shadows=False)]),
+                             node("Camera", [0.25, 0.08, -0.6],
+                                  comps=[{"type": "Camera", "fov": 45, "near_clip": 0.02, "far_clip": 1500, "depth": 5},
+                                         {"type": "Animation", "clipsJson": json.dumps(cam_clip, separators=(",", ":")), "clip": "Ride", "playAutomatically": True},
+                                         {"type": "Animator", "rules": ["Finish=true -> Finish 0.2"], "parameters": ["Finish"]}])])}
+
+
+def main():
+    for name, fn in (("Soldier", soldier), ("NpcSoldier", npc_soldier), ("SoldierRagdoll", ragdoll), ("Helicopter", helicopter),
+                     ("Car", car), ("ExplosiveDrum", drum), ("BulletCam", bullet_cam)):
+        path = os.path.join(HERE, name + ".json")
+        with open(path, "w") as f:
+            json.dump(fn(), f, indent=1)
+            f.write("\n")
+        print("wrote", path)
+
+
+if __name__ == "__main__":
+    main()
