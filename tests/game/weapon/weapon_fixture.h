@@ -9,6 +9,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_service.h"
+#include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
@@ -169,6 +170,19 @@ struct WeaponWorld {
         return w;
     }
 
+    // Weapon prefabs from content (e.g. "weapons/SniperRifle"), built in place of tuned ones.
+    std::unique_ptr<eng::ContentLibrary> content;
+    eng::Node* add_prefab_weapon(const std::string& prefab) {
+        if (!content) {
+            content = std::make_unique<eng::ContentLibrary>(SNIPER_CONTENT_DIR, engine.types());
+            engine.set_content(content.get());
+        }
+        eng::Node* w = engine.instantiate(eng::PrefabRef{prefab}, eng::Vec3(0), eng::identity_quat(), holder);
+        if (w) weapons.push_back(w);
+        return w;
+    }
+    std::vector<std::string> prefabWeapons;
+
     // Builds the level and the rig; the tests' weapons go in `tunes` order.
     void build(std::vector<std::function<void(WeaponBehavior&)>> tunes) {
         eng::Node* floor = engine.scene().create_node("Floor");
@@ -197,6 +211,7 @@ struct WeaponWorld {
         camera->weaponObj = holder;
         holder->add_component<WeaponPivot>();
         for (size_t i = 0; i < tunes.size(); ++i) add_weapon("Weapon " + std::to_string(i), tunes[i]);
+        for (const std::string& p : prefabWeapons) add_prefab_weapon(p);
         switcher = holder->add_component<PlayerWeapons>();
         for (eng::Node* w : weapons) switcher->weaponOrder.push_back(w);
         walker = root->add_component<FPSRigidBodyWalker>();
