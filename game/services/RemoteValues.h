@@ -43,7 +43,8 @@ public:
     static bool EnableRemoteAdDelay; // kept for content; not read
 
     bool is_initialized = false;
-    eng::RemoteValues defaults;
+    // Built again by iniliaze; present from the start so the rule reads them before it.
+    eng::RemoteValues defaults{{"AdDelay", kDefaultAdDelaySeconds}, {"ShowAd", 0}};
 
     void iniliaze();
     static void setTime1ForAds();

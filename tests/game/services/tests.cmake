@@ -1,0 +1,1 @@
+list(APPEND TEST_EXTRA_LIBS game_services game_audio game_state engine_sdk engine_audio engine_ui engine_input engine_content engine_prefs)
