@@ -270,7 +270,12 @@ void MainMenuScene::PrivacyPolicyClicked() {
 }
 
 void MainMenuScene::RateUs() {
-    menu::open_link(engine(), "market://details?id=" + menu::app_setting(engine(), "package_id"));
+    const std::string id = menu::app_setting(engine(), "package_id");
+    if (id.empty()) {
+        eng::log_warn("menu: settings.json has no app package_id for the store link");
+        return;
+    }
+    menu::open_link(engine(), "market://details?id=" + id);
 }
 
 void MainMenuScene::MoreApps() {

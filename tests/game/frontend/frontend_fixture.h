@@ -11,6 +11,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_call.h"
 #include "engine/ui/ui_service.h"
 #include "game/frontend/MenuHooks.h"
