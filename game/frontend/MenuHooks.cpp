@@ -4,12 +4,13 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/platform.h"
+#include "game/audio/SoundManager.h"
+#include "game/audio/SoundManagerTerrorist.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/CustomAnalytics.h"
+#include "game/services/RemoteValues.h"
 
 #include <nlohmann/json.hpp>
-
-namespace {
-bool g_main_menu_showed = false;
-}
 
 MenuHooks& menu_hooks() {
     static MenuHooks hooks;
@@ -18,33 +19,46 @@ MenuHooks& menu_hooks() {
 
 namespace menu {
 
+// Each call goes to its hook when one is installed, else to the manager's static instance
+// (tested for null: a menu without that manager simply has nobody to tell).
 void click() {
-    if (menu_hooks().button_sound) menu_hooks().button_sound();
+    if (menu_hooks().button_sound) return menu_hooks().button_sound();
+    if (SoundManager* s = SoundManager::instance.get()) s->PlayButtonSound();
 }
 void banner_top_left(eng::BannerSize size) {
-    if (menu_hooks().show_banner1) menu_hooks().show_banner1(size, eng::AdPosition::TopLeft);
+    if (menu_hooks().show_banner1) return menu_hooks().show_banner1(size, eng::AdPosition::TopLeft);
+    if (AdsHandler* ads = AdsHandler::Instance.get()) ads->ShowBanner1(size, eng::AdPosition::TopLeft);
 }
 void hide_banners() {
-    if (menu_hooks().hide_banners) menu_hooks().hide_banners();
+    if (menu_hooks().hide_banners) return menu_hooks().hide_banners();
+    if (AdsHandler* ads = AdsHandler::Instance.get()) ads->HideBannerAds();
 }
 void interstitial() {
-    if (menu_hooks().show_interstitial) menu_hooks().show_interstitial();
+    if (menu_hooks().show_interstitial) return menu_hooks().show_interstitial();
+    if (AdsHandler* ads = AdsHandler::Instance.get()) ads->ShowInterstitialAds();
 }
 void interstitial_if_due() {
-    if (menu_hooks().interstitial_due && menu_hooks().interstitial_due()) interstitial();
+    const bool due =
+        menu_hooks().interstitial_due ? menu_hooks().interstitial_due() : RemoteValues::isDealayCompleteForAds();
+    if (due) interstitial();
 }
 void design_event(const std::string& name) {
-    if (menu_hooks().design_event) menu_hooks().design_event(name);
+    if (menu_hooks().design_event) return menu_hooks().design_event(name);
+    CustomAnalytics::logDesignEvent(name);
 }
 bool main_menu_showed() {
-    return menu_hooks().get_main_menu_showed ? menu_hooks().get_main_menu_showed() : g_main_menu_showed;
+    return menu_hooks().get_main_menu_showed ? menu_hooks().get_main_menu_showed() : AdsHandler::isMainMenuShowed;
 }
 void set_main_menu_showed(bool on) {
-    if (menu_hooks().set_main_menu_showed) menu_hooks().set_main_menu_showed(on);
-    else g_main_menu_showed = on;
+    if (menu_hooks().set_main_menu_showed) return menu_hooks().set_main_menu_showed(on);
+    AdsHandler::isMainMenuShowed = on;
 }
 void set_voices(bool on) {
-    if (menu_hooks().voices_on) menu_hooks().voices_on(on);
+    if (menu_hooks().voices_on) return menu_hooks().voices_on(on);
+    if (SoundManagerTerrorist* v = SoundManagerTerrorist::Instance.get()) {
+        if (on) v->PlayUnMuteSound();
+        else v->PlayMuteSound();
+    }
 }
 
 bool open_link(eng::Engine& engine, const std::string& url) {
