@@ -1,6 +1,7 @@
 #include "game/targets/mission_link.h"
 
 #include "engine/core/engine.h"
+#include "game/mission/SceneUIManager.h"
 #include "game/state/constants.h"
 
 namespace mission_link {
@@ -48,11 +49,23 @@ bool call_op(eng::Node* node, std::string_view type_name, std::string_view op, f
     return call(component_named(node, type_name), op, arg);
 }
 
-void game_complete(eng::Engine& engine) { call_controller(engine, "SceneUIManager", "GameComplete"); }
+// The gameplay screen is SceneUIManager::instance. A scene without one may still carry a
+// component registered under that name (a stand-in in tests and tools); it is called by name.
+void game_complete(eng::Engine& engine) {
+    if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->GameComplete();
+    else call_controller(engine, "SceneUIManager", "GameComplete");
+}
 
-void head_shot(eng::Engine& engine) { call_controller(engine, "SceneUIManager", "HeadShot"); }
+void head_shot(eng::Engine& engine) {
+    if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->HeadShot();
+    else call_controller(engine, "SceneUIManager", "HeadShot");
+}
 
 void set_player_ui_active(eng::Engine& engine, bool active) {
+    if (SceneUIManager* real = SceneUIManager::instance.get()) {
+        if (eng::Node* ui = real->playerUi.get()) ui->set_active(active);
+        return;
+    }
     eng::Component* screen = find_controller(engine, "SceneUIManager");
     if (!screen) return;
     const eng::FieldInfo* f = screen->type_info()->field("playerUi");

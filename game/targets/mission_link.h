@@ -1,12 +1,12 @@
 // Mission link: how targets reach the gameplay screen and the level controllers.
 //
 // What it does: the few calls a target makes on the mission side - `GameComplete` and
-// `HeadShot` on the gameplay screen, its `playerUi` HUD root, `ResetPlayer` on the level
-// handler, `ActiveNextCover` on the cover-wave controller - and the kill accounting every
-// death routine shares (`count_kill`). The mission components are found by their registered
-// type names and called through the type registry, so this module does not depend on the
-// mission module (which depends on it). A scene without one of them (a test range, a level
-// run by another controller) simply has nobody to tell: the call is a quiet no-op.
+// `HeadShot` on the gameplay screen (`SceneUIManager::instance`), its `playerUi` HUD root,
+// `ResetPlayer` on the level handler, `ActiveNextCover` on the cover-wave controller - and
+// the kill accounting every death routine shares (`count_kill`). Controllers without a
+// static instance here are found by their registered type names and called through the type
+// registry. A scene without one of them (a test range, a level run by another controller)
+// simply has nobody to tell: the call is a quiet no-op.
 //
 // What it does not do: decide when a target dies; each death routine guards that itself.
 //
