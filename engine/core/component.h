@@ -113,3 +113,6 @@ private:
 };
 
 } // namespace eng
+
+// Component::get_component is defined with Node; whoever includes this header gets both.
+#include "engine/core/node.h"
