@@ -35,7 +35,9 @@ void AI::on_create() {
     registered_ = true;
 }
 
-void AI::on_destroy() { Unregister(); }
+void AI::on_destroy() {
+    Unregister();
+}
 
 void AI::Play(const char* clip) {
     if (auto* a = anim.get(); a && a->has_clip(clip) && !a->is_playing(clip)) a->play(clip);

@@ -30,16 +30,16 @@ class NPCAttack;
 class AI : public eng::Component {
 public:
     std::vector<eng::Handle<eng::Node>> waypoints;
-    eng::Handle<eng::Node> playerObj;            // found by the name "FPS Player" when unset
-    eng::Handle<NPCAttack> NPCAttackComponent;   // found on this object when unset
-    eng::Handle<eng::Animation> anim;            // clips "walk", "run", "idle", "shoot" (optional)
-    float walkSpeed = 1.5f;   // metres per second
-    float runSpeed = 4;       // metres per second
-    float sightRange = 80;    // metres
-    float attackRange = 50;   // metres
-    float watchTime = 2;      // seconds standing at each waypoint
-    float eyeHeight = 1.6f;   // metres above the node
-    int sightMask = ~(1 << 13); // what blocks its view (everything but targets)
+    eng::Handle<eng::Node> playerObj;          // found by the name "FPS Player" when unset
+    eng::Handle<NPCAttack> NPCAttackComponent; // found on this object when unset
+    eng::Handle<eng::Animation> anim;          // clips "walk", "run", "idle", "shoot" (optional)
+    float walkSpeed = 1.5f;                    // metres per second
+    float runSpeed = 4;                        // metres per second
+    float sightRange = 80;                     // metres
+    float attackRange = 50;                    // metres
+    float watchTime = 2;                       // seconds standing at each waypoint
+    float eyeHeight = 1.6f;                    // metres above the node
+    int sightMask = ~(1 << 13);                // what blocks its view (everything but targets)
 
     // The NPC registry: every AI that is alive and registered.
     static const std::vector<eng::Handle<AI>>& registry();

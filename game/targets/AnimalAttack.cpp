@@ -31,7 +31,8 @@ void AnimalAttack::on_update() {
     const eng::Vec3 target = player->position();
     if (bool_followPlayer) {
         self->look_at(target);
-        self->set_position(eng::move_towards(self->position(), target, kChargeSpeed * time().delta));
+        self->set_position(
+            eng::move_towards(self->position(), target, kChargeSpeed * time().delta));
     }
     const float d = glm::distance(self->position(), target);
     auto* anim = get_component<eng::Animation>();

@@ -19,14 +19,14 @@ class TypeRegistry;
 
 class AnimalAttack : public eng::Component {
 public:
-    eng::Handle<eng::Node> Player;                     // the charge target; "FPS Player" if unset
-    eng::Handle<eng::CapsuleCollider> attackCollider;  // switched off at death
-    bool bool_startAttack = false;                     // charging
-    bool bool_followPlayer = false;                    // closing in
+    eng::Handle<eng::Node> Player;                    // the charge target; "FPS Player" if unset
+    eng::Handle<eng::CapsuleCollider> attackCollider; // switched off at death
+    bool bool_startAttack = false;                    // charging
+    bool bool_followPlayer = false;                   // closing in
 
-    static constexpr float kChargeSpeed = 10;  // metres per second
-    static constexpr float kStrikeRange = 4;   // metres: nearer than this it strikes
-    static constexpr float kFollowRange = 5;   // metres: farther than this it closes in
+    static constexpr float kChargeSpeed = 10; // metres per second
+    static constexpr float kStrikeRange = 4;  // metres: nearer than this it strikes
+    static constexpr float kFollowRange = 5;  // metres: farther than this it closes in
 
     void PerformAttack();
     void StopAttack();

@@ -11,7 +11,9 @@ void AnimalHandler::StartRunning() {
     if (auto* path = get_component<eng::PathFollower>()) path->set_enabled(true);
 }
 
-void AnimalHandler::KillAnimal() { animal_life::die(node()); }
+void AnimalHandler::KillAnimal() {
+    animal_life::die(node());
+}
 
 void AnimalHandler::register_type(eng::TypeRegistry& reg) {
     reg.add<AnimalHandler>("AnimalHandler")

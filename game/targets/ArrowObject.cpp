@@ -10,11 +10,14 @@ void ArrowObject::Release() {
     if (!body) body = arrow->add_component<eng::Rigidbody>();
     body->is_kinematic = false;
     body->use_gravity = true;
-    for (auto* c : arrow->get_components<eng::Collider>()) c->is_trigger = false;
+    for (auto* c : arrow->get_components<eng::Collider>())
+        c->is_trigger = false;
     arrow->set_tag("Usable");
     falling = true;
 }
 
 void ArrowObject::register_type(eng::TypeRegistry& reg) {
-    reg.add<ArrowObject>("ArrowObject").field("falling", &ArrowObject::falling).op("Release", &ArrowObject::Release);
+    reg.add<ArrowObject>("ArrowObject")
+        .field("falling", &ArrowObject::falling)
+        .op("Release", &ArrowObject::Release);
 }

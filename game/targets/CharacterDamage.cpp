@@ -32,7 +32,8 @@ void ignore_player(eng::Engine& engine, eng::Node& dead) {
     if (!physics || !player) return;
     auto* capsule = player->node()->get_component_in_children<eng::CapsuleCollider>();
     if (!capsule) return;
-    for (eng::Collider* c : dead.get_components_in_children<eng::Collider>(true)) physics->ignore_collision(*c, *capsule);
+    for (eng::Collider* c : dead.get_components_in_children<eng::Collider>(true))
+        physics->ignore_collision(*c, *capsule);
 }
 
 } // namespace
@@ -42,8 +43,9 @@ void CharacterDamage::on_create() {
     if (!myTransform) myTransform = node();
 }
 
-void CharacterDamage::ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos, eng::Node*, bool,
-                                  bool isExplosion, eng::Rigidbody* hitBody, float bodyForce) {
+void CharacterDamage::ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos,
+                                  eng::Node*, bool, bool isExplosion, eng::Rigidbody* hitBody,
+                                  float bodyForce) {
     if (hitPoints <= 0 || is_dead()) return;
     hitPoints -= damage;
     attackerPos2 = attackerPos;
@@ -51,8 +53,10 @@ void CharacterDamage::ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 a
     explosionCheck = isExplosion;
     if (hitPoints > 0) return;
     if (onDie) onDie();
-    if (bodies.size() <= 1) Die();
-    else if (!ragdollActive) RagDollDie(hitBody, bodyForce);
+    if (bodies.size() <= 1)
+        Die();
+    else if (!ragdollActive)
+        RagDollDie(hitBody, bodyForce);
 }
 
 void CharacterDamage::CountKill() {
@@ -82,8 +86,8 @@ void CharacterDamage::StopAi() {
 
 void CharacterDamage::CoverCheck() {
     Constants::tempKillCounter += 1;
-    if (Constants::tempKillCounter == Constants::zombiesInCover && Constants::modeSelected != mode::Zombie &&
-        Constants::coverIndex != Constants::totalCovers)
+    if (Constants::tempKillCounter == Constants::zombiesInCover &&
+        Constants::modeSelected != mode::Zombie && Constants::coverIndex != Constants::totalCovers)
         mission_link::active_next_cover(engine());
 }
 
@@ -102,16 +106,21 @@ void CharacterDamage::Die() {
             copy_pose(*self, *body);
             ignore_player(engine(), *body);
             bool pushed = false;
-            if (auto* physics = engine().service<eng::PhysicsSystem>(); physics && attackDir2.x != 0) {
-                auto hit = physics->sphere_cast(attackerPos2, 0.2f, attackDir2, 750, static_cast<uint32_t>(raymask));
+            if (auto* physics = engine().service<eng::PhysicsSystem>();
+                physics && attackDir2.x != 0) {
+                auto hit = physics->sphere_cast(attackerPos2, 0.2f, attackDir2, 750,
+                                                static_cast<uint32_t>(raymask));
                 // Only a body of this corpse takes the shot's push.
                 if (hit && hit->rigidbody && hit->rigidbody->node()->is_descendant_of(body))
                     pushed = corpse::impulse(hit->rigidbody, 10.0f * attackDir2);
             }
-            if (!pushed) corpse::push(engine(), body, attackerPos2, self->position(), explosionCheck);
+            if (!pushed)
+                corpse::push(engine(), body, attackerPos2, self->position(), explosionCheck);
             if (RemoveBody* remover = RemoveBodyComponent.get()) {
-                if (removeBody) remover->Arm(bodyStayTime);
-                else remover->set_enabled(false);
+                if (removeBody)
+                    remover->Arm(bodyStayTime);
+                else
+                    remover->set_enabled(false);
             }
         }
     }
@@ -139,10 +148,15 @@ void CharacterDamage::RagDollDie(eng::Rigidbody* hitBody, float bodyForce) {
     if (AI* ai = AIComponent.get()) ai->set_enabled(false);
     for (const auto& b : bodies)
         if (eng::Rigidbody* rb = b.get()) rb->is_kinematic = false;
-    if (hitBody) start_sequence("PushBody", PushBody(hitBody, bodyForce * corpse::direction({0, 0, 0}, attackDir2)));
-    if (RemoveBody* remover = RemoveBodyComponent ? RemoveBodyComponent.get() : get_component<RemoveBody>()) {
-        if (removeBody) remover->Arm(bodyStayTime);
-        else remover->set_enabled(false);
+    if (hitBody)
+        start_sequence("PushBody",
+                       PushBody(hitBody, bodyForce * corpse::direction({0, 0, 0}, attackDir2)));
+    if (RemoveBody* remover =
+            RemoveBodyComponent ? RemoveBodyComponent.get() : get_component<RemoveBody>()) {
+        if (removeBody)
+            remover->Arm(bodyStayTime);
+        else
+            remover->set_enabled(false);
     }
 }
 

@@ -33,26 +33,26 @@ class RemoveBody;
 
 class CharacterDamage : public eng::Component {
 public:
-    std::function<void()> onDie;                  // raised at death, before Die / RagDollDie
-    eng::Handle<AI> AIComponent;                  // found on this object when unset
-    eng::Handle<RemoveBody> RemoveBodyComponent;  // of the spawned dead body (set at death)
+    std::function<void()> onDie;                 // raised at death, before Die / RagDollDie
+    eng::Handle<AI> AIComponent;                 // found on this object when unset
+    eng::Handle<RemoveBody> RemoveBodyComponent; // of the spawned dead body (set at death)
     float hitPoints = 100;
     std::vector<eng::Handle<eng::Rigidbody>> bodies; // ragdoll bodies
     bool ragdollActive = false;
     eng::PrefabRef deadReplacement;
     eng::Handle<eng::Node> dead;
     std::string dieSound;
-    bool notParent = false;   // the character is the child of the object to remove
+    bool notParent = false; // the character is the child of the object to remove
     bool removeBody = true;
-    float bodyStayTime = 15;  // seconds the dead body stays
+    float bodyStayTime = 15; // seconds the dead body stays
     eng::Vec3 attackerPos2{0};
     eng::Vec3 attackDir2{0};
     eng::Handle<eng::Node> myTransform;
     bool explosionCheck = false;
     int raymask = -1;
 
-    void ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos, eng::Node* attacker, bool isPlayer,
-                     bool isExplosion, eng::Rigidbody* hitBody, float bodyForce);
+    void ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos, eng::Node* attacker,
+                     bool isPlayer, bool isExplosion, eng::Rigidbody* hitBody, float bodyForce);
     void Die();
     void RagDollDie(eng::Rigidbody* hitBody, float bodyForce);
 

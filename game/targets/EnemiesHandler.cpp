@@ -9,16 +9,23 @@ eng::Handle<EnemiesHandler> EnemiesHandler::instance;
 int EnemiesHandler::KillsForLevel(int levelIndex) {
     switch (levelIndex) {
     case 0:
-    case 1: return 2;
-    case 2: return 3; // between its neighbours; the table leaves it open
+    case 1:
+        return 2;
+    case 2:
+        return 3; // between its neighbours; the table leaves it open
     case 3:
     case 4:
-    case 5: return 4;
-    case 6: return 5;
+    case 5:
+        return 4;
+    case 6:
+        return 5;
     case 7:
-    case 8: return 6;
-    case 9: return 5;
-    default: return 6; // later levels: as many as the longest early level
+    case 8:
+        return 6;
+    case 9:
+        return 5;
+    default:
+        return 6; // later levels: as many as the longest early level
     }
 }
 
@@ -34,12 +41,13 @@ void EnemiesHandler::on_start() {
 eng::Node* EnemiesHandler::LevelGroup() const {
     const int level = Constants::levelSelected;
     if (level < 0 || level >= static_cast<int>(enemiesLevelPositions.size())) {
-        eng::log_warn("EnemiesHandler ", node()->path(), ": no enemy group for level index ", level, " (",
-                      enemiesLevelPositions.size(), " groups)");
+        eng::log_warn("EnemiesHandler ", node()->path(), ": no enemy group for level index ", level,
+                      " (", enemiesLevelPositions.size(), " groups)");
         return nullptr;
     }
     eng::Node* group = enemiesLevelPositions[level].get();
-    if (!group) eng::log_warn("EnemiesHandler ", node()->path(), ": enemy group ", level, " is not set");
+    if (!group)
+        eng::log_warn("EnemiesHandler ", node()->path(), ": enemy group ", level, " is not set");
     return group;
 }
 
@@ -60,13 +68,15 @@ eng::Sequence EnemiesHandler::waitToInstaniateEnemy() {
 void EnemiesHandler::SpawnNext() {
     const size_t present = engine().find_all_with_tag("Flesh").size();
     if (static_cast<int>(present) > enemieslength) return;
-    eng::log_info("total enemies created ", totalEnemiesCreated, " total is ", Constants::totalEnemies);
+    eng::log_info("total enemies created ", totalEnemiesCreated, " total is ",
+                  Constants::totalEnemies);
     if (totalEnemiesCreated >= Constants::totalEnemies) return;
     eng::Node* group = LevelGroup();
     if (!group) return;
     if (totalEnemiesCreated >= static_cast<int>(group->child_count())) {
-        eng::log_warn("EnemiesHandler ", node()->path(), ": group ", group->path(), " has no spawn point ",
-                      totalEnemiesCreated, " (", group->child_count(), " children)");
+        eng::log_warn("EnemiesHandler ", node()->path(), ": group ", group->path(),
+                      " has no spawn point ", totalEnemiesCreated, " (", group->child_count(),
+                      " children)");
         return;
     }
     const eng::Vec3 at = group->child(static_cast<size_t>(totalEnemiesCreated))->position();

@@ -23,21 +23,21 @@ class TypeRegistry;
 
 class EnemyAi : public eng::Component {
 public:
-    eng::Handle<eng::Animation> anim;     // clips "walk", "run", "shoot"
-    eng::Handle<eng::Node> player;        // found by the name "FPS Player" when created
-    eng::Handle<eng::Node> muzzleFlash;   // the muzzle-flash quad, shown while shooting
+    eng::Handle<eng::Animation> anim;   // clips "walk", "run", "shoot"
+    eng::Handle<eng::Node> player;      // found by the name "FPS Player" when created
+    eng::Handle<eng::Node> muzzleFlash; // the muzzle-flash quad, shown while shooting
     float shootStartTime = 0;
     float fireRate = 0.097f;
     bool mFlashState = false;
-    eng::Handle<eng::Node> dead;          // run-time: the spawned dead body
-    eng::PrefabRef deadReplacement;       // template of the dead body (a ragdoll)
+    eng::Handle<eng::Node> dead;    // run-time: the spawned dead body
+    eng::PrefabRef deadReplacement; // template of the dead body (a ragdoll)
     bool explosionCheck = true;
     float damagePower = 10;
     bool once = false;
 
-    static constexpr float kRunSpeed = 3;      // after the player's first shot, metres per second
-    static constexpr float kResumeSpeed = 2;   // after an attack
-    static constexpr float kAttackPause = 2;   // seconds standing to shoot
+    static constexpr float kRunSpeed = 3;    // after the player's first shot, metres per second
+    static constexpr float kResumeSpeed = 2; // after an attack
+    static constexpr float kAttackPause = 2; // seconds standing to shoot
 
     void Attack();
     eng::Sequence waitToMove(float t);

@@ -44,7 +44,9 @@ void ExplosiveObject::ApplyDamage(float damage) {
     }
 }
 
-void ExplosiveObject::MyDie() { mission_link::count_kill(engine()); }
+void ExplosiveObject::MyDie() {
+    mission_link::count_kill(engine());
+}
 
 eng::Sequence ExplosiveObject::Detonate() {
     co_await eng::wait(damageDelay);
@@ -64,7 +66,8 @@ eng::Sequence ExplosiveObject::Detonate() {
 
     if (auto* physics = engine().service<eng::PhysicsSystem>()) {
         std::vector<eng::Node*> handled, pushed;
-        for (eng::Collider* c : physics->overlap_sphere(centre, radius, static_cast<uint32_t>(blastMask), false)) {
+        for (eng::Collider* c :
+             physics->overlap_sphere(centre, radius, static_cast<uint32_t>(blastMask), false)) {
             if (!c || c->node()->is_descendant_of(self)) continue;
             hitCollider = c;
             HandleCollider(*c, centre, handled, pushed);
@@ -81,7 +84,8 @@ eng::Sequence ExplosiveObject::Detonate() {
     engine().destroy(self, removeDelay);
 }
 
-void ExplosiveObject::HandleCollider(eng::Collider& c, eng::Vec3 centre, std::vector<eng::Node*>& handled,
+void ExplosiveObject::HandleCollider(eng::Collider& c, eng::Vec3 centre,
+                                     std::vector<eng::Node*>& handled,
                                      std::vector<eng::Node*>& pushed) {
     eng::Node* hit = c.node();
     auto* physics = engine().service<eng::PhysicsSystem>();
@@ -98,10 +102,12 @@ void ExplosiveObject::HandleCollider(eng::Collider& c, eng::Vec3 centre, std::ve
         auto* character = hit->get_component<CharacterDamage>();
         auto* path = hit->get_component_in_parent<eng::PathFollower>();
         if (character && !path && !seen(handled, character->node()))
-            character->ApplyDamage(explosionDamageAmt, eng::Vec3(0), centre, node(), false, true, nullptr, 0);
+            character->ApplyDamage(explosionDamageAmt, eng::Vec3(0), centre, node(), false, true,
+                                   nullptr, 0);
         // A path follower alone does not make a soldier: fleeing animals have one too.
         if (hit->get_component<eng::PathFollower>() || path) {
-            if (auto* soldier = hit->get_component_in_parent<EnemyAi>(); soldier && !seen(handled, soldier->node())) {
+            if (auto* soldier = hit->get_component_in_parent<EnemyAi>();
+                soldier && !seen(handled, soldier->node())) {
                 soldier->Die();
                 if (path) path->stop();
                 soldier->set_enabled(false);
@@ -114,18 +120,22 @@ void ExplosiveObject::HandleCollider(eng::Collider& c, eng::Vec3 centre, std::ve
         }
     } else if (layer == kPropLayer || layer == kBreakableLayer) {
         if (!seen(handled, hit)) {
-            if (auto* other = hit->get_component<ExplosiveObject>()) other->ApplyDamage(explosionDamageAmt);
+            if (auto* other = hit->get_component<ExplosiveObject>())
+                other->ApplyDamage(explosionDamageAmt);
             for (const char* prop : {"BreakableObject", "MineExplosion", "AppleFall"})
                 if (mission_link::call_op(hit, prop, "ApplyDamage", explosionDamageAmt)) break;
         }
     } else if (layer == kPlayerLayer) {
-        if (auto* player = hit->get_component_in_parent<FPSPlayer>(); player && !seen(handled, player->node()))
+        if (auto* player = hit->get_component_in_parent<FPSPlayer>();
+            player && !seen(handled, player->node()))
             player->ApplyDamage(explosionDamageAmt, nullptr, false);
     }
 
-    if (eng::Rigidbody* body = c.attached_rigidbody(); body && !body->is_kinematic && !seen(pushed, body->node())) {
+    if (eng::Rigidbody* body = c.attached_rigidbody();
+        body && !body->is_kinematic && !seen(pushed, body->node())) {
         const float falloff = std::clamp(1.0f - dist / radius, 0.0f, 1.0f);
-        corpse::impulse(body, corpse::direction(centre, body->node()->position()) * blastForce * falloff);
+        corpse::impulse(body,
+                        corpse::direction(centre, body->node()->position()) * blastForce * falloff);
     }
 }
 

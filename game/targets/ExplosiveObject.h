@@ -33,17 +33,17 @@ class ExplosiveObject : public eng::Component {
 public:
     float hitPoints = 100;
     float explosionDamage = 200;
-    float damageDelay = 0.1f;        // seconds from the fatal hit to the blast
-    float explosionDamageAmt = 0;    // run-time: damage of the collider being handled
-    float radius = 9;                // metres
-    int blastMask = -1;              // layers the blast reaches
-    float blastForce = 12;           // impulse on free bodies at the centre
+    float damageDelay = 0.1f;     // seconds from the fatal hit to the blast
+    float explosionDamageAmt = 0; // run-time: damage of the collider being handled
+    float radius = 9;             // metres
+    int blastMask = -1;           // layers the blast reaches
+    float blastForce = 12;        // impulse on free bodies at the centre
     eng::Handle<eng::Node> myTransform;
     bool detonated = false;
     eng::Handle<eng::Collider> hitCollider; // run-time: the collider being handled
     eng::Handle<eng::Node> explosionEffect; // shown at the blast (a child effect object)
     std::string explosionSound = "explosion";
-    float removeDelay = 0.05f;       // seconds after the blast before the object is removed
+    float removeDelay = 0.05f; // seconds after the blast before the object is removed
 
     void ApplyDamage(float damage);
     void MyDie();

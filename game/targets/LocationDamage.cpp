@@ -5,15 +5,16 @@
 #include "game/targets/CharacterDamage.h"
 
 void LocationDamage::on_create() {
-    if (!CharacterDamageComponent) CharacterDamageComponent = node()->get_component_in_parent<CharacterDamage>();
+    if (!CharacterDamageComponent)
+        CharacterDamageComponent = node()->get_component_in_parent<CharacterDamage>();
 }
 
-void LocationDamage::ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos, eng::Node* attacker,
-                                 bool isPlayer, bool isExplosion) {
+void LocationDamage::ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos,
+                                 eng::Node* attacker, bool isPlayer, bool isExplosion) {
     CharacterDamage* character = CharacterDamageComponent.get();
     if (!character) return;
-    character->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, isPlayer, isExplosion,
-                           get_component<eng::Rigidbody>(), 0);
+    character->ApplyDamage(damage * damageMultiplier, attackDir, attackerPos, attacker, isPlayer,
+                           isExplosion, get_component<eng::Rigidbody>(), 0);
 }
 
 void LocationDamage::register_type(eng::TypeRegistry& reg) {

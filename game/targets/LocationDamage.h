@@ -23,7 +23,9 @@ public:
 
     void ApplyDamage(float damage, eng::Vec3 attackDir, eng::Vec3 attackerPos, eng::Node* attacker,
                      bool isPlayer, bool isExplosion);
-    void op_apply_damage(float damage) { ApplyDamage(damage, eng::Vec3(0), eng::Vec3(0), nullptr, false, false); }
+    void op_apply_damage(float damage) {
+        ApplyDamage(damage, eng::Vec3(0), eng::Vec3(0), nullptr, false, false);
+    }
 
     void on_create() override;
 

@@ -18,7 +18,8 @@ void NPCAttack::on_create() {
 }
 
 void NPCAttack::on_destroy() {
-    if (auto* audio = engine().service<eng::AudioService>(); audio && source_) audio->destroy_source(source_);
+    if (auto* audio = engine().service<eng::AudioService>(); audio && source_)
+        audio->destroy_source(source_);
 }
 
 void NPCAttack::Fire() {
@@ -58,16 +59,19 @@ void NPCAttack::FireOneShot() {
     if (!player || !physics) return;
     const eng::Vec3 from = muzzle ? muzzle->position() : self->position() + eng::Vec3(0, 1.6f, 0);
     eng::Random& rnd = engine().random();
-    const eng::Vec3 spread{rnd.range_float(-inaccuracy, inaccuracy), rnd.range_float(-inaccuracy, inaccuracy),
+    const eng::Vec3 spread{rnd.range_float(-inaccuracy, inaccuracy),
+                           rnd.range_float(-inaccuracy, inaccuracy),
                            rnd.range_float(-inaccuracy, inaccuracy)};
     const eng::Vec3 aim = player->position() + eng::Vec3(0, 1.2f, 0) + spread;
     auto hit = physics->ray_cast(from, aim - from, range, static_cast<uint32_t>(raymask), false);
     if (!hit || !hit->node) return;
     if (hit->node->is_descendant_of(player)) {
-        if (auto* fps = player->get_component_in_children<FPSPlayer>()) fps->ApplyDamage(damage, self, false);
+        if (auto* fps = player->get_component_in_children<FPSPlayer>())
+            fps->ApplyDamage(damage, self, false);
     } else if (auto* other = hit->node->get_component_in_parent<CharacterDamage>();
                other && !other->node()->is_descendant_of(self)) {
-        other->ApplyDamage(damage, glm::normalize(aim - from), from, self, false, false, hit->rigidbody, 0);
+        other->ApplyDamage(damage, glm::normalize(aim - from), from, self, false, false,
+                           hit->rigidbody, 0);
     }
 }
 

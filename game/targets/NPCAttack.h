@@ -23,9 +23,9 @@ class TypeRegistry;
 class NPCAttack : public eng::Component {
 public:
     std::string firesnd = "auto_rifle_shot";
-    float fireFxRandPitch = 0.86f;  // lowest random pitch of a shot
-    float fireVolume = 0.9f;        // the shot source's volume
-    float fireRate = 0.25f;         // seconds between shots
+    float fireFxRandPitch = 0.86f; // lowest random pitch of a shot
+    float fireVolume = 0.9f;       // the shot source's volume
+    float fireRate = 0.25f;        // seconds between shots
     float shootStartTime = -16;
     bool shooting = false;
     bool doneShooting = true;
@@ -34,12 +34,12 @@ public:
     int bulletsLeft = 20;
     float reloadTime = 2.5f;
     float damage = 4;
-    float range = 120;              // metres
-    float inaccuracy = 1.2f;        // metres of spread at the target
+    float range = 120;                  // metres
+    float inaccuracy = 1.2f;            // metres of spread at the target
     eng::Handle<eng::Node> muzzle;      // where shots start; eye height when unset
     eng::Handle<eng::Node> muzzleFlash; // shown for a moment per shot
     eng::Handle<eng::Node> playerObj;   // found by the name "FPS Player" when unset
-    int raymask = -1; // layers a shot can hit
+    int raymask = -1;                   // layers a shot can hit
 
     int shotsFired = 0; // run-time, for tests and the overlay
 

@@ -9,7 +9,9 @@ void RemoveBody::Arm(float delay) {
     call_later("RemoveDeadBody", delay, [this] { engine().destroy(node()); });
 }
 
-void RemoveBody::on_deactivate() { cancel_delayed("RemoveDeadBody"); }
+void RemoveBody::on_deactivate() {
+    cancel_delayed("RemoveDeadBody");
+}
 
 void RemoveBody::register_type(eng::TypeRegistry& reg) {
     reg.add<RemoveBody>("RemoveBody").field("bodyStayTime", &RemoveBody::bodyStayTime);

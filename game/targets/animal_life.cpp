@@ -29,8 +29,10 @@ bool is_dead(eng::Node* part) {
     if (!root) return false;
     bool dead = false;
     root->visit(true, [&](const eng::Node& n) {
-        for (auto* h : n.get_components<AnimalHandler>()) dead = dead || h->dead();
-        for (auto* a : n.get_components<AnimalAttack>()) dead = dead || a->dead();
+        for (auto* h : n.get_components<AnimalHandler>())
+            dead = dead || h->dead();
+        for (auto* a : n.get_components<AnimalAttack>())
+            dead = dead || a->dead();
         return !dead;
     });
     return dead;
@@ -40,12 +42,15 @@ bool die(eng::Node* part) {
     if (!part || is_dead(part)) return false;
     eng::Node* root = root_of(part);
     root->visit(true, [](const eng::Node& n) {
-        for (const auto& c : n.components()) mark_animal_part_dead(c.get());
+        for (const auto& c : n.components())
+            mark_animal_part_dead(c.get());
         return true;
     });
     if (auto* anim = part->get_component_in_parent<eng::Animation>()) anim->play("Death");
-    if (auto* body = part->get_component_in_parent<eng::CapsuleCollider>()) body->set_enabled(false);
-    if (auto* marker = part->get_component_in_parent<eng::MinimapMarker>()) marker->set_enabled(false);
+    if (auto* body = part->get_component_in_parent<eng::CapsuleCollider>())
+        body->set_enabled(false);
+    if (auto* marker = part->get_component_in_parent<eng::MinimapMarker>())
+        marker->set_enabled(false);
     if (auto* path = part->get_component_in_parent<eng::PathFollower>()) {
         path->stop();
         path->set_enabled(false);

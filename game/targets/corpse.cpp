@@ -12,7 +12,8 @@ void release_arrows(eng::Node* body) {
         if (arrow->node() != body) arrow->Release();
 }
 
-eng::Node* spawn(eng::Engine& engine, const eng::PrefabRef& deadReplacement, const eng::Node& like) {
+eng::Node* spawn(eng::Engine& engine, const eng::PrefabRef& deadReplacement,
+                 const eng::Node& like) {
     if (!deadReplacement) return nullptr;
     return engine.instantiate(deadReplacement, like.position(), like.rotation());
 }
@@ -30,8 +31,8 @@ bool impulse(eng::Rigidbody* body, eng::Vec3 v) {
     return true;
 }
 
-void push(eng::Engine& engine, eng::Node* dead, eng::Vec3 attacker_position, eng::Vec3 body_position,
-          bool explosion) {
+void push(eng::Engine& engine, eng::Node* dead, eng::Vec3 attacker_position,
+          eng::Vec3 body_position, bool explosion) {
     if (!dead) return;
     // Only the corpse's own bodies: the template's subtree, never a body it touches.
     for (eng::Rigidbody* body : dead->get_components_in_children<eng::Rigidbody>(true)) {

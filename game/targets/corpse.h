@@ -22,8 +22,8 @@ void release_arrows(eng::Node* body);
 // The template at `like`'s position and rotation; null (logged by the engine) when it is unset
 // or does not build.
 eng::Node* spawn(eng::Engine& engine, const eng::PrefabRef& deadReplacement, const eng::Node& like);
-void push(eng::Engine& engine, eng::Node* dead, eng::Vec3 attacker_position, eng::Vec3 body_position,
-          bool explosion);
+void push(eng::Engine& engine, eng::Node* dead, eng::Vec3 attacker_position,
+          eng::Vec3 body_position, bool explosion);
 // An impulse on one body, skipped for a zero or non-finite vector. True when applied.
 bool impulse(eng::Rigidbody* body, eng::Vec3 impulse);
 // The unit vector from `from` to `to`, or zero when they coincide.

@@ -52,13 +52,17 @@ bool call_op(eng::Node* node, std::string_view type_name, std::string_view op, f
 // The gameplay screen is SceneUIManager::instance. A scene without one may still carry a
 // component registered under that name (a stand-in in tests and tools); it is called by name.
 void game_complete(eng::Engine& engine) {
-    if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->GameComplete();
-    else call_controller(engine, "SceneUIManager", "GameComplete");
+    if (SceneUIManager* screen = SceneUIManager::instance.get())
+        screen->GameComplete();
+    else
+        call_controller(engine, "SceneUIManager", "GameComplete");
 }
 
 void head_shot(eng::Engine& engine) {
-    if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->HeadShot();
-    else call_controller(engine, "SceneUIManager", "HeadShot");
+    if (SceneUIManager* screen = SceneUIManager::instance.get())
+        screen->HeadShot();
+    else
+        call_controller(engine, "SceneUIManager", "HeadShot");
 }
 
 void set_player_ui_active(eng::Engine& engine, bool active) {
@@ -73,9 +77,13 @@ void set_player_ui_active(eng::Engine& engine, bool active) {
     if (auto* ui = dynamic_cast<eng::Node*>(f->get_ref(f->address(screen)))) ui->set_active(active);
 }
 
-void reset_player(eng::Engine& engine) { call_controller(engine, "LevelHandler", "ResetPlayer"); }
+void reset_player(eng::Engine& engine) {
+    call_controller(engine, "LevelHandler", "ResetPlayer");
+}
 
-void active_next_cover(eng::Engine& engine) { call_controller(engine, "ZombiesHandler", "ActiveNextCover"); }
+void active_next_cover(eng::Engine& engine) {
+    call_controller(engine, "ZombiesHandler", "ActiveNextCover");
+}
 
 void count_kill(eng::Engine& engine) {
     Constants::killCounter += 1;

@@ -11,11 +11,14 @@ namespace target_state {
 
 bool is_down(eng::Node* part) {
     if (!part) return false;
-    if (part->get_component_in_parent<AnimalHandler>() || part->get_component_in_parent<AnimalAttack>())
+    if (part->get_component_in_parent<AnimalHandler>() ||
+        part->get_component_in_parent<AnimalAttack>())
         if (animal_life::is_dead(part)) return true;
-    if (auto* character = part->get_component_in_parent<CharacterDamage>(); character && character->is_dead())
+    if (auto* character = part->get_component_in_parent<CharacterDamage>();
+        character && character->is_dead())
         return true;
-    if (auto* soldier = part->get_component_in_parent<EnemyAi>(); soldier && (soldier->dying() || !soldier->enabled()))
+    if (auto* soldier = part->get_component_in_parent<EnemyAi>();
+        soldier && (soldier->dying() || !soldier->enabled()))
         return true;
     return false;
 }

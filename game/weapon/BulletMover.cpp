@@ -9,9 +9,13 @@
 
 eng::Handle<BulletMover> BulletMover::flying_;
 
-bool BulletMover::in_flight() { return static_cast<bool>(flying_); }
+bool BulletMover::in_flight() {
+    return static_cast<bool>(flying_);
+}
 
-void BulletMover::BulletFired(eng::Vec3 hitPoint) { BulletFired(hitPoint, nullptr); }
+void BulletMover::BulletFired(eng::Vec3 hitPoint) {
+    BulletFired(hitPoint, nullptr);
+}
 
 void BulletMover::BulletFired(eng::Vec3 hitPoint, eng::Node* animal) {
     fire = true;
@@ -34,7 +38,8 @@ void BulletMover::on_update() {
     self->look_at(targetPoint);
     if (distance < kFinishDistance) {
         if (eng::Node* cam = self->find_child("Camera"))
-            if (auto* animator = cam->get_component<eng::Animator>()) animator->set_bool("Finish", true);
+            if (auto* animator = cam->get_component<eng::Animator>())
+                animator->set_bool("Finish", true);
     }
     flight_seconds_ += time().delta;
     const bool arrived = glm::distance(self->position(), targetPoint) < 1e-3f;

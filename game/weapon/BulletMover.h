@@ -29,11 +29,11 @@ class BulletMover : public eng::Component {
 public:
     bool fire = false;
     eng::Vec3 targetPoint{0};
-    float distance = 5000;       // metres to targetPoint at the start of this frame
-    float targetDistance = 5;    // metres from the spawn point to targetPoint
-    std::string deathSound;      // not used by the behaviour
+    float distance = 5000;        // metres to targetPoint at the start of this frame
+    float targetDistance = 5;     // metres from the spawn point to targetPoint
+    std::string deathSound;       // not used by the behaviour
     eng::Handle<eng::Node> blood; // not used by the behaviour
-    float timeoutSeconds = 2;    // grace beyond the flight time before the hand-off is forced
+    float timeoutSeconds = 2;     // grace beyond the flight time before the hand-off is forced
     eng::Handle<eng::Node> targetAnimal; // run-time: the animal the shot was fired at
 
     static constexpr float kFirstHalfSpeed = 10;  // metres per second

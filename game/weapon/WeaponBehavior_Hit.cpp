@@ -39,7 +39,9 @@ constexpr int kPropLayer = 0;
 constexpr int kChargeHitDamage = 10;
 constexpr float kHeadHitDamage = 1000;
 
-bool last_target() { return Constants::killCounter == Constants::totalEnemies - 1; }
+bool last_target() {
+    return Constants::killCounter == Constants::totalEnemies - 1;
+}
 
 eng::Collider* collider_of(eng::Engine& engine, const RaycastHit& hit) {
     if (eng::Collider* c = hit.collider.get()) return c;
@@ -60,7 +62,8 @@ void push_body(eng::Engine& engine, const RaycastHit& hit, eng::Collider* col, e
     auto* physics = engine.service<eng::PhysicsSystem>();
     if (!physics || !hit.body) return;
     eng::PhysicsWorld& world = physics->world();
-    if (world.valid(hit.body) && world.use_gravity(hit.body)) world.add_force_at_position(hit.body, push, hit.point);
+    if (world.valid(hit.body) && world.use_gravity(hit.body))
+        world.add_force_at_position(hit.body, push, hit.point);
 }
 
 } // namespace
@@ -92,7 +95,8 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
         if (Constants::modeSelected == mode::Mountain) {
             if (last_target()) {
                 eng::Node* at = bulletPos.get();
-                eng::Node* copy = bulletPrefab && at ? eng.instantiate(bulletPrefab, at->position(), eng::identity_quat())
+                eng::Node* copy = bulletPrefab && at ? eng.instantiate(bulletPrefab, at->position(),
+                                                                       eng::identity_quat())
                                                      : nullptr;
                 BulletMover* bullet = copy ? copy->get_component<BulletMover>() : nullptr;
                 if (bullet) {
@@ -102,7 +106,8 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                     // No bullet to ride: the shot kills at once rather than never.
                     if (copy) eng.destroy(copy);
                     eng::log_warn("HitObject: no bullet camera (bulletPrefab '", bulletPrefab.name,
-                                  "', bulletPos ", bulletPos ? "set" : "unset", "); the last animal dies at once");
+                                  "', bulletPos ", bulletPos ? "set" : "unset",
+                                  "); the last animal dies at once");
                     if (auto* animal = obj->get_component<AnimalHandler>()) animal->KillAnimal();
                 }
             } else if (auto* animal = obj->get_component<AnimalHandler>()) {
@@ -119,7 +124,8 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                 }
             } else if (auto* charger = obj->get_component<AnimalAttack>()) {
                 if (charger->bool_startAttack) {
-                    if (auto* health = obj->get_component<DamageManager>()) health->ApplyDamage(kChargeHitDamage);
+                    if (auto* health = obj->get_component<DamageManager>())
+                        health->ApplyDamage(kChargeHitDamage);
                 } else {
                     charger->PerformAttack();
                 }
@@ -167,8 +173,9 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                 soldier->set_enabled(false);
             } else if (auto* character = obj->get_component_in_parent<CharacterDamage>()) {
                 const eng::Vec3 from = cam ? cam->position() : node()->position();
-                character->ApplyDamage(kHeadHitDamage, directionArg, from, myTransform ? myTransform.get() : node(),
-                                       true, false, nullptr, 0);
+                character->ApplyDamage(kHeadHitDamage, directionArg, from,
+                                       myTransform ? myTransform.get() : node(), true, false,
+                                       nullptr, 0);
             }
         }
         Constants::headShotCounter += 1;

@@ -46,7 +46,8 @@ TEST_F(TargetsTest, FleeingAnimalRunsAlongItsPathAndStopsDeadWhenKilled) {
     deer.handler->KillAnimal();
     const eng::Vec3 fell = deer.root->position();
     seconds(2);
-    EXPECT_NEAR(glm::distance(deer.root->position(), fell), 0.0f, 1e-4f) << "a dead animal never slides on";
+    EXPECT_NEAR(glm::distance(deer.root->position(), fell), 0.0f, 1e-4f)
+        << "a dead animal never slides on";
     // Scaring a dead animal does not set it running again.
     deer.handler->StartRunning();
     seconds(1);
@@ -107,7 +108,8 @@ TEST_F(TargetsTest, ChargerHealthBarKillsOnTheTenthHitAndNeverTwice) {
     Animal bear = make_animal("Bear", {0, 0, 30}, Kind::Charger);
     step();
     bear.attack->PerformAttack();
-    for (int i = 0; i < 9; ++i) bear.health->ApplyDamage(10);
+    for (int i = 0; i < 9; ++i)
+        bear.health->ApplyDamage(10);
     EXPECT_EQ(Constants::killCounter, 0);
     EXPECT_TRUE(bear.attack->bool_startAttack);
     bear.health->ApplyDamage(10);

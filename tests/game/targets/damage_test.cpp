@@ -35,7 +35,9 @@ struct DamageTest : TargetsTest {
         n->add_component<AI>();
         return n->add_component<CharacterDamage>();
     }
-    void kill(CharacterDamage* c) { c->ApplyDamage(1000, {0, 0, 1}, {0, 1.6f, 0}, nullptr, true, false, nullptr, 0); }
+    void kill(CharacterDamage* c) {
+        c->ApplyDamage(1000, {0, 0, 1}, {0, 1.6f, 0}, nullptr, true, false, nullptr, 0);
+    }
 };
 
 struct DieCase {
@@ -76,7 +78,8 @@ TEST_F(DamageTest, DeathsCountByModeAndLevel) {
 TEST_F(DamageTest, ThreeZombieDeathsCompleteOnceAndDeadCharactersTakeNoMoreDamage) {
     mission(mode::Zombie, 3);
     std::vector<CharacterDamage*> npcs;
-    for (int i = 0; i < 3; ++i) npcs.push_back(make_npc("Zombie " + std::to_string(i), {float(i) * 3, 0, 20}));
+    for (int i = 0; i < 3; ++i)
+        npcs.push_back(make_npc("Zombie " + std::to_string(i), {float(i) * 3, 0, 20}));
     step();
     for (CharacterDamage* z : npcs) {
         kill(z);
@@ -157,7 +160,8 @@ TEST_F(DamageTest, CoverCheckMovesToTheNextCoverOutsideTheZombieMode) {
         step();
         kill(npc);
         EXPECT_EQ(Constants::tempKillCounter, 1);
-        EXPECT_EQ(calls.next_cover, c.next_cover_calls) << c.mode << " " << c.in_cover << " " << c.index;
+        EXPECT_EQ(calls.next_cover, c.next_cover_calls)
+            << c.mode << " " << c.in_cover << " " << c.index;
     }
 }
 

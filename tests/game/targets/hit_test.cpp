@@ -39,7 +39,8 @@ struct HitTest : TargetsTest {
         muzzle = scene().create_node("BulletPos", cam);
         eng::Node* fxNode = scene().create_node("Effects");
         eng::Node* marks = scene().create_node("Marks", fxNode);
-        for (int i = 0; i < 4; ++i) scene().create_node("Mark", marks);
+        for (int i = 0; i < 4; ++i)
+            scene().create_node("Mark", marks);
         fx = fxNode->add_component<WeaponEffects>();
         eng::Node* weapon = scene().create_node("Rifle");
         gun = weapon->add_component<WeaponBehavior>();
@@ -123,8 +124,8 @@ TEST_F(HitTest, BulletFliesTenThenTwentyEightMetresPerSecondAndFinishesUnderTwoM
 // once, the HUD comes back and the mission completes exactly once.
 struct HandOffCase {
     const char* name;
-    bool aim_at_body;     // the bullet passes through the animal's "AnimalFlesh" body
-    bool killed_on_way;   // the animal was already killed by the time the bullet arrives
+    bool aim_at_body;   // the bullet passes through the animal's "AnimalFlesh" body
+    bool killed_on_way; // the animal was already killed by the time the bullet arrives
 };
 
 TEST_F(HitTest, BulletHandOffKillsOnceAndGivesTheHudBack) {
@@ -203,7 +204,8 @@ TEST_F(HitTest, HeadHitsOnAnimalsCountHeadshotsAndShowTheBannerUnlessLast) {
         calls = {};
         mission(c.mode, c.total, c.kills);
         Constants::headShotCounter = 0;
-        Animal deer = make_animal(std::string("Deer ") + c.mode + std::to_string(c.kills), {0, 0, 30});
+        Animal deer =
+            make_animal(std::string("Deer ") + c.mode + std::to_string(c.kills), {0, 0, 30});
         step();
         gun->HitObject(hit_on(deer.head, deer.head->position()), {0, 0, 1}, false);
         EXPECT_EQ(calls.head_shot, c.banners) << c.mode << " " << c.kills;
@@ -336,7 +338,8 @@ TEST_F(HitTest, FleshShowsAtMostThreeImpactsPerShotAndTriggersLeaveNoMark) {
     wall->add_component<eng::BoxCollider>();
     step();
     gun->hitCount = 0;
-    for (int pellet = 0; pellet < 9; ++pellet) gun->HitObject(hit_on(body, {0, 1, 0}), {0, 0, 1}, false);
+    for (int pellet = 0; pellet < 9; ++pellet)
+        gun->HitObject(hit_on(body, {0, 1, 0}), {0, 0, 1}, false);
     EXPECT_EQ(fx->impactsShown, 3);
     EXPECT_EQ(fx->marksPlaced, 0);
     gun->HitObject(hit_on(cloth, {0, 1, 0}), {0, 0, 1}, false);

@@ -12,8 +12,8 @@
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
-#include "game/targets/NPCAttack.h"
 #include "game/targets/HeliBlast.h"
+#include "game/targets/NPCAttack.h"
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/WeaponBehavior.h"
 
@@ -73,7 +73,8 @@ TEST_F(PrefabTest, AnimalsCarryTheirTargetPartsAndClips) {
         EXPECT_NE(a->get_component<eng::CapsuleCollider>(), nullptr) << name;
         EXPECT_NE(a->get_component<eng::MinimapMarker>(), nullptr) << name;
         ASSERT_NE(a->get_component<eng::PathFollower>(), nullptr) << name;
-        EXPECT_FALSE(a->get_component<eng::PathFollower>()->enabled()) << name << " stands until scared";
+        EXPECT_FALSE(a->get_component<eng::PathFollower>()->enabled())
+            << name << " stands until scared";
         eng::Node* head = tagged(a, "Head");
         ASSERT_NE(head, nullptr) << name;
         EXPECT_EQ(head->layer(), 13);
@@ -96,13 +97,15 @@ TEST_F(PrefabTest, AnimalsCarryTheirTargetPartsAndClips) {
             anim->play(c);
             anim->advance(0.1f);
         }
-        for (const std::string& line : log.lines()) ADD_FAILURE() << name << ": " << line;
+        for (const std::string& line : log.lines())
+            ADD_FAILURE() << name << ": " << line;
         // Strong shapes in several colours: a silhouette that reads at range.
         std::set<std::string> colours;
         int parts = 0;
         for (eng::MeshRenderer* m : a->get_components_in_children<eng::MeshRenderer>(true)) {
             ++parts;
-            colours.insert(std::to_string(m->color.r) + "," + std::to_string(m->color.g) + "," + std::to_string(m->color.b));
+            colours.insert(std::to_string(m->color.r) + "," + std::to_string(m->color.g) + "," +
+                           std::to_string(m->color.b));
         }
         EXPECT_GE(parts, 18) << name;
         EXPECT_GE(colours.size(), 5u) << name;
@@ -146,7 +149,8 @@ TEST_F(PrefabTest, SoldiersAndVehiclesAreWiredUp) {
     EXPECT_NE(ai->muzzleFlash.get(), nullptr);
     EXPECT_EQ(ai->deadReplacement.name, "targets/SoldierRagdoll");
     EXPECT_NE(tagged(s, "Head"), nullptr);
-    for (const char* c : {"walk", "run", "shoot"}) EXPECT_TRUE(ai->anim->has_clip(c)) << c;
+    for (const char* c : {"walk", "run", "shoot"})
+        EXPECT_TRUE(ai->anim->has_clip(c)) << c;
 
     eng::Node* npc = spawn("targets/NpcSoldier", {5, 0, 30});
     ASSERT_NE(npc, nullptr);
@@ -171,11 +175,13 @@ TEST_F(PrefabTest, SoldiersAndVehiclesAreWiredUp) {
     ASSERT_NE(bullet, nullptr);
     EXPECT_NE(bullet->get_component<BulletMover>(), nullptr);
     EXPECT_TRUE(bullet->get_component<eng::SphereCollider>()->is_trigger);
-    EXPECT_TRUE(bullet->find_child("Camera")->get_component<eng::Animator>()->has_parameter("Finish"));
+    EXPECT_TRUE(
+        bullet->find_child("Camera")->get_component<eng::Animator>()->has_parameter("Finish"));
     EXPECT_NE(spawn("targets/SoldierRagdoll"), nullptr);
     step(3);
     for (const std::string& line : log.lines())
-        if (line.find("level selected") == std::string::npos) ADD_FAILURE() << line; // the AI's own note
+        if (line.find("level selected") == std::string::npos)
+            ADD_FAILURE() << line; // the AI's own note
 }
 
 TEST_F(PrefabTest, MountainHuntWithRealRaysEndsWithTheBulletCamera) {
@@ -215,7 +221,8 @@ TEST_F(PrefabTest, MountainHuntWithRealRaysEndsWithTheBulletCamera) {
 }
 
 TEST_F(PrefabTest, TargetSoundRecipesSynthesize) {
-    for (const char* name : {"animal_body_fall", "animal_gallop", "target_rotor_loop", "target_wreck_fire"}) {
+    for (const char* name :
+         {"animal_body_fall", "animal_gallop", "target_rotor_loop", "target_wreck_fire"}) {
         std::ifstream f(std::string(SNIPER_CONTENT_DIR) + "/sounds/" + name + ".json");
         std::stringstream text;
         text << f.rdbuf();

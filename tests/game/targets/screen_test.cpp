@@ -58,7 +58,8 @@ TEST_F(ScreenTest, LastAnimalRidesTheBulletAndCompletesTheMission) {
     step();
     gun->HitObject(hit_on(a.head), {0, 0, 1}, false);
     EXPECT_EQ(Constants::killCounter, 1);
-    EXPECT_TRUE(banner->active_self()) << "a head hit that is not on the last target shows the banner";
+    EXPECT_TRUE(banner->active_self())
+        << "a head hit that is not on the last target shows the banner";
     gun->HitObject(hit_on(b.root), {0, 0, 1}, false);
     EXPECT_EQ(ui->outcome(), SceneUIManager::Outcome::None);
     gun->HitObject(hit_on(c.root), {0, 0, 1}, false);

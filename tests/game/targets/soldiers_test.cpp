@@ -5,8 +5,8 @@
 #include "engine/core/log.h"
 #include "game/player/LeanColliderDamage.h"
 #include "game/rig/FPSPlayer.h"
-#include "game/targets/EnemiesHandler.h"
 #include "game/targets/ArrowObject.h"
+#include "game/targets/EnemiesHandler.h"
 #include "game/targets/EnemyAi.h"
 
 using namespace targets_test;
@@ -47,9 +47,10 @@ struct SoldierTest : TargetsTest {
         n->set_tag("Flesh");
         auto* anim = n->add_component<eng::Animation>();
         for (const char* clip : {"walk", "run", "shoot"}) {
-            auto clips = eng::parse_clips(std::string(R"({"name": ")") + clip +
-                                              R"(", "wrap": "loop", "tracks": [{"path": "", "property": "scale", "keys": [[0, [1,1,1]], [1, [1,1,1]]]}]})",
-                                          "test");
+            auto clips = eng::parse_clips(
+                std::string(R"({"name": ")") + clip +
+                    R"(", "wrap": "loop", "tracks": [{"path": "", "property": "scale", "keys": [[0, [1,1,1]], [1, [1,1,1]]]}]})",
+                "test");
             anim->add_clip(clips.at(0));
         }
         auto* path = n->add_component<eng::PathFollower>();
@@ -134,7 +135,8 @@ TEST_F(SoldierTest, DieSpawnsTheNextSoldierCountsAndLeavesAPushedRagdoll) {
     auto* spawner = ctl->add_component<EnemiesHandler>();
     eng::Node* group = scene().create_node("Level 0");
     group->set_active(false);
-    for (int i = 0; i < 3; ++i) scene().create_node("Spawn", group)->set_position({10.0f * static_cast<float>(i), 0, 60});
+    for (int i = 0; i < 3; ++i)
+        scene().create_node("Spawn", group)->set_position({10.0f * static_cast<float>(i), 0, 60});
     spawner->enemiesLevelPositions = {group};
     spawner->enemiesModel = eng::PrefabRef{"Soldier"};
     EnemyAi* ai = make_soldier({0, 0, 50});
@@ -174,7 +176,8 @@ TEST_F(SoldierTest, WithoutExplosionOnlyTheChestIsPushedAndASoldierWithoutRagdol
     step(2);
     EXPECT_EQ(engine.find("Path Soldier"), nullptr) << "both are gone, ragdoll or not";
     EXPECT_GT(ragdoll->find_child("Chest")->get_component<eng::Rigidbody>()->velocity().z, 5.0f);
-    EXPECT_EQ(ragdoll->find_child("Pelvis")->get_component<eng::Rigidbody>()->velocity(), eng::Vec3(0));
+    EXPECT_EQ(ragdoll->find_child("Pelvis")->get_component<eng::Rigidbody>()->velocity(),
+              eng::Vec3(0));
     EXPECT_EQ(Constants::killCounter, 2);
 }
 
@@ -193,9 +196,9 @@ TEST_F(SoldierTest, AZeroPushIsSkipped) {
 
 struct SpawnCase {
     int level;
-    int flesh_present;     // soldiers tagged "Flesh" besides the dying one
+    int flesh_present; // soldiers tagged "Flesh" besides the dying one
     int already_created;
-    int created_after;     // totalEnemiesCreated right after the death (and 3 s later)
+    int created_after; // totalEnemiesCreated right after the death (and 3 s later)
     int created_later;
 };
 
@@ -216,21 +219,26 @@ TEST_F(SoldierTest, ReplacementLimits) {
         spawner->enemiesModel = eng::PrefabRef{"Soldier"};
         spawner->enemiesLevelPositions.resize(static_cast<size_t>(c.level + 1));
         eng::Node* group = scene().create_node("Group");
-        for (int i = 0; i < 8; ++i) scene().create_node("Spawn", group);
+        for (int i = 0; i < 8; ++i)
+            scene().create_node("Spawn", group);
         spawner->enemiesLevelPositions[static_cast<size_t>(c.level)] = group;
-        for (int i = 0; i < c.flesh_present + 1; ++i) scene().create_node("Other")->set_tag("Flesh");
+        for (int i = 0; i < c.flesh_present + 1; ++i)
+            scene().create_node("Other")->set_tag("Flesh");
         step();
         spawner->totalEnemiesCreated = c.already_created;
         spawner->InstantiateEnemy();
-        EXPECT_EQ(spawner->totalEnemiesCreated, c.created_after) << "level " << c.level << " flesh " << c.flesh_present;
+        EXPECT_EQ(spawner->totalEnemiesCreated, c.created_after)
+            << "level " << c.level << " flesh " << c.flesh_present;
         seconds(3.2);
-        EXPECT_EQ(spawner->totalEnemiesCreated, c.created_later) << "level " << c.level << " flesh " << c.flesh_present;
+        EXPECT_EQ(spawner->totalEnemiesCreated, c.created_later)
+            << "level " << c.level << " flesh " << c.flesh_present;
     }
 }
 
 TEST_F(SoldierTest, KillsPerLevelAndMissingLevelEntriesAreSkippedWithALogLine) {
     const int expected[] = {2, 2, 3, 4, 4, 4, 5, 6, 6, 5, 6, 6};
-    for (int level = 0; level < 12; ++level) EXPECT_EQ(EnemiesHandler::KillsForLevel(level), expected[level]);
+    for (int level = 0; level < 12; ++level)
+        EXPECT_EQ(EnemiesHandler::KillsForLevel(level), expected[level]);
 
     Constants::levelSelected = 4;
     eng::Node* ctl = scene().create_node("Enemies");

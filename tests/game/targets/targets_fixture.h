@@ -56,8 +56,11 @@ public:
         error = "no scenes";
         return nullptr;
     }
-    bool build_scene(const std::shared_ptr<const void>&, eng::Scene&, std::string&) override { return false; }
-    eng::Node* build_prefab(std::string_view name, eng::Scene& scene, eng::Node* parent, std::string& error) override {
+    bool build_scene(const std::shared_ptr<const void>&, eng::Scene&, std::string&) override {
+        return false;
+    }
+    eng::Node* build_prefab(std::string_view name, eng::Scene& scene, eng::Node* parent,
+                            std::string& error) override {
         auto it = prefabs.find(std::string(name));
         if (it == prefabs.end()) {
             error = "unknown prefab";
@@ -92,8 +95,10 @@ struct TargetsTest : ::testing::Test {
             .field("playerUi", &FakeScreen::playerUi)
             .op("GameComplete", &FakeScreen::GameComplete)
             .op("HeadShot", &FakeScreen::HeadShot);
-        types.add<FakeLevelHandler>("LevelHandler").op("ResetPlayer", &FakeLevelHandler::ResetPlayer);
-        types.add<FakeZombies>("ZombiesHandler").op("ActiveNextCover", &FakeZombies::ActiveNextCover);
+        types.add<FakeLevelHandler>("LevelHandler")
+            .op("ResetPlayer", &FakeLevelHandler::ResetPlayer);
+        types.add<FakeZombies>("ZombiesHandler")
+            .op("ActiveNextCover", &FakeZombies::ActiveNextCover);
         engine.set_content(&content);
         engine.new_scene("Targets");
         physics = &eng::PhysicsSystem::of(engine);
@@ -106,7 +111,8 @@ struct TargetsTest : ::testing::Test {
 
     eng::Scene& scene() { return engine.scene(); }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < frames; ++i)
+            engine.frame(1 / 60.0);
     }
     void seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
 
@@ -142,7 +148,8 @@ struct TargetsTest : ::testing::Test {
         a.root->set_layer(13);
         a.root->set_tag("AnimalFlesh");
         a.anim = a.root->add_component<eng::Animation>();
-        for (const eng::ClipPtr& c : eng::parse_clips(kAnimalClips, "test")) a.anim->add_clip(c);
+        for (const eng::ClipPtr& c : eng::parse_clips(kAnimalClips, "test"))
+            a.anim->add_clip(c);
         a.body = a.root->add_component<eng::CapsuleCollider>();
         a.body->radius = 0.5f;
         a.body->height = 2;
