@@ -214,13 +214,17 @@ void WeaponBehavior::CastPellet() {
     const eng::Vec3 camFwd = cam->forward();
     const eng::Vec3 eye = root->position() + 0.8f * root->up();
     const float d = glm::length(eye - camPos);
-    eng::Vec3 aimPoint = camPos + 20.0f * (camFwd + direction);
-    if (auto aim = weapon_physics::ray(eng_, camPos + d * camFwd, camFwd + direction, range, mask))
-        aimPoint = aim->point;
-    const eng::Vec3 toAim = aimPoint - eye;
-    lookDirection = glm::length(toAim) > 0 ? glm::normalize(toAim) : camFwd;
-
     const bool melee = meleeSwingDelay != 0 || meleeActive;
+    // The aim ray gives lookDirection, which only third-person and launched shots use; a
+    // first-person bullet skips it and costs one ray per pellet.
+    if (thirdPerson || (!melee && projectilePoolIndex != 0)) {
+        eng::Vec3 aimPoint = camPos + 20.0f * (camFwd + direction);
+        if (auto aim = weapon_physics::ray(eng_, camPos + d * camFwd, camFwd + direction, range, mask))
+            aimPoint = aim->point;
+        const eng::Vec3 toAim = aimPoint - eye;
+        lookDirection = glm::length(toAim) > 0 ? glm::normalize(toAim) : camFwd;
+    }
+
     WeaponEffects* fx = WeaponEffectsComponent.get();
 
     if (!melee && projectilePoolIndex == 0) {
