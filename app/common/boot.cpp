@@ -14,6 +14,14 @@
 #include "engine/sdk/sdk_types.h"
 #include "engine/ui/ui_service.h"
 #include "game/state/constants.h"
+#include "game/audio/register.h"
+#include "game/devtools/register.h"
+#include "game/frontend/register.h"
+#include "game/localization/register.h"
+#include "game/mission/register.h"
+#include "game/services/register.h"
+#include "game/targets/register.h"
+#include "game/weapon/register.h"
 #include "game/player/register.h"
 #include "game/rig/register.h"
 #include "game/state/register.h"
@@ -73,6 +81,14 @@ void register_all_types(TypeRegistry& types) {
     register_state_types(types);
     register_player_types(types);
     register_rig_types(types);
+    register_weapon_types(types);
+    register_targets_types(types);
+    register_mission_types(types);
+    register_services_types(types);
+    register_game_audio_types(types);
+    register_frontend_types(types);
+    register_localization_types(types);
+    register_devtools_types(types);
 }
 
 std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool* gpu_failed) {
