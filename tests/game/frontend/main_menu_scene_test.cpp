@@ -1,0 +1,150 @@
+// The authored menu scene, loaded from content/ and played by clicking its buttons by name:
+// every reference resolves, every label is authored in the eleven languages, and the flow
+// from consent to the loading picture works as a player sees it.
+#include "frontend_fixture.h"
+
+#include "engine/audio/audio.h"
+#include "engine/content/content.h"
+#include "engine/render/components.h"
+#include "engine/sdk/sdk_types.h"
+#include "game/audio/register.h"
+#include "game/devtools/register.h"
+#include "game/frontend/LevelSelectionController.h"
+#include "game/frontend/MainMenuScene.h"
+#include "game/frontend/RifleSelectionMode.h"
+#include "game/localization/register.h"
+#include "game/services/AdsHandler.h"
+#include "game/services/register.h"
+#include "game/state/register.h"
+
+namespace {
+
+struct MenuScene : ::testing::Test {
+    eng::Engine engine{eng::EngineDesc{.seed = 4, .deterministic_loads = true}};
+    std::unique_ptr<eng::ContentLibrary> content;
+    eng::UiService* ui = nullptr;
+    eng::InputService* input = nullptr;
+    eng::MemoryPrefs* prefs = nullptr;
+
+    MenuScene() {
+        Constants::reset();
+        AdsHandler::reset_statics();
+        menu_hooks() = {};
+        eng::TypeRegistry& t = engine.types();
+        eng::register_ui_types(t);
+        eng::register_render_types(t);
+        eng::register_sdk_types(t);
+        eng::install_animation(engine, {.clip_folder = std::string(SNIPER_CONTENT_DIR) + "/anims"});
+        eng::install_audio(engine, {.sound_folder = ""});
+        register_state_types(t);
+        register_game_audio_types(t);
+        register_services_types(t);
+        register_localization_types(t);
+        register_devtools_types(t);
+        register_frontend_types(t);
+        input = &engine.add_service(std::make_unique<eng::InputService>());
+        ui = &engine.add_service(std::make_unique<eng::UiService>());
+        auto mp = std::make_unique<eng::MemoryPrefs>();
+        prefs = mp.get();
+        engine.add_service<eng::Prefs>(std::move(mp));
+        content = std::make_unique<eng::ContentLibrary>(SNIPER_CONTENT_DIR, engine.types());
+        EXPECT_TRUE(content->ok()) << content->error();
+        engine.set_content(content.get());
+    }
+    ~MenuScene() override {
+        engine.new_scene("Empty");
+        AdsHandler::reset_statics();
+    }
+    void load() {
+        std::string error;
+        ASSERT_TRUE(engine.load_scene_now("MainMenu", &error)) << error;
+        frames(2);
+    }
+    void frames(int n) {
+        for (int k = 0; k < n; ++k) engine.frame(1 / 60.0);
+    }
+    void click(const char* name) {
+        ASSERT_TRUE(ui->click(name)) << name;
+        frames(1);
+    }
+    bool shown(const char* path) {
+        eng::Node* n = engine.scene().find_path(path);
+        EXPECT_NE(n, nullptr) << path;
+        return n && n->active_in_hierarchy();
+    }
+};
+
+TEST_F(MenuScene, IsTheFirstSceneAndEveryLabelIsAuthoredInElevenLanguages) {
+    EXPECT_EQ(content->scene_name(0), "MainMenu");
+    load();
+    int labels = 0;
+    for (LocalizationGeneric* l : engine.find_components<LocalizationGeneric>(true)) {
+        ++labels;
+        for (const char* lang : kLanguageNames)
+            EXPECT_NE(*l->text_for(lang), "eng") << l->node()->path() << " " << lang;
+    }
+    EXPECT_GT(labels, 60);
+    for (LevelSelectionController* c : engine.find_components<LevelSelectionController>(true))
+        EXPECT_EQ(c->levels.size(), 29u) << c->node()->path();
+}
+
+TEST_F(MenuScene, FirstRunAsksForConsentThenThePlayerReachesTheLoadingPicture) {
+    load();
+    EXPECT_TRUE(shown("Consent/Gdpr Panel"));
+    EXPECT_EQ(engine.time().time_scale, 0);
+    click("Accept");
+    EXPECT_FALSE(shown("Consent/Gdpr Panel"));
+    EXPECT_EQ(engine.time().time_scale, 1);
+    EXPECT_FALSE(ui->click("Zombie")); // not offered without its scene
+    click("Play");
+    EXPECT_TRUE(shown("UI/Mode Selection"));
+    EXPECT_TRUE(shown("UI/Mode Selection/Zombie/Coming Soon"));
+    click("Mountain");
+    EXPECT_TRUE(shown("UI/Mountain Levels"));
+    EXPECT_EQ(prefs->get_int("lastLevelUnlock"), 3);
+    click("Weapon");
+    EXPECT_TRUE(shown("UI/Gun Selection"));
+    EXPECT_TRUE(shown("Gun Models/Model 2"));
+    click("Gun Right");
+    click("Gun Right"); // weapon 4: for sale
+    EXPECT_TRUE(shown("UI/Gun Selection/Gun Buy"));
+    prefs->set_int("totalCoins", 6000);
+    click("Gun Buy");
+    EXPECT_EQ(prefs->get_int("gun4"), 1);
+    EXPECT_EQ(prefs->get_int("totalCoins"), 0);
+    click("Gun Play");
+    EXPECT_TRUE(shown("UI/Mountain Levels"));
+    click("Level 2"); // Mountain 0
+    EXPECT_EQ(Constants::modeSelected, "Mountain");
+    EXPECT_EQ(Constants::gunSelected, 4);
+    click("Level Play");
+    EXPECT_TRUE(shown("UI/Loading"));
+    EXPECT_FALSE(engine.find("Loading")->find_child("Tip")->get_component<eng::Text>()->text().empty());
+}
+
+TEST_F(MenuScene, EscapeWalksBackAndTheSettingsSwitchesSave) {
+    prefs->set_int("GDPR_PREF", 1);
+    load();
+    click("Play");
+    click("Desert");
+    EXPECT_TRUE(shown("UI/Rifle Selection"));
+    click("Rifle Play");
+    EXPECT_TRUE(shown("UI/Desert Levels"));
+    for (const char* back : {"UI/Rifle Selection", "UI/Mode Selection", "UI/Title"}) {
+        input->key("escape", true);
+        frames(1);
+        input->key("escape", false);
+        frames(1);
+        EXPECT_TRUE(shown(back)) << back;
+    }
+    click("Settings");
+    click("Invert Off");
+    EXPECT_EQ(prefs->get_int("ctl_invert_y"), 1);
+    EXPECT_TRUE(shown("UI/Options/Box/Invert On"));
+    click("Sound On");
+    EXPECT_EQ(prefs->get_int("soundPref"), 0);
+    click("Options Close");
+    EXPECT_FALSE(shown("UI/Options"));
+}
+
+} // namespace
