@@ -60,7 +60,6 @@ TEST_F(Analytics, EventsAreStoredWithTheirExactNamesAndParameters) {
 
 TEST_F(Analytics, OnceTheEngineIsGoneTheCallsOnlyLog) {
     ASSERT_EQ(CustomAnalytics::sink(), engine.service<eng::Analytics>());
-    eng::Engine other;
     { eng::Engine gone; install_game_services(gone, {}); }
     EXPECT_EQ(CustomAnalytics::sink(), nullptr);
     CustomAnalytics::logDesignEvent("Leaving"); // must not reach a store that is gone
@@ -71,7 +70,8 @@ TEST_F(Analytics, SimPrintsTheStoredEvents) {
     const std::filesystem::path sim = std::filesystem::path(SNIPER_BIN_DIR) / "sniper-sim";
     if (!std::filesystem::exists(sim)) GTEST_SKIP() << "sniper-sim is not built";
     send_all();
-    const std::string cmd = "'" + sim.string() + "' --analytics --data-dir '" + dir.path.string() + "'";
+    std::string cmd = "'";
+    cmd.append(sim.string()).append("' --analytics --data-dir '").append(dir.path.string()).append("'");
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
