@@ -27,7 +27,8 @@ bool run_analytics_dump_if_asked(int argc, char** argv, int& exit_code) {
             data_dir = argv[++i];
             continue;
         }
-        std::fprintf(stderr, "sniper-sim: --analytics takes only --data-dir D (got '%s')\n", argv[i]);
+        std::fprintf(stderr, "sniper-sim: --analytics takes only --data-dir D (got '%s')\n",
+                     argv[i]);
         exit_code = 2;
         return true;
     }
@@ -35,7 +36,8 @@ bool run_analytics_dump_if_asked(int argc, char** argv, int& exit_code) {
     const std::filesystem::path file = data_dir / kAnalyticsFileName;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-        std::fprintf(stderr, "sniper-sim: no analytics stored yet (%s does not exist)\n", file.string().c_str());
+        std::fprintf(stderr, "sniper-sim: no analytics stored yet (%s does not exist)\n",
+                     file.string().c_str());
         exit_code = 0;
         return true;
     }

@@ -52,13 +52,27 @@ void SoundManagerTerrorist::play_voice(const std::string& clip) {
     src->play_one_shot(clip);
 }
 
-void SoundManagerTerrorist::PlayVoice1() { play_voice(voiceover1); }
-void SoundManagerTerrorist::PlayVoice2() { play_voice(voiceover2); }
-void SoundManagerTerrorist::PlayVoice3() { play_voice(voiceover3); }
-void SoundManagerTerrorist::PlayVoice4() { play_voice(voiceover4); }
-void SoundManagerTerrorist::PlayVoice5() { play_voice(voiceover6); }
-void SoundManagerTerrorist::PlayVoice6() { play_voice(voiceover5); }
-void SoundManagerTerrorist::PlayPrevBtnSound() { play_voice(voiceover5); }
+void SoundManagerTerrorist::PlayVoice1() {
+    play_voice(voiceover1);
+}
+void SoundManagerTerrorist::PlayVoice2() {
+    play_voice(voiceover2);
+}
+void SoundManagerTerrorist::PlayVoice3() {
+    play_voice(voiceover3);
+}
+void SoundManagerTerrorist::PlayVoice4() {
+    play_voice(voiceover4);
+}
+void SoundManagerTerrorist::PlayVoice5() {
+    play_voice(voiceover6);
+}
+void SoundManagerTerrorist::PlayVoice6() {
+    play_voice(voiceover5);
+}
+void SoundManagerTerrorist::PlayPrevBtnSound() {
+    play_voice(voiceover5);
+}
 
 void SoundManagerTerrorist::PlayMuteSound() {
     isSound = false;

@@ -25,7 +25,7 @@ public:
     static eng::Handle<SoundManagerTerrorist> Instance;
 
     eng::Handle<eng::AudioSource> inGameLoopAudioSource; // kept for content; not read
-    bool isMultipleSounds = false;                      // kept for content; not read
+    bool isMultipleSounds = false;                       // kept for content; not read
     bool isSound = true;
     std::string voiceover1, voiceover2, voiceover3, voiceover4, voiceover5, voiceover6;
 

@@ -6,6 +6,12 @@ void start(const eng::Handle<eng::AudioSource>& source) {
 }
 } // namespace
 
-void SplashMusic::PlayFirstSound() { start(firstSound); }
-void SplashMusic::PlaySecondSound() { start(secondSound); }
-void SplashMusic::PlayLogoSound() { start(logoSound); }
+void SplashMusic::PlayFirstSound() {
+    start(firstSound);
+}
+void SplashMusic::PlaySecondSound() {
+    start(secondSound);
+}
+void SplashMusic::PlayLogoSound() {
+    start(logoSound);
+}

@@ -132,7 +132,9 @@ const std::string& AdsHandler::interstitial_id(AdTier tier) const {
                                     : intertitialIdAll;
 }
 const std::string& AdsHandler::rewarded_id(AdTier tier) const {
-    return tier == AdTier::High ? rewardedIdHigh : tier == AdTier::Medium ? rewardedIdMed : rewardedIdAll;
+    return tier == AdTier::High     ? rewardedIdHigh
+           : tier == AdTier::Medium ? rewardedIdMed
+                                    : rewardedIdAll;
 }
 
 // ---------------------------------------------------------------- banners
@@ -148,7 +150,8 @@ AdsHandler::Slot AdsHandler::slot(int n) {
     }
 }
 
-void AdsHandler::request_banner(int n, AdTier tier, eng::BannerSize size, eng::AdPosition position) {
+void AdsHandler::request_banner(int n, AdTier tier, eng::BannerSize size,
+                                eng::AdPosition position) {
     eng::AdNetwork* net = network();
     if (!net) return;
     Slot s = slot(n);
@@ -160,15 +163,16 @@ void AdsHandler::request_banner(int n, AdTier tier, eng::BannerSize size, eng::A
     *s.ad = id;
     const std::string name = "Banner" + std::to_string(n) + tier_suffix(tier);
     const eng::Handle<AdsHandler> self(this);
-    net->add_listener(id, {.loaded = [name] { eng::log_info(name, " HandleAdLoaded event received."); },
-                           .failed =
-                               [self, n, tier, name](const std::string& message) {
-                                   eng::log_info(name, " Failed to load: ", message);
-                                   AdsHandler* me = self.get();
-                                   if (!me || tier == AdTier::All) return; // the slot keeps it
-                                   Slot again = me->slot(n);
-                                   me->request_banner(n, next_tier(tier), *again.size, *again.position);
-                               }});
+    net->add_listener(id,
+                      {.loaded = [name] { eng::log_info(name, " HandleAdLoaded event received."); },
+                       .failed =
+                           [self, n, tier, name](const std::string& message) {
+                               eng::log_info(name, " Failed to load: ", message);
+                               AdsHandler* me = self.get();
+                               if (!me || tier == AdTier::All) return; // the slot keeps it
+                               Slot again = me->slot(n);
+                               me->request_banner(n, next_tier(tier), *again.size, *again.position);
+                           }});
     net->load(id);
 }
 
@@ -185,15 +189,33 @@ void AdsHandler::ShowBanner3(eng::BannerSize size, eng::AdPosition position) {
     request_banner(3, AdTier::High, size, position);
 }
 
-void AdsHandler::LoadBanner1(eng::BannerSize s, eng::AdPosition p) { request_banner(1, AdTier::High, s, p); }
-void AdsHandler::LoadBanner2(eng::BannerSize s, eng::AdPosition p) { request_banner(2, AdTier::High, s, p); }
-void AdsHandler::LoadBanner3(eng::BannerSize s, eng::AdPosition p) { request_banner(3, AdTier::High, s, p); }
-void AdsHandler::LoadBanner1A(eng::BannerSize s, eng::AdPosition p) { request_banner(1, AdTier::Medium, s, p); }
-void AdsHandler::ShowBanner2A(eng::BannerSize s, eng::AdPosition p) { request_banner(2, AdTier::Medium, s, p); }
-void AdsHandler::ShowBanner3A(eng::BannerSize s, eng::AdPosition p) { request_banner(3, AdTier::Medium, s, p); }
-void AdsHandler::LoadBanner1B(eng::BannerSize s, eng::AdPosition p) { request_banner(1, AdTier::All, s, p); }
-void AdsHandler::ShowBanner2B(eng::BannerSize s, eng::AdPosition p) { request_banner(2, AdTier::All, s, p); }
-void AdsHandler::ShowBanner3B(eng::BannerSize s, eng::AdPosition p) { request_banner(3, AdTier::All, s, p); }
+void AdsHandler::LoadBanner1(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(1, AdTier::High, s, p);
+}
+void AdsHandler::LoadBanner2(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(2, AdTier::High, s, p);
+}
+void AdsHandler::LoadBanner3(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(3, AdTier::High, s, p);
+}
+void AdsHandler::LoadBanner1A(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(1, AdTier::Medium, s, p);
+}
+void AdsHandler::ShowBanner2A(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(2, AdTier::Medium, s, p);
+}
+void AdsHandler::ShowBanner3A(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(3, AdTier::Medium, s, p);
+}
+void AdsHandler::LoadBanner1B(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(1, AdTier::All, s, p);
+}
+void AdsHandler::ShowBanner2B(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(2, AdTier::All, s, p);
+}
+void AdsHandler::ShowBanner3B(eng::BannerSize s, eng::AdPosition p) {
+    request_banner(3, AdTier::All, s, p);
+}
 
 void AdsHandler::HideBannerAds() {
     eng::AdNetwork* net = network();
@@ -228,7 +250,8 @@ void AdsHandler::request_interstitial(AdTier tier) {
     net->add_listener(id, {.loaded = [name] { eng::log_info(name, "AdLoaded event received."); },
                            .failed =
                                [self, id, tier](const std::string& message) {
-                                   if (AdsHandler* me = self.get()) me->interstitial_failed(id, tier, message);
+                                   if (AdsHandler* me = self.get())
+                                       me->interstitial_failed(id, tier, message);
                                }});
     net->load(id);
 }
@@ -242,9 +265,15 @@ void AdsHandler::interstitial_failed(eng::AdId id, AdTier tier, const std::strin
     request_interstitial(next_tier(tier));
 }
 
-void AdsHandler::LoadInterstitialAds() { request_interstitial(AdTier::High); }
-void AdsHandler::LoadInterstitialAdMedium() { request_interstitial(AdTier::Medium); }
-void AdsHandler::LoadInterstitialAdAll() { request_interstitial(AdTier::All); }
+void AdsHandler::LoadInterstitialAds() {
+    request_interstitial(AdTier::High);
+}
+void AdsHandler::LoadInterstitialAdMedium() {
+    request_interstitial(AdTier::Medium);
+}
+void AdsHandler::LoadInterstitialAdAll() {
+    request_interstitial(AdTier::All);
+}
 
 void AdsHandler::ShowInterstitialAds() {
     if (isAdLoading) return;
@@ -271,39 +300,48 @@ void AdsHandler::request_rewarded(AdTier tier) {
     if (reward_listener_) net->remove_listener(reward_listener_);
     const eng::Handle<AdsHandler> self(this);
     reward_listener_ = net->add_listener(
-        rewardAds,
-        {.loaded =
-             [tier] {
-                 eng::log_info(tier == AdTier::High ? "HandleRewardHighBasedVideoLoaded event received."
-                                                    : "HandleRewardAllBasedVideoLoaded event received.");
-             },
-         .failed =
-             [self, tier](const std::string& message) {
-                 if (AdsHandler* me = self.get()) me->rewarded_failed(tier, message);
-             },
-         .rewarded =
-             [self](const std::string& type, double amount) {
-                 eng::log_info("HandleRewardBasedVideoRewarded event received for ", amount, " ", type);
-                 if (AdsHandler* me = self.get()) me->RewardUser();
-             }});
+        rewardAds, {.loaded =
+                        [tier] {
+                            eng::log_info(tier == AdTier::High
+                                              ? "HandleRewardHighBasedVideoLoaded event received."
+                                              : "HandleRewardAllBasedVideoLoaded event received.");
+                        },
+                    .failed =
+                        [self, tier](const std::string& message) {
+                            if (AdsHandler* me = self.get()) me->rewarded_failed(tier, message);
+                        },
+                    .rewarded =
+                        [self](const std::string& type, double amount) {
+                            eng::log_info("HandleRewardBasedVideoRewarded event received for ",
+                                          amount, " ", type);
+                            if (AdsHandler* me = self.get()) me->RewardUser();
+                        }});
     (void)AdRequestBuild();
     net->load(rewardAds, rewarded_id(tier));
 }
 
 void AdsHandler::rewarded_failed(AdTier tier, const std::string& message) {
-    eng::log_info(tier == AdTier::High ? "HandleRewardHighBasedVideoFailedToLoad event received with message: "
-                                       : "HandleRewardAllBasedVideoFailedToLoad event received with message: ",
+    eng::log_info(tier == AdTier::High
+                      ? "HandleRewardHighBasedVideoFailedToLoad event received with message: "
+                      : "HandleRewardAllBasedVideoFailedToLoad event received with message: ",
                   message);
     if (tier == AdTier::All) return;
-    if (eng::AdNetwork* net = network(); net && reward_listener_) net->remove_listener(reward_listener_);
+    if (eng::AdNetwork* net = network(); net && reward_listener_)
+        net->remove_listener(reward_listener_);
     reward_listener_ = 0;
     rewardAds = {};
     request_rewarded(next_tier(tier));
 }
 
-void AdsHandler::LoadRewardedAds() { request_rewarded(AdTier::High); }
-void AdsHandler::LoadRewardedAdMedium() { request_rewarded(AdTier::Medium); }
-void AdsHandler::LoadRewardedAdAll() { request_rewarded(AdTier::All); }
+void AdsHandler::LoadRewardedAds() {
+    request_rewarded(AdTier::High);
+}
+void AdsHandler::LoadRewardedAdMedium() {
+    request_rewarded(AdTier::Medium);
+}
+void AdsHandler::LoadRewardedAdAll() {
+    request_rewarded(AdTier::All);
+}
 
 void AdsHandler::ShowRewardedAds() {
     if (eng::AdNetwork* net = network(); net && rewardAds) net->show(rewardAds);
@@ -313,7 +351,8 @@ void AdsHandler::ShowRewardedAds() {
 void AdsHandler::RewardUser() {
     if (!rewardUserAfterVideoWatch) {
         // Nothing is paid without a stored reward; say so rather than claim a payment.
-        eng::log_info("ads: rewarded video watched to the end; no reward was stored, nothing granted");
+        eng::log_info(
+            "ads: rewarded video watched to the end; no reward was stored, nothing granted");
         return;
     }
     rewardUserAfterVideoWatch();

@@ -38,9 +38,15 @@ void CustomAnalytics::logDesignEvent(const std::string& eventName) {
     eng::log_info("EventLoged - ", eventName);
 }
 
-void CustomAnalytics::logLevelStarted(const std::string& levelNo) { level_event(levelNo); }
-void CustomAnalytics::logLevelFailed(const std::string& levelNo) { level_event(levelNo); }
-void CustomAnalytics::logLevelCompleted(const std::string& levelNo) { level_event(levelNo); }
+void CustomAnalytics::logLevelStarted(const std::string& levelNo) {
+    level_event(levelNo);
+}
+void CustomAnalytics::logLevelFailed(const std::string& levelNo) {
+    level_event(levelNo);
+}
+void CustomAnalytics::logLevelCompleted(const std::string& levelNo) {
+    level_event(levelNo);
+}
 
 void CustomAnalytics::earn_virtual_currency(const std::string& currency, int64_t amount) {
     if (eng::Analytics* a = store()) a->log_event("earn_virtual_currency", currency, amount);

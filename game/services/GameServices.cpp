@@ -15,7 +15,8 @@ namespace {
 class GameServicesLink final : public eng::Subsystem {
 public:
     explicit GameServicesLink(eng::Engine& engine)
-        : config_(engine.service<eng::RemoteConfig>()), analytics_(engine.service<eng::Analytics>()) {
+        : config_(engine.service<eng::RemoteConfig>()),
+          analytics_(engine.service<eng::Analytics>()) {
         RemoteValues::Instance().attach(config_, &engine.clock());
         CustomAnalytics::attach(analytics_);
     }
@@ -143,7 +144,8 @@ void install_game_services(eng::Engine& engine, GameServicesDesc desc) {
         eng::RemoteConfigDesc rc;
         rc.source = desc.remote_source;
         if (!rc.source && !desc.data_dir.empty())
-            rc.source = std::make_shared<eng::FileRemoteSource>((desc.data_dir / kRemoteConfigFileName).string());
+            rc.source = std::make_shared<eng::FileRemoteSource>(
+                (desc.data_dir / kRemoteConfigFileName).string());
         rc.now_utc = [&engine] { return engine.clock().utc_now_seconds(); };
         rc.timeout_seconds = desc.remote_timeout_seconds;
         engine.add_service(std::make_unique<eng::RemoteConfig>(std::move(rc)));

@@ -16,9 +16,9 @@
 //
 // settings.json:
 //   "ads": { "seed": 7, "rewarded_seconds": 5, "reward_type": "coins", "reward_amount": 100,
-//            "banner":       { "High": "banner-high", "Medium": "banner-med", "All": "banner-all" },
-//            "interstitial": { ... }, "rewarded": { ... },
-//            "units": [ { "id": "banner-high", "fill_rate": 0.6, "latency_seconds": 0.8 }, ... ] }
+//            "banner":       { "High": "banner-high", "Medium": "banner-med", "All": "banner-all"
+//            }, "interstitial": { ... }, "rewarded": { ... }, "units": [ { "id": "banner-high",
+//            "fill_rate": 0.6, "latency_seconds": 0.8 }, ... ] }
 //
 //   std::string error;
 //   if (!install_game_services(engine, content.settings(), data_dir, error)) ... error says why

@@ -48,14 +48,16 @@ void HouseAdView::on_start() {
 
 void HouseAdView::build() {
     eng::Node* parent = node();
-    if (!parent->get_component_in_parent<eng::Canvas>()) parent->add_component<eng::Canvas>()->sortOrder = sortOrder;
+    if (!parent->get_component_in_parent<eng::Canvas>())
+        parent->add_component<eng::Canvas>()->sortOrder = sortOrder;
     eng::Node* root = child(parent, "HouseAds");
     root->add_component<eng::RectTransform>()->stretch();
     root_ = root;
 
     eng::Node* card = child(root, "HouseCard");
     card->add_component<eng::RectTransform>()->stretch();
-    card->add_component<eng::Image>()->color = eng::Color(0.06f, 0.09f, 0.13f, 1); // swallows touches
+    card->add_component<eng::Image>()->color =
+        eng::Color(0.06f, 0.09f, 0.13f, 1); // swallows touches
     label(card, "HouseCardTitle", kHouseTitle, 56, true, {0.05f, 0.55f}, {0.95f, 0.75f});
     label(card, "HouseCardLine", kHouseLine, 28, false, {0.1f, 0.42f}, {0.9f, 0.54f})->color =
         eng::Color(0.8f, 0.86f, 0.9f, 1);
@@ -74,7 +76,8 @@ void HouseAdView::build() {
     button->add_listener([self] {
         if (HouseAdView* v = self.get()) v->CloseAd();
     });
-    label(close, "AdCloseText", "Close  X", 24, true, {0, 0}, {1, 1})->color = eng::Color(0.1f, 0.1f, 0.12f, 1);
+    label(close, "AdCloseText", "Close  X", 24, true, {0, 0}, {1, 1})->color =
+        eng::Color(0.1f, 0.1f, 0.12f, 1);
     close_ = close;
     card->set_active(false);
     card_ = card;
@@ -87,8 +90,8 @@ eng::Node* HouseAdView::banner_strip(size_t i) {
         rt->set_anchors({0, 1}, {0, 1});
         rt->pivot = {0, 1};
         strip->add_component<eng::Image>()->color = eng::Color(0.95f, 0.62f, 0.12f, 1);
-        label(strip, "HouseBannerText", std::string(kHouseTitle) + "  -  coming soon", 18, true, {0, 0},
-              {1, 1})
+        label(strip, "HouseBannerText", std::string(kHouseTitle) + "  -  coming soon", 18, true,
+              {0, 0}, {1, 1})
             ->color = eng::Color(0.1f, 0.07f, 0.02f, 1);
         strips_.emplace_back(strip);
     }
@@ -161,13 +164,15 @@ void HouseAdView::sync() {
         closable = c.elapsed_seconds >= closeAfterSeconds;
     } else {
         const AdsSettings* s = engine().service<AdsSettings>();
-        const float length = s ? s->network.rewarded_seconds : eng::AdNetworkDesc{}.rewarded_seconds;
+        const float length =
+            s ? s->network.rewarded_seconds : eng::AdNetworkDesc{}.rewarded_seconds;
         const int left = static_cast<int>(std::ceil(std::max(0.0f, length - c.elapsed_seconds)));
         const bool offered = AdsHandler::reward_offered();
         if (c.reward_earned)
             status = offered ? "Reward earned!" : "Thanks for watching!";
         else
-            status = std::string(offered ? "Reward in " : "Video ends in ") + std::to_string(left) + " s";
+            status = std::string(offered ? "Reward in " : "Video ends in ") + std::to_string(left) +
+                     " s";
         closable = c.reward_earned || c.elapsed_seconds >= rewardedCloseAfterSeconds;
     }
     if (eng::Node* n = status_.get()) n->get_component<eng::Text>()->set_text(status);

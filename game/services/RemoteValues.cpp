@@ -36,7 +36,8 @@ bool parse_delay(const eng::RemoteValue& v, double& out) {
     char* end = nullptr;
     const double d = std::strtod(begin, &end);
     if (end == begin) return false;
-    while (*end == ' ' || *end == '\t') ++end;
+    while (*end == ' ' || *end == '\t')
+        ++end;
     if (*end != '\0' || !std::isfinite(d) || d < 0) return false;
     out = d;
     return true;
@@ -121,7 +122,8 @@ void RemoteValues::FetchComplete(eng::FetchResult fetchTask) {
     switch (config_->last_status()) {
     case eng::FetchStatus::Success:
         config_->activate();
-        log("Remote data loaded and ready (last fetch time " + utc_text(config_->fetch_time()) + ").");
+        log("Remote data loaded and ready (last fetch time " + utc_text(config_->fetch_time()) +
+            ").");
         break;
     case eng::FetchStatus::Throttled:
         log("Fetch throttled until " + utc_text(config_->throttled_until()));

@@ -39,7 +39,7 @@ public:
     static constexpr double kDefaultDate = -62135596800.0;
 
     static RemoteValues& Instance();
-    static double Time1ForAds; // UTC seconds since 1970
+    static double Time1ForAds;       // UTC seconds since 1970
     static bool EnableRemoteAdDelay; // kept for content; not read
 
     bool is_initialized = false;

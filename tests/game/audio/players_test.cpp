@@ -30,7 +30,8 @@ struct Players : ::testing::Test {
         for (const char* name : {"music", "click", "win", "loop", "voice1", "voice2"})
             audio->add_clip(eng::make_clip(name, std::vector<float>(4 * 48000, 0.25f)));
         audio->set_tap([this](const float* pcm, size_t frames) {
-            for (size_t i = 0; i < frames * 2; ++i) energy += double(pcm[i]) * pcm[i];
+            for (size_t i = 0; i < frames * 2; ++i)
+                energy += double(pcm[i]) * pcm[i];
         });
     }
     ~Players() override {
@@ -38,7 +39,8 @@ struct Players : ::testing::Test {
         SoundManagerTerrorist::Instance.reset();
     }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < frames; ++i)
+            engine.frame(1 / 60.0);
     }
     // True when the mix is audible over a few frames, after one frame for fades to settle.
     bool audible(int frames = 6) {
@@ -55,8 +57,9 @@ struct Players : ::testing::Test {
         sm->bgSound = "music";
         sm->buttonSound = "click";
         sm->levelCompleteSound = "win";
-        for (auto [field, name] : {std::pair{&sm->soundOnButton, "SoundOn"}, std::pair{&sm->soundOffButton, "SoundOff"},
-                                   std::pair{&sm->musicOnButton, "MusicOn"}, std::pair{&sm->musicOffButton, "MusicOff"}})
+        for (auto [field, name] :
+             {std::pair{&sm->soundOnButton, "SoundOn"}, std::pair{&sm->soundOffButton, "SoundOff"},
+              std::pair{&sm->musicOnButton, "MusicOn"}, std::pair{&sm->musicOffButton, "MusicOff"}})
             *field = engine.scene().create_node(name);
         return sm;
     }

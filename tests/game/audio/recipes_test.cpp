@@ -43,7 +43,8 @@ std::vector<float> mono(const eng::ClipData& c) {
     std::vector<float> m(c.frames());
     for (size_t i = 0; i < m.size(); ++i) {
         float v = 0;
-        for (int ch = 0; ch < c.channels; ++ch) v += c.samples[i * c.channels + ch];
+        for (int ch = 0; ch < c.channels; ++ch)
+            v += c.samples[i * c.channels + ch];
         m[i] = v / static_cast<float>(c.channels);
     }
     return m;
@@ -52,12 +53,15 @@ std::vector<float> mono(const eng::ClipData& c) {
 // Power spectrum (radix-2 FFT of the zero-padded signal); bin k is k * rate / n Hz.
 std::vector<double> power_spectrum(const std::vector<float>& x, size_t& n) {
     n = 1;
-    while (n < x.size()) n <<= 1;
+    while (n < x.size())
+        n <<= 1;
     std::vector<std::complex<double>> a(n);
-    for (size_t i = 0; i < x.size(); ++i) a[i] = x[i];
+    for (size_t i = 0; i < x.size(); ++i)
+        a[i] = x[i];
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
@@ -73,7 +77,8 @@ std::vector<double> power_spectrum(const std::vector<float>& x, size_t& n) {
         }
     }
     std::vector<double> p(n / 2);
-    for (size_t k = 0; k < p.size(); ++k) p[k] = std::norm(a[k]);
+    for (size_t k = 0; k < p.size(); ++k)
+        p[k] = std::norm(a[k]);
     return p;
 }
 
@@ -83,7 +88,8 @@ std::vector<double> envelope(const std::vector<float>& x, double ms) {
     std::vector<double> env;
     for (size_t i = 0; i + w <= x.size(); i += w) {
         double s = 0;
-        for (size_t j = i; j < i + w; ++j) s += double(x[j]) * x[j];
+        for (size_t j = i; j < i + w; ++j)
+            s += double(x[j]) * x[j];
         env.push_back(std::sqrt(s / double(w)));
     }
     return env;
@@ -98,7 +104,8 @@ TEST(Recipes, EveryMusicInterfaceStingAndVoiceRecipeSynthesises) {
             if (!c) continue;
             EXPECT_GT(c->length_seconds(), 0.03) << n;
             float peak = 0;
-            for (float v : c->samples) peak = std::max(peak, std::fabs(v));
+            for (float v : c->samples)
+                peak = std::max(peak, std::fabs(v));
             EXPECT_GT(peak, 0.05f) << n << " is silent";
             EXPECT_LE(peak, 1.0f) << n << " clips";
         }

@@ -38,8 +38,8 @@ TEST_P(Waterfall, BannerSlotOneRunsDownTheTiers) {
     const std::array<const char*, 3> loaded = {"Banner1 HandleAdLoaded event received.",
                                                "Banner1A HandleAdLoaded event received.",
                                                "Banner1B HandleAdLoaded event received."};
-    const std::array<const char*, 3> failed = {"Banner1 Failed to load: ", "Banner1A Failed to load: ",
-                                               "Banner1B Failed to load: "};
+    const std::array<const char*, 3> failed = {
+        "Banner1 Failed to load: ", "Banner1A Failed to load: ", "Banner1B Failed to load: "};
     const int last = c.served < 0 ? 2 : c.served;
     for (int t = 0; t < 3; ++t) {
         EXPECT_EQ(lines_with(failed[t]), t < last || c.served < 0 ? 1 : 0) << t;
@@ -83,7 +83,8 @@ TEST_P(Waterfall, RewardedVideoRunsDownTheTiers) {
     const WaterfallCase& c = GetParam();
     start(c.fills);
     seconds(2);
-    EXPECT_EQ(lines_with("HandleRewardHighBasedVideoLoaded event received."), c.served == 0 ? 1 : 0);
+    EXPECT_EQ(lines_with("HandleRewardHighBasedVideoLoaded event received."),
+              c.served == 0 ? 1 : 0);
     EXPECT_EQ(lines_with("HandleRewardAllBasedVideoLoaded event received."), c.served > 0 ? 1 : 0);
     EXPECT_EQ(lines_with("HandleRewardHighBasedVideoFailedToLoad event received with message: "),
               c.served != 0 ? 1 : 0);
@@ -186,7 +187,9 @@ TEST_F(ServicesTest, AnInterstitialNotReadyYetIsSkippedAndTheGameRuns) {
 
 struct Rewards : ServicesTest {
     int paid = 0;
-    void store_reward() { AdsHandler::rewardUserAfterVideoWatch = [this] { ++paid; }; }
+    void store_reward() {
+        AdsHandler::rewardUserAfterVideoWatch = [this] { ++paid; };
+    }
 };
 
 TEST_F(Rewards, PaidOnlyWhenTheVideoRanToTheEnd) {
@@ -248,7 +251,8 @@ struct VoiceTimer : ServicesTest {
         audio = &eng::install_audio(engine);
         audio->add_clip(eng::make_clip("loop", std::vector<float>(48000, 0.1f)));
         for (int i = 1; i <= 6; ++i)
-            audio->add_clip(eng::make_clip("v" + std::to_string(i), std::vector<float>(96000, 0.2f)));
+            audio->add_clip(
+                eng::make_clip("v" + std::to_string(i), std::vector<float>(96000, 0.2f)));
         start();
         eng::Node* n = engine.scene().create_node("VoicePlayer");
         auto* src = n->add_component<eng::AudioSource>();

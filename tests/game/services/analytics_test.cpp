@@ -16,7 +16,8 @@ using servicestest::TempDir;
 std::vector<eng::AnalyticsEvent> stored(const std::filesystem::path& dir) {
     std::vector<eng::AnalyticsEvent> out;
     std::string error;
-    EXPECT_TRUE(eng::read_analytics_events((dir / kAnalyticsFileName).string(), out, error)) << error;
+    EXPECT_TRUE(eng::read_analytics_events((dir / kAnalyticsFileName).string(), out, error))
+        << error;
     return out;
 }
 
@@ -60,7 +61,10 @@ TEST_F(Analytics, EventsAreStoredWithTheirExactNamesAndParameters) {
 
 TEST_F(Analytics, OnceTheEngineIsGoneTheCallsOnlyLog) {
     ASSERT_EQ(CustomAnalytics::sink(), engine.service<eng::Analytics>());
-    { eng::Engine gone; install_game_services(gone, {}); }
+    {
+        eng::Engine gone;
+        install_game_services(gone, {});
+    }
     EXPECT_EQ(CustomAnalytics::sink(), nullptr);
     CustomAnalytics::logDesignEvent("Leaving"); // must not reach a store that is gone
     EXPECT_TRUE(log.contains("EventLoged - Leaving"));
@@ -71,16 +75,21 @@ TEST_F(Analytics, SimPrintsTheStoredEvents) {
     if (!std::filesystem::exists(sim)) GTEST_SKIP() << "sniper-sim is not built";
     send_all();
     std::string cmd = "'";
-    cmd.append(sim.string()).append("' --analytics --data-dir '").append(dir.path.string()).append("'");
+    cmd.append(sim.string())
+        .append("' --analytics --data-dir '")
+        .append(dir.path.string())
+        .append("'");
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
     char buf[512];
-    while (fgets(buf, sizeof buf, p)) out += buf;
+    while (fgets(buf, sizeof buf, p))
+        out += buf;
     EXPECT_EQ(pclose(p), 0);
     std::istringstream lines(out);
     std::vector<std::string> got;
-    for (std::string l; std::getline(lines, l);) got.push_back(l);
+    for (std::string l; std::getline(lines, l);)
+        got.push_back(l);
     ASSERT_EQ(got.size(), 6u) << out;
     EXPECT_NE(got[0].find("\"name\":\"PlayLoading\""), std::string::npos);
     EXPECT_NE(got[4].find("\"params\":{\"coins\":300}"), std::string::npos);

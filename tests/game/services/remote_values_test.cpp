@@ -158,7 +158,8 @@ TEST_F(Remote, FetchedValuesChangeOnlyOnTheMainThreadDuringAFrame) {
     EXPECT_FALSE(log.contains("Fetch completed successfully!"));
     step();
     EXPECT_TRUE(log.contains("RemoteConfig::Fetch completed successfully!"));
-    EXPECT_TRUE(log.contains("RemoteConfig::Remote data loaded and ready (last fetch time 2024-05-01 12:00:"));
+    EXPECT_TRUE(log.contains(
+        "RemoteConfig::Remote data loaded and ready (last fetch time 2024-05-01 12:00:"));
     EXPECT_DOUBLE_EQ(RemoteValues::Instance().ad_delay_seconds(), 60);
 }
 
