@@ -97,7 +97,10 @@ void Engine::bring_live(Node& node) {
         else refresh_component_activity(c);
         if (!keep) return;
     }
-    for (size_t i = 0; i < node.children_.size(); ++i) bring_live(*node.children_[i]);
+    std::vector<Handle<Node>> children;
+    for (const auto& c : node.children_) children.emplace_back(c.get());
+    for (Handle<Node>& h : children)
+        if (Node* c = h.get(); c && c->parent() == &node) bring_live(*c);
 }
 
 void Engine::activation_changed(Node& node) {
@@ -578,10 +581,15 @@ void Engine::activate_scene(std::unique_ptr<Scene> next) {
     scene_ = std::move(next);
     time_.scene_load_time = time_.time;
     scene_->live_ = true;
-    for (size_t i = 0; i < scene_->roots_.size(); ++i) {
-        Node& r = *scene_->roots_[i];
-        r.refresh_active(true);
-        bring_live(r);
+    // A snapshot: a root may move to the persistent scene (or new roots appear) while the
+    // others come alive.
+    std::vector<Handle<Node>> roots;
+    for (const auto& r : scene_->roots_) roots.emplace_back(r.get());
+    for (Handle<Node>& h : roots) {
+        if (Node* r = h.get()) {
+            r->refresh_active(true);
+            bring_live(*r);
+        }
     }
 }
 

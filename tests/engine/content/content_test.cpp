@@ -30,7 +30,13 @@ struct Walker : eng::Component {
     void on_create() override { ++created; }
 };
 
+// Makes its node persistent as soon as it is created, as app-wide managers do.
+struct GoPersistent : eng::Component {
+    void on_create() override { engine().make_persistent(node()); }
+};
+
 void register_types(eng::TypeRegistry& r) {
+    r.add<GoPersistent>("GoPersistent");
     r.add<Walker>("Walker")
         .field("hitPoints", &Walker::hitPoints)
         .field("speed", &Walker::speed)
@@ -111,6 +117,16 @@ TEST_F(ContentDir, SceneBuildsWithFieldsPrefabsOverridesAndResolvedReferences) {
     EXPECT_FALSE(deer->find_child("Head")->active_self());
     // A component reference to an inactive node's component still resolves.
     EXPECT_EQ(w->buddy.get(), deer->find_child("Head")->get_component<Walker>());
+}
+
+TEST_F(ContentDir, ARootGoingPersistentWhileTheSceneComesAliveSkipsNoOtherRoot) {
+    write("scenes/Bad.json", R"({"nodes": [{"name": "Manager", "components": [{"type": "GoPersistent"}]},
+        {"name": "First", "components": [{"type": "Walker"}]},
+        {"name": "Second", "components": [{"type": "Walker"}]}]})");
+    ASSERT_TRUE(engine.load_scene_now("Bad"));
+    EXPECT_EQ(engine.find("Manager")->scene(), &engine.persistent_scene());
+    EXPECT_EQ(engine.find("First")->get_component<Walker>()->created, 1);
+    EXPECT_EQ(engine.find("Second")->get_component<Walker>()->created, 1);
 }
 
 TEST_F(ContentDir, PrefabInstantiatesAtRunTimeWithCloneName) {
