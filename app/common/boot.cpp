@@ -19,6 +19,7 @@
 #include "game/frontend/register.h"
 #include "game/localization/register.h"
 #include "game/mission/register.h"
+#include "game/services/GameServices.h"
 #include "game/services/register.h"
 #include "game/targets/register.h"
 #include "game/weapon/register.h"
@@ -152,6 +153,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         std::filesystem::create_directories(game->data_dir, ec);
         log_open_file((game->data_dir / "sniper.log").string());
     }
+    // Ad network, analytics store and remote configuration, from settings.json "ads".
+    if (!install_game_services(engine, game->content->settings(), game->data_dir, error)) return nullptr;
     Constants::reset();
     return game;
 }

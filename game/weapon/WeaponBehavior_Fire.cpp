@@ -2,6 +2,7 @@
 // (FireOneShot) with one cast per pellet, the spread (SprayDirection) and the scheduled shot
 // sounds of automatic fire (PlayerAltAutoFireSources).
 #include "game/weapon/WeaponBehavior.h"
+#include "game/weapon/BulletMover.h"
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
@@ -23,6 +24,8 @@ void WeaponBehavior::Fire() {
     // One alive test for every way a shot is asked for (trigger, burst, release, strike and
     // the crosshair's auto-shoot), and no shot while the game stands still.
     if (!recordOk_ || !Alive() || game_time().time_scale <= 0 || Constants::gamePause) return;
+    // While the bullet camera rides the last shot, the mission is being decided: no new shot.
+    if (BulletMover::in_flight()) return;
 
     if (!meleeActive) {
         if (bulletsLeft <= 0 && doReload) return;

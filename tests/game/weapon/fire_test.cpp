@@ -1,5 +1,6 @@
 // Firing: fire modes against the shot clock, the stalled-clock fallback, pellets, dry fire,
 // and the refusals of a dead player or a paused game.
+#include "game/weapon/BulletMover.h"
 #include "tests/game/weapon/weapon_fixture.h"
 
 #include <cmath>
@@ -157,6 +158,22 @@ TEST_F(Fire, DeadPlayerNeitherFiresNorAutoShoots) {
     step_seconds(0.5);
     EXPECT_EQ(shots(), 0);
     EXPECT_FALSE(weapon()->shooting);
+}
+
+TEST_F(Fire, NoShotWhileTheBulletCameraRidesTheLastOne) {
+    build({[](WeaponBehavior&) {}});
+    settle();
+    eng::Node* b = engine.scene().create_node("Bullet");
+    auto* bullet = b->add_component<BulletMover>();
+    bullet->BulletFired(eng::Vec3(0, 0, 400));
+    ASSERT_TRUE(BulletMover::in_flight());
+    hold_fire(0.5);
+    EXPECT_EQ(shots(), 0);
+    engine.destroy(b);
+    step_seconds(0.1);
+    ASSERT_FALSE(BulletMover::in_flight());
+    hold_fire(0.5);
+    EXPECT_GE(shots(), 1);
 }
 
 TEST_F(Fire, AutoShootFiresOnFleshButNotWhilePaused) {
