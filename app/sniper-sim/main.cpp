@@ -1,12 +1,28 @@
 // sniper-sim: the game headless, frame by frame with a fixed step.
 //
 //   sniper-sim --scene NAME [--frames N] [--seed S] [--data-dir D]
+//   sniper-sim --mode M --level N [--weapon K] [--autoplay] [--seed S] [--data-dir D]
+//              [--frames N]                  (a mission, set up as the menu would)
+//   sniper-sim --mode M --all-levels [--autoplay] ...   (levels 0..last, one after another)
 //   sniper-sim --analytics [--data-dir D]     (prints the stored analytics events)
 //
-// Prints, as its last stdout line, one JSON object describing the run. Exit codes: 0 the run
-// ended normally, 1 it failed, 2 bad arguments.
+// A scene run prints, as its last stdout line, one JSON object describing the run. A mission
+// prints one JSON line per mission played (mode, level, result "complete" / "over" /
+// "timeout", kills, target, headshots, score, coins, unlocked, frames, sim_seconds,
+// wall_seconds). With `--autoplay` the bot plays through the input service; with
+// `--all-levels` it moves on by pressing the end dialog's Next (Restart after a loss is not
+// tried: the run moves to the next level as the menu would). Exit codes: 0 the run ended
+// normally / every mission played was completed, 1 a mission was lost or timed out or the run
+// failed, 2 bad arguments.
 #include "app/common/boot.h"
 #include "app/sniper-sim/analytics_dump.h"
+#include "app/sniper-sim/flow.h"
+#include "app/sniper-sim/bot.h"
+#include "game/mission/LevelBuilder.h"
+#include "game/mission/SceneUIManager.h"
+#include "game/mission/mission_start.h"
+#include "game/state/constants.h"
+#include "game/state/saved_prefs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,22 +30,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
+constexpr long kMissionFrames = 60L * 60 * 4; // 4 minutes of game time per mission at most
+constexpr long kLeaveFrames = 60L * 8;        // the end dialog's Next must land within this
 
 struct Args {
     std::string scene;
-    long frames = 600;
+    std::string mode;
+    std::optional<int> level;
+    int weapon = -1;
+    bool autoplay = false;
+    bool all_levels = false;
+    long frames = -1;
     uint64_t seed = 1;
     std::string data_dir;
 };
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "sniper-sim: %s (usage: sniper-sim --scene NAME [--frames N] [--seed S] [--data-dir D])\n",
+    std::fprintf(stderr,
+                 "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N | --all-levels) "
+                 "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
                  what.c_str());
     return 2;
 }
@@ -42,10 +68,134 @@ bool parse_number(std::string_view s, long& out) {
     return end && *end == '\0';
 }
 
+int run_scene(eng::Engine& engine, eng::ContentLibrary& content, const Args& args) {
+    std::string error;
+    if (content.scene_index(args.scene) < 0) return usage_error("unknown scene '" + args.scene + "'");
+    if (!engine.load_scene_now(args.scene, &error)) {
+        std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
+        return 1;
+    }
+    const long limit = args.frames < 0 ? 600 : args.frames;
+    const auto start = std::chrono::steady_clock::now();
+    long frames = 0;
+    for (; frames < limit && !engine.quit_requested(); ++frames) engine.frame(kStep);
+    engine.send_quit();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    nlohmann::json out = {
+        {"scene", engine.scene().name()}, {"frames", frames},  {"sim_seconds", engine.time().time},
+        {"wall_seconds", wall},           {"seed", args.seed},
+    };
+    std::cout << out.dump() << std::endl;
+    return 0;
+}
+
+struct MissionResult {
+    std::string result = "timeout";
+    bool ok = false;
+};
+
+// Plays the mission of the current scene until it ends (and, when `leave_by_next`, until the
+// bot's Next has loaded the next scene). Prints its JSON line.
+MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int level, bool leave_by_next,
+                           std::string error) {
+    const auto start = std::chrono::steady_clock::now();
+    const double sim_start = engine.time().time;
+    const long limit = args.frames < 0 ? kMissionFrames : args.frames;
+    MissionResult r;
+    long frames = 0;
+    int score = 0;
+    eng::Handle<SceneUIManager> screen;
+    bool seen_screen = false;
+    if (auto* builder = engine.find_component<LevelBuilder>(); builder && !builder->ok()) error = builder->error();
+    if (bot) bot->reset();
+    long ended_at = -1;
+    bool pressed_next = false;
+    for (; frames < limit + kLeaveFrames && !engine.quit_requested(); ++frames) {
+        if (!error.empty()) break;
+        if (!seen_screen && SceneUIManager::instance) {
+            screen = SceneUIManager::instance;
+            seen_screen = true;
+        }
+        SceneUIManager* s = screen.get();
+        if (seen_screen && !s) break; // the scene was replaced (Next)
+        if (!s && frames > 2) {
+            error = "the scene has no gameplay screen (SceneUIManager)";
+            break;
+        }
+        if (s && s->end_shown() && ended_at < 0) {
+            ended_at = frames;
+            r.result = s->outcome() == SceneUIManager::Outcome::Complete ? "complete" : "over";
+            r.ok = s->outcome() == SceneUIManager::Outcome::Complete;
+            score = s->totalscore;
+            if (!leave_by_next || !r.ok || !bot) break;
+        }
+        if (ended_at < 0 && frames >= limit) break;
+        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30) pressed_next = bot->press_ui(engine, "Next");
+        if (bot) bot->think(engine, kStep);
+        engine.frame(kStep);
+    }
+    if (leave_by_next && r.ok && screen) r.ok = false, error = "the Next button did not lead to the next level";
+
+    eng::Prefs& prefs = saved::game_prefs(engine);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    nlohmann::json out = {
+        {"mode", Constants::modeSelected},
+        {"level", level},
+        {"result", r.result},
+        {"kills", Constants::killCounter},
+        {"target", Constants::totalEnemies},
+        {"headshots", Constants::headShotCounter},
+        {"score", score},
+        {"coins", prefs.get_int(Constants::totalCoins, 0)},
+        {"unlocked", saved::read_unlock_counter(prefs)},
+        {"frames", frames},
+        {"sim_seconds", engine.time().time - sim_start},
+        {"wall_seconds", wall},
+        {"seed", args.seed},
+        {"shots", bot ? bot->shots() : 0},
+    };
+    if (!error.empty()) out["error"] = error;
+    std::cout << out.dump() << std::endl;
+    return r;
+}
+
+int run_missions(eng::Engine& engine, const Args& args) {
+    const int last = mission_start::last_level(args.mode);
+    if (last < 0) return usage_error("unknown mode '" + args.mode + "'");
+    const int first = args.all_levels ? 0 : *args.level;
+    const int end = args.all_levels ? last : first;
+    Bot bot(args.seed);
+    Bot* player = args.autoplay ? &bot : nullptr;
+    bool all_ok = true;
+    bool scene_loaded = false;
+    for (int level = first; level <= end; ++level) {
+        std::string error, scene;
+        // The first mission starts as the menu would start it; later ones arrive through the
+        // end dialog's Next when the previous one was won.
+        if (!scene_loaded) {
+            if (!mission_start::setup(engine, {.mode = args.mode, .level = level, .weapon = args.weapon}, scene, error))
+                return usage_error(error);
+            if (!engine.load_scene_now(scene, &error)) {
+                std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
+                return 1;
+            }
+        }
+        const bool by_next = args.all_levels && level < end;
+        MissionResult r = play_mission(engine, player, args, level, by_next, "");
+        all_ok = all_ok && r.ok;
+        // After Next the new scene is already live, set up by the game itself for the next level.
+        scene_loaded = by_next && r.ok && Constants::levelSelected == level + 1;
+        if (by_next && r.ok && !scene_loaded) all_ok = false;
+    }
+    engine.send_quit();
+    return all_ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (int code = 0; run_analytics_dump_if_asked(argc, argv, code)) return code;
+    if (int code = 0; run_flow_if_asked(argc, argv, code)) return code;
     Args args;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -58,6 +208,18 @@ int main(int argc, char** argv) {
         long n = 0;
         if (a == "--scene") {
             if (!value(args.scene)) return usage_error("--scene needs a name");
+        } else if (a == "--mode") {
+            if (!value(args.mode)) return usage_error("--mode needs Mountain, Desert or Zombie");
+        } else if (a == "--level") {
+            if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--level needs an index");
+            args.level = static_cast<int>(n);
+        } else if (a == "--weapon") {
+            if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--weapon needs an index");
+            args.weapon = static_cast<int>(n);
+        } else if (a == "--autoplay") {
+            args.autoplay = true;
+        } else if (a == "--all-levels") {
+            args.all_levels = true;
         } else if (a == "--frames") {
             if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--frames needs a count");
             args.frames = n;
@@ -70,7 +232,12 @@ int main(int argc, char** argv) {
             return usage_error("unknown argument '" + std::string(a) + "'");
         }
     }
-    if (args.scene.empty()) return usage_error("no scene given");
+    const bool mission = !args.mode.empty();
+    if (!mission && args.scene.empty()) return usage_error("no scene or mode given");
+    if (mission && !args.scene.empty()) return usage_error("--scene and --mode exclude each other");
+    if (mission && args.all_levels == args.level.has_value()) return usage_error("--mode needs --level N or --all-levels");
+    if (!mission && (args.autoplay || args.all_levels || args.level || args.weapon >= 0))
+        return usage_error("--level, --weapon, --autoplay and --all-levels need --mode");
 
     std::string error;
     auto game = eng::boot({.seed = args.seed, .data_dir = args.data_dir}, error);
@@ -78,26 +245,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
         return 1;
     }
-    eng::Engine& engine = *game->engine;
-    if (game->content->scene_index(args.scene) < 0) return usage_error("unknown scene '" + args.scene + "'");
-    if (!engine.load_scene_now(args.scene, &error)) {
-        std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
-        return 1;
-    }
-
-    const auto start = std::chrono::steady_clock::now();
-    long frames = 0;
-    for (; frames < args.frames && !engine.quit_requested(); ++frames) engine.frame(kStep);
-    engine.send_quit();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    nlohmann::json out = {
-        {"scene", engine.scene().name()},
-        {"frames", frames},
-        {"sim_seconds", engine.time().time},
-        {"wall_seconds", wall},
-        {"seed", args.seed},
-    };
-    std::cout << out.dump() << std::endl;
-    return 0;
+    if (!mission) return run_scene(*game->engine, *game->content, args);
+    return run_missions(*game->engine, args);
 }

@@ -255,7 +255,7 @@ void SceneUIManager::showRateUs() { show(rateUsDialogue, true); }
 void SceneUIManager::onNoClicked() { show(rateUsDialogue, false); }
 
 void SceneUIManager::RateUsClicked() {
-    screen_services::open_url("market://details?id=" + screen_services::hooks().package_id);
+    screen_services::open_url(engine(), "market://details?id=" + screen_services::package_id(engine()));
     show(rateUsDialogue, false);
 }
 
@@ -321,20 +321,18 @@ void SceneUIManager::GameOver() {
 }
 
 void SceneUIManager::play_end_sting(bool won) {
-    if (screen_services::has_sound_manager()) {
-        if (won) screen_services::hooks().play_level_complete();
-        else screen_services::hooks().play_level_fail();
-        return;
-    }
+    // A win plays the "level complete" sting, a loss the "level failed" one.
+    const bool played = won ? screen_services::play_level_complete() : screen_services::play_level_fail();
+    last_sting_ = won ? "levelCompleteSound" : "LevelFailSound";
+    if (played) return;
     // No sound manager in this scene: the screen plays the library's stings itself.
     if (!saved::sound_on(saved::game_prefs(engine()))) return;
     auto* audio = engine().service<eng::AudioService>();
     if (!audio) return;
-    eng::AudioClip clip = audio->clip(won ? "sting_win" : "sting_lose");
+    eng::AudioClip clip = audio->find_clip(won ? "sting_win" : "sting_lose");
     if (!clip) return;
     eng::SourceId s = audio->create_source({});
     audio->play_one_shot(s, clip);
-    last_sting_ = won ? "sting_win" : "sting_lose";
     audio->destroy_source(s);
 }
 

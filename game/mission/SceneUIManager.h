@@ -120,7 +120,7 @@ public:
     bool leaving() const { return leaving_; }
     // The scene a way out started loading ("" while none has).
     const std::string& loading_scene() const { return loaded_name_; }
-    // The library sting the screen played itself when no sound manager was there.
+    // Which sting the end sequence asked for: "levelCompleteSound" or "LevelFailSound".
     const std::string& last_sting() const { return last_sting_; }
 
     void on_create() override;

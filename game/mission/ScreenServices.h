@@ -1,28 +1,33 @@
 // ScreenServices: the gameplay screen's door to the app-wide managers (ads, music and
 // interface sounds, the mission voice player, the system browser).
 //
-// What it does: a set of optional functions the ads manager, the sound manager and the voice
-// player install when they are created (and clear when they go). The gameplay screen calls
-// through `screen_services::...`; an unset function is a quiet no-op, which is exactly the
-// "the manager may be missing" rule: a gameplay scene played without the menu (tests, the
-// simulator) has no ads and no music manager, and nothing breaks.
+// What it does: each call goes to the manager that owns it - `AdsHandler` `Instance` (banners,
+// interstitials, rewarded videos, `isGameStarted`), `RemoteValues` (the interstitial delay
+// rule), `SoundManager` `instance` (button sound, music, the end stings),
+// `SoundManagerTerrorist` `Instance` (the mission voice player), the platform (links) - and a
+// manager that is missing is a quiet no-op: a gameplay scene played without the menu (tests,
+// the simulator) has no ads manager, and nothing breaks.
 //
-// What it does not do: own any manager, or decide when to call them (SceneUIManager does).
+// Each call can be replaced by a hook (tests observe the screen through them; a port can route
+// a call elsewhere): a set hook is used instead of the manager.
 //
-// The two end stings are the sound manager's clips: `play_level_complete` plays its
-// `levelCompleteSound`, `play_level_fail` its `LevelFailSound`. Until a sound manager installs
-// them, the screen plays the sound library's "sting_win" / "sting_lose" itself.
-//
-//   screen_services::hooks().show_interstitial = [this] { ShowInterstitialAds(); };  // ads
-//   screen_services::show_interstitial();                                           // screen
+// The two end stings: `play_level_complete` plays the sound manager's `levelCompleteSound`,
+// `play_level_fail` its `LevelFailSound`. Without a sound manager the screen plays the sound
+// library's "sting_win" / "sting_lose" itself.
 //
 // Main thread only.
 #pragma once
 
+#include "engine/sdk/ad_network.h"
+
 #include <functional>
 #include <string>
 
-enum class BannerSize : int { Standard, MediumRectangle };
+namespace eng {
+class Engine;
+}
+
+using BannerSize = eng::BannerSize;
 
 namespace screen_services {
 
@@ -46,8 +51,6 @@ struct Hooks {
     std::function<void(bool)> play_sfx_sound;
     // Opens a link in the system browser or store app (platform); unset: logged only.
     std::function<void(const std::string&)> open_url;
-    // The app's package identifier, for the store page link.
-    std::string package_id = "com.studio.sniper";
 };
 
 Hooks& hooks();
@@ -63,8 +66,12 @@ void play_button_sound();
 void play_bg_sound();
 void stop_bg_music();
 void resume_bg_music();
-bool has_sound_manager(); // the sound manager installed its stings
+// Plays the sound manager's end sting; false when there is no sound manager.
+bool play_level_complete();
+bool play_level_fail();
 void play_sfx_sound(bool on);
-void open_url(const std::string& url);
+void open_url(eng::Engine& engine, const std::string& url);
+// settings.json "app"."package_id" (a fixed default when the content has none).
+std::string package_id(const eng::Engine& engine);
 
 } // namespace screen_services

@@ -1,5 +1,21 @@
 #include "game/mission/register.h"
 
+#include "game/mission/LevelBuilder.h"
+#include "game/mission/LevelHandler.h"
+#include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
+#include "game/mission/TargetDirectionIndicator.h"
+#include "game/mission/TargetRenderer.h"
+#include "game/mission/TriggerHandler.h"
 
-void register_mission_types(eng::TypeRegistry& reg) { SceneUIManager::register_type(reg); }
+void register_mission_types(eng::TypeRegistry& reg) {
+    SceneUIManager::register_type(reg);
+    LevelHandler::register_type(reg);
+    LevelBuilder::register_type(reg);
+    TriggerHandler::register_type(reg);
+    MonsterTrigger::register_type(reg);
+    EdgeClimbTriggerActivate::register_type(reg);
+    ItemPickup::register_type(reg);
+    TargetRenderer::register_type(reg);
+    TargetDirectionIndicator::register_type(reg);
+}

@@ -1,0 +1,249 @@
+#include "app/sniper-sim/bot.h"
+
+#include "engine/core/engine.h"
+#include "engine/input/input_service.h"
+#include "engine/physics/colliders.h"
+#include "engine/physics/physics_system.h"
+#include "engine/render/components.h"
+#include "engine/ui/ui_service.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr float kScopeBeyond = 30;      // metres: farther targets are shot through the scope
+constexpr float kScopeCloseUnder = 18;  // metres: nearer than this the scope comes down
+constexpr float kStrongZoomBeyond = 140; // metres: the zoom slider goes to its strongest
+constexpr float kAimGain = 0.55f;       // share of the aim error corrected per frame
+constexpr int kFireCooldownFrames = 40;
+constexpr int kSteadyFrames = 24;       // the weapon settles on the view before the shot
+constexpr float kTargetRadius = 0.28f;  // metres of the body the shot must stay within
+
+float yaw_of(eng::Vec3 f) { return glm::degrees(std::atan2(f.x, f.z)); }
+float pitch_of(eng::Vec3 f) { return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))); }
+
+eng::CapsuleCollider* body_of(const eng::Node* n) { return n ? n->get_component<eng::CapsuleCollider>() : nullptr; }
+
+bool alive(const eng::Node* n) {
+    const eng::CapsuleCollider* c = body_of(n);
+    return n && n->active_in_hierarchy() && !n->destroying() && c && c->enabled();
+}
+
+eng::Vec3 aim_point(const eng::Node* n) {
+    const eng::CapsuleCollider* c = body_of(n);
+    return c ? n->transform_point(c->center) : n->position() + eng::Vec3{0, 1, 0};
+}
+
+// Learns the signed degrees-per-pixel of one look axis from what the last motion did.
+void learn(float& gain, float sent, float observed) {
+    if (std::abs(sent) < 3) return;
+    const float g = observed / sent;
+    if (!std::isfinite(g) || std::abs(g) < 0.002f || std::abs(g) > 3) return;
+    if ((g > 0) != (gain > 0)) gain = g;
+    else gain = gain + (g - gain) * 0.3f;
+}
+
+} // namespace
+
+void Bot::reset() {
+    target_.reset();
+    last_camera_.reset();
+    sent_x_ = sent_y_ = 0;
+    steady_ = 0;
+    cooldown_ = 0;
+    scope_wait_ = 0;
+    zoomed_in_ = false;
+    shots_since_reload_ = 0;
+    since_shot_ = -1;
+}
+
+eng::Node* Bot::camera(eng::Engine& engine) const {
+    eng::Node* player = engine.find("FPS Player");
+    eng::Node* cam = player ? player->find_child("Look/Main Camera") : nullptr;
+    return cam && cam->active_in_hierarchy() ? cam : nullptr;
+}
+
+eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
+    eng::Node* best = nullptr;
+    float best_d = 1e9f;
+    auto* physics = engine.service<eng::PhysicsSystem>();
+    for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh")) {
+        if (!alive(n)) continue;
+        const eng::Vec3 p = aim_point(n);
+        const float d = glm::length(p - eye);
+        // Only what the eye can see: the first thing on the line is part of the animal.
+        if (physics) {
+            const eng::Vec3 dir = (p - eye) / std::max(d, 0.001f);
+            auto hit = physics->ray_cast(eye + dir * 1.0f, dir, d + 2, eng::kAllLayers, false);
+            if (hit && hit->collider && !hit->collider->node()->is_descendant_of(n)) continue;
+        }
+        if (d < best_d) {
+            best_d = d;
+            best = n;
+        }
+    }
+    return best;
+}
+
+bool Bot::press_ui(eng::Engine& engine, const std::string& name) {
+    auto* input = engine.service<eng::InputService>();
+    auto* ui = engine.service<eng::UiService>();
+    if (!input || !ui || ui_touch_ > 0) return false;
+    std::optional<eng::Vec2> p = ui->window_point_of(name);
+    if (!p) return false;
+    ++touch_id_;
+    input->touch(touch_id_, eng::TouchPhase::Began, p->x, p->y);
+    ui_touch_ = 2;
+    ui_touch_at_ = *p;
+    return true;
+}
+
+void Bot::think(eng::Engine& engine, double) {
+    auto* input = engine.service<eng::InputService>();
+    if (!input) return;
+
+    // Finish the taps of earlier frames.
+    if (fire_hold_ > 0 && --fire_hold_ == 0) input->mouse_button(0, false);
+    if (scope_tap_ > 0 && --scope_tap_ == 0) input->mouse_button(1, false);
+    if (reload_tap_ > 0 && --reload_tap_ == 0) input->key("r", false);
+    if (ui_touch_ > 0 && --ui_touch_ == 0) input->touch(touch_id_, eng::TouchPhase::Ended, ui_touch_at_.x, ui_touch_at_.y);
+    if (zoom_touch_ > 0) {
+        --zoom_touch_;
+        if (zoom_touch_ == 1) input->touch(touch_id_, eng::TouchPhase::Moved, zoom_at_.x, zoom_at_.y - 150);
+        if (zoom_touch_ == 0) input->touch(touch_id_, eng::TouchPhase::Ended, zoom_at_.x, zoom_at_.y - 150);
+    }
+    if (cooldown_ > 0) --cooldown_;
+    if (scope_wait_ > 0) --scope_wait_;
+
+    eng::Node* cam = camera(engine);
+    if (!cam) {
+        input->mouse_move(mouse_x_, mouse_y_, 0, 0);
+        sent_x_ = sent_y_ = 0;
+        return;
+    }
+    const eng::Vec3 eye = cam->position();
+    const eng::Vec3 f = cam->forward();
+    const float yaw = yaw_of(f), pitch = pitch_of(f);
+    if (last_camera_.get() == cam) {
+        // A jump upward that the bot's own motion does not explain, shortly after a shot, is
+        // the weapon's kick; the kick is applied before the bullet leaves, so the bot learns
+        // it and holds that much lower.
+        const float unexplained = (pitch - last_pitch_) - gain_y_ * sent_y_;
+        if (since_shot_ >= 0 && since_shot_ < 20 && unexplained > 0.4f) {
+            kick_ = kick_seen_ ? kick_ + (unexplained - kick_) * 0.3f : unexplained;
+            kick_seen_ = true;
+            since_shot_ = -1;
+        } else {
+            learn(gain_x_, sent_x_, eng::delta_angle(last_yaw_, yaw));
+            learn(gain_y_, sent_y_, pitch - last_pitch_);
+        }
+    }
+    if (since_shot_ >= 0) ++since_shot_;
+    last_camera_ = cam;
+    last_yaw_ = yaw;
+    last_pitch_ = pitch;
+
+    if (!alive(target_.get())) {
+        target_ = pick_target(engine, eye);
+        steady_ = 0;
+    }
+    eng::Node* t = target_.get();
+    if (!t) {
+        input->mouse_move(mouse_x_, mouse_y_, 0, 0);
+        sent_x_ = sent_y_ = 0;
+        return;
+    }
+
+    const eng::Vec3 aim = aim_point(t);
+    const eng::Vec3 to = aim - eye;
+    const float dist = glm::length(to);
+    const eng::Vec3 dir = to / std::max(dist, 0.001f);
+    const float err_yaw = eng::delta_angle(yaw, yaw_of(dir));
+    const float err_pitch = pitch_of(dir) - kick_ - pitch;
+
+    float dx = std::clamp(kAimGain * err_yaw / gain_x_, -400.0f, 400.0f);
+    float dy = std::clamp(kAimGain * err_pitch / gain_y_, -400.0f, 400.0f);
+    input->mouse_move(mouse_x_, mouse_y_, dx, dy);
+    sent_x_ = dx;
+    sent_y_ = dy;
+
+    // Scoped when the scope picture is on screen, as a player sees it.
+    eng::Node* player = engine.find("FPS Player");
+    eng::Node* scope = player ? player->find_child("HUD/Scope") : nullptr;
+    eng::Node* slider = engine.find("Zoom Slider");
+    const bool scoped = (scope && scope->active_in_hierarchy()) || (slider && slider->active_in_hierarchy());
+    const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);
+
+    // Scope up for distant targets, down for close ones; a tap toggles it.
+    if (scope_wait_ == 0 && scope_tap_ == 0 && err < 8) {
+        if ((dist > kScopeBeyond && !scoped) || (dist < kScopeCloseUnder && scoped)) {
+            input->mouse_button(1, true);
+            scope_tap_ = 2;
+            scope_wait_ = 30;
+            zoomed_in_ = false;
+        }
+    }
+    if (!scoped) zoomed_in_ = false;
+    // The zoom slider to its strongest for far targets (a drag toward its top).
+    if (scoped && !zoomed_in_ && dist > kStrongZoomBeyond && zoom_touch_ == 0 && ui_touch_ == 0) {
+        if (auto* ui = engine.service<eng::UiService>()) {
+            if (std::optional<eng::Vec2> p = ui->window_point_of("Zoom Slider")) {
+                ++touch_id_;
+                zoom_at_ = *p;
+                input->touch(touch_id_, eng::TouchPhase::Began, p->x, p->y);
+                zoom_touch_ = 2;
+            }
+        }
+        zoomed_in_ = true;
+    }
+
+    if (std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 30 == 0 || debug_tick_ < 6))
+        std::fprintf(stderr, "bot: target %s d=%.1f err=%.3f (%.3f, %.3f) gain=(%.4f, %.4f) scoped=%d cam=(%.1f %.1f %.1f)\n",
+                     t->name().c_str(), dist, err, err_yaw, err_pitch, gain_x_, gain_y_, scoped ? 1 : 0,
+                     eye.x, eye.y, eye.z);
+    if (std::getenv("SNIPER_BOT_DEBUG") && debug_tick_ < 6)
+        std::fprintf(stderr, "     yaw %.2f pitch %.2f aim %.1f %.1f %.1f dx %.1f dy %.1f\n", yaw, pitch, aim.x, aim.y, aim.z, dx, dy);
+    const float tolerance = std::max(0.015f, 0.4f * glm::degrees(std::atan(kTargetRadius / std::max(dist, 1.0f))));
+    steady_ = err < tolerance ? steady_ + 1 : 0;
+    const bool ready_scope = dist <= kScopeBeyond || scoped;
+    if (steady_ >= kSteadyFrames && cooldown_ == 0 && fire_hold_ == 0 && ready_scope && scope_wait_ < 20) {
+        input->mouse_button(0, true);
+        if (std::getenv("SNIPER_BOT_DEBUG"))
+            if (auto* ph = engine.service<eng::PhysicsSystem>()) {
+                auto hit = ph->ray_cast(eye, f, 1000);
+                std::fprintf(stderr, "bot: fire at %s d=%.1f: ray hits %s\n", t->name().c_str(), dist,
+                             hit && hit->collider ? hit->collider->node()->path().c_str() : "nothing");
+                engine.for_each_node(false, [&](const eng::Node& n) {
+                    for (const auto& c : n.components()) {
+                        const eng::TypeInfo* ti = c->type_info();
+                        if (!ti || ti->name != "WeaponBehavior") continue;
+                        std::string line = n.path() + ":";
+                        for (const char* fn : {"bulletsLeft", "canShoot", "haveWeapon", "semiAuto", "fireRate"}) {
+                            const eng::FieldInfo* fi = ti->field(fn);
+                            if (!fi) continue;
+                            void* a = fi->address(c.get());
+                            if (fi->type == eng::FieldType::Int) line += std::string(" ") + fn + "=" + std::to_string(*static_cast<int*>(a));
+                            if (fi->type == eng::FieldType::Bool) line += std::string(" ") + fn + "=" + std::to_string(*static_cast<bool*>(a));
+                            if (fi->type == eng::FieldType::Float) line += std::string(" ") + fn + "=" + std::to_string(*static_cast<float*>(a));
+                        }
+                        const eng::Vec3 wf = n.forward();
+                        std::fprintf(stderr, "   %s wfwd=(%.4f %.4f %.4f) cfwd=(%.4f %.4f %.4f)\n", line.c_str(), wf.x, wf.y, wf.z, f.x, f.y, f.z);
+                    }
+                    return true;
+                });
+            }
+        fire_hold_ = 2;
+        since_shot_ = 0;
+        cooldown_ = kFireCooldownFrames;
+        ++shots_;
+        ++shots_since_reload_;
+    } else if (err > 10 && shots_since_reload_ >= 3 && reload_tap_ == 0) {
+        // Turning toward the next target: a good moment to top the magazine up.
+        input->key("r", true);
+        reload_tap_ = 2;
+        shots_since_reload_ = 0;
+    }
+}

@@ -1,0 +1,69 @@
+// Bot: plays a mission through the input service as a player would.
+//
+// What it does: every frame, before the engine runs it, the bot looks at the scene the way a
+// player looks at the screen - where its camera points, which animals still stand (their
+// body colliders are on), how far they are - picks the nearest living target, and answers
+// with input only: mouse motion to turn the view (a feedback loop that learns how far a pixel
+// of motion turns the view), the scope control to raise the scope for distant targets, a touch
+// on the zoom slider for the strongest magnification on far ones, the fire control once the
+// aim is steady on the target, the reload key between targets, and touches on the end
+// dialog's buttons. It never calls the game's code.
+//
+// What it does not do: decide when a mission is over (the simulator reads the screen for that).
+#pragma once
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+#include <cstdint>
+#include <string>
+
+namespace eng {
+class Engine;
+class Node;
+} // namespace eng
+
+class Bot {
+public:
+    explicit Bot(uint64_t seed) : seed_(seed) {}
+
+    // Reads the scene and feeds this frame's input; call before Engine::frame.
+    void think(eng::Engine& engine, double dt);
+    // A touch (press and release over two frames) on the UI node named `name`; false when no
+    // such node is on screen.
+    bool press_ui(eng::Engine& engine, const std::string& name);
+    // Forgets what it learned about the previous scene (a new mission).
+    void reset();
+
+    int shots() const { return shots_; }
+
+private:
+    eng::Node* camera(eng::Engine& engine) const;
+    eng::Node* pick_target(eng::Engine& engine, eng::Vec3 eye) const;
+
+    uint64_t seed_;
+    eng::Handle<eng::Node> target_;
+    eng::Handle<eng::Node> last_camera_;
+    float last_yaw_ = 0, last_pitch_ = 0;
+    float sent_x_ = 0, sent_y_ = 0;
+    float gain_x_ = 0.1f, gain_y_ = -0.1f; // degrees of view per pixel of mouse motion (learned)
+    int steady_ = 0;
+    float kick_ = 0;       // degrees the view jumps up as a shot leaves (learned)
+    bool kick_seen_ = false;
+    int since_shot_ = -1;
+    int fire_hold_ = 0;
+    int cooldown_ = 0;
+    int scope_tap_ = 0;
+    int scope_wait_ = 0;
+    int zoom_touch_ = 0;
+    bool zoomed_in_ = false;
+    int shots_ = 0;
+    int debug_tick_ = 0;
+    int shots_since_reload_ = 0;
+    int reload_tap_ = 0;
+    int ui_touch_ = 0;
+    long long touch_id_ = 100;
+    eng::Vec2 ui_touch_at_{0};
+    eng::Vec2 zoom_at_{0};
+    float mouse_x_ = 640, mouse_y_ = 360;
+};

@@ -1,0 +1,249 @@
+#!/usr/bin/env python3
+"""Writes the mission prefabs (gameplay HUD with its dialogs, pine tree, rock) and the
+"Mountain" gameplay scene content/scenes/GamePlay.json. Deterministic; run it after a change."""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENES = os.path.join(HERE, "..", "..", "scenes")
+
+WHITE = "#ffffffff"
+PANEL = "#141a20e6"
+ACCENT = "#f0b429ff"
+
+
+def rect(amin, amax=None, pivot=None, pos=(0, 0), size=(0, 0)):
+    r = {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
+         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    if pivot:
+        r["pivot"] = list(pivot)
+    return r
+
+
+def text(s, size=24, bold=True, align="MiddleCenter", color=WHITE):
+    return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "alignment": align, "color": color}
+
+
+def label(name, s, amin, pos, size, font=24, align="MiddleCenter", color=WHITE, amax=None, pivot=None):
+    return {"name": name, "components": [rect(amin, amax, pivot, pos, size), text(s, font, True, align, color)]}
+
+
+def button(name, caption, amin, pos, size=(220, 64), color="#2d6cdfff", call=None):
+    """A rounded button that tells the gameplay screen it was pressed (its name is the action)."""
+    call = call or {"component": "SceneUIManager", "operation": "ButtonPressed", "argKind": "Self"}
+    c = {"type": "UiCall", "event": "Click", "target": "."}
+    c.update(call)
+    return {"name": name, "components": [rect(amin, None, None, pos, size),
+                                         {"type": "Image", "color": color, "cornerRadius": 14},
+                                         {"type": "Button"}, c],
+            "children": [label("Label", caption, (0, 0), (0, 0), (0, 0), 26, amax=(1, 1))]}
+
+
+def dialog(name, title, children, active=False, size=(640, 420)):
+    return {"name": name, "active": active,
+            "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": "#00000099"}],
+            "children": [{"name": "Panel", "components": [rect((0.5, 0.5), None, None, (0, 0), size),
+                                                          {"type": "Image", "color": PANEL, "cornerRadius": 18}],
+                          "children": [label("Title", title, (0.5, 1), (0, -48), (600, 60), 40, color=ACCENT)]
+                          + children}]}
+
+
+def hud():
+    c = (0.5, 0.5)
+    complete = dialog("Game Complete Dialogue", "MISSION COMPLETE", [
+        label("Kills", "Kills", c, (-120, 90), (200, 40), 26, "MiddleLeft"),
+        label("Kills Value", "", c, (90, 90), (220, 40), 26, "MiddleLeft"),
+        label("Headshots", "Headshots", c, (-120, 40), (200, 40), 26, "MiddleLeft"),
+        label("Headshots Value", "", c, (90, 40), (220, 40), 26, "MiddleLeft"),
+        label("Score", "Score", c, (-120, -10), (200, 40), 30, "MiddleLeft", ACCENT),
+        label("Score Value", "", c, (90, -10), (220, 40), 30, "MiddleLeft", ACCENT),
+        button("Home", "HOME", c, (-210, -140), (180, 64), "#55606bff"),
+        button("Restart", "RESTART", c, (0, -140), (180, 64), "#55606bff"),
+        button("Next", "NEXT", c, (210, -140), (180, 64), "#2f9e44ff"),
+    ], size=(680, 440))
+    over = dialog("Game Over Dialogue", "MISSION FAILED", [
+        label("Hint", "The wild got you this time.", c, (0, 30), (560, 40), 24),
+        button("Home", "HOME", c, (-130, -120), (200, 64), "#55606bff"),
+        button("Restart", "RESTART", c, (130, -120), (200, 64), "#c92a2aff"),
+    ])
+    pause = dialog("Pause Dialogue", "PAUSED", [
+        button("Resume", "RESUME", c, (0, 50), (300, 64), "#2f9e44ff"),
+        button("Restart", "RESTART", c, (0, -30), (300, 64), "#55606bff"),
+        button("Home", "HOME", c, (0, -110), (300, 64), "#55606bff"),
+    ])
+    objective = dialog("Objective Dialogue", "OBJECTIVE", [
+        label("Text", "Hunt the marked animals from your sniper post.", c, (0, 20), (560, 80), 24),
+        button("Ok", "OK", c, (0, -120), (200, 64), "#2f9e44ff"),
+    ])
+    rate = dialog("Rate Us Dialogue", "ENJOYING THE HUNT?", [
+        label("Text", "Rate us on the store!", c, (0, 20), (560, 60), 26),
+        button("Rate", "RATE", c, (130, -120), (200, 64), "#2f9e44ff",
+               {"component": "SceneUIManager", "operation": "RateUsClicked", "argKind": "None"}),
+        button("No", "NO THANKS", c, (-130, -120), (200, 64), "#55606bff",
+               {"component": "SceneUIManager", "operation": "onNoClicked", "argKind": "None"}),
+    ])
+    rewarded = dialog("Rewarded Video Dialogue", "FREE COINS", [
+        label("Text", "Watch a short video for a reward.", c, (0, 20), (560, 60), 24),
+        button("Watch", "WATCH", c, (130, -120), (200, 64), "#2f9e44ff",
+               {"component": "SceneUIManager", "operation": "ShowRewardVideo", "argKind": "None"}),
+        button("Close", "CLOSE", c, (-130, -120), (200, 64), "#55606bff",
+               {"component": "SceneUIManager", "operation": "ShowRewardedVideoDialogue", "argKind": "Int",
+                "intArg": 0}),
+    ])
+    zoom = {"name": "Zoom Slider", "active": False,
+            "components": [rect((1, 0.5), None, (1, 0.5), (-40, 40), (44, 320)),
+                           {"type": "Image", "color": "#00000080", "cornerRadius": 22},
+                           {"type": "Slider", "direction": "TopToBottom", "fillRect": "Zoom Slider/Fill",
+                            "handleRect": "Zoom Slider/Handle", "minValue": 5, "maxValue": 20, "value": 20},
+                           {"type": "ZoomSliderManager", "sd": "Zoom Slider"},
+                           {"type": "UiCall", "event": "ValueChanged", "target": "Zoom Slider",
+                            "component": "ZoomSliderManager", "operation": "OnZoomValueChange", "argKind": "None"}],
+            "children": [{"name": "Fill", "components": [rect((0, 0), (1, 1)),
+                                                          {"type": "Image", "color": "#f0b42966", "cornerRadius": 22,
+                                                           "raycastTarget": False}]},
+                         {"name": "Handle", "components": [rect((0.5, 0.5), None, None, (0, 0), (60, 60)),
+                                                            {"type": "Image", "color": ACCENT, "cornerRadius": 30}]}]}
+    root = {
+        "comment": "Gameplay screen: kill counter, pause, zoom slider, HUD feedback and the end dialogs "
+                   "(written by generate.py).",
+        "name": "Gameplay HUD",
+        "components": [
+            {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 5},
+            {"type": "SceneUIManager",
+             "killCounterText": "Kill Counter/Value",
+             "zoomSlider": "Zoom Slider", "zoomImage": "Zoom Marks",
+             "pauseDialogue": "Pause Dialogue", "gameOverDialogue": "Game Over Dialogue",
+             "gameCompleteDialogue": "Game Complete Dialogue", "objectiveDialogue": "Objective Dialogue",
+             "rewardedVidepDialogue": "Rewarded Video Dialogue", "rateUsDialogue": "Rate Us Dialogue",
+             "taskMessagePanel": "Task Panel", "taskMessage": "Task Panel/Message",
+             "objectiveText": "Objective", "headshotImage": "Headshot",
+             "totalKillText": "Game Complete Dialogue/Panel/Kills Value",
+             "totalHeadShotsText": "Game Complete Dialogue/Panel/Headshots Value",
+             "totalScoreText": "Game Complete Dialogue/Panel/Score Value",
+             "loading": "Loading", "minimapCanvas": "Minimap", "tipsText": "Loading/Tip",
+             "tips": ["Take head shots to earn maximum coins...",
+                      "Buy high specs weapons to save yourself...",
+                      "Use special glasses to see hidden enemies..."]},
+        ],
+        "children": [
+            {"name": "Kill Counter", "components": [rect((0.5, 1), None, (0.5, 1), (0, -14), (220, 56)),
+                                                    {"type": "Image", "color": "#00000080", "cornerRadius": 14}],
+             "children": [label("Value", "0/0", (0, 0), (0, 0), (0, 0), 32, amax=(1, 1))]},
+            button("Pause", "II", (1, 1), (-60, -48), (72, 72), "#00000080"),
+            button("Scope Sensitivity", "AIM", (1, 1), (-150, -48), (84, 72), "#00000080",
+                   {"component": "SceneUIManager", "operation": "OnScopeSensitivityCall", "argKind": "None"}),
+            {"name": "Glasses", "components": [rect((1, 1), None, None, (-250, -48), (84, 72)),
+                                               {"type": "Image", "color": "#00000080", "cornerRadius": 14},
+                                               {"type": "HoldButton"},
+                                               {"type": "UiCall", "event": "Press", "target": ".",
+                                                "component": "SceneUIManager", "operation": "TransParent",
+                                                "argKind": "Value"},
+                                               {"type": "UiCall", "event": "Release", "target": ".",
+                                                "component": "SceneUIManager", "operation": "TransParent",
+                                                "argKind": "Value"}],
+             "children": [label("Label", "SEE", (0, 0), (0, 0), (0, 0), 22, amax=(1, 1))]},
+            {"name": "Minimap", "components": [rect((0, 1), None, (0, 1), (24, -70), (170, 170)),
+                                               {"type": "Image", "color": "#1b3a2a99", "cornerRadius": 85,
+                                                "raycastTarget": False}]},
+            label("Objective", "Hunt the animals from your post", (0.5, 1), (0, -90), (800, 44), 28, color=ACCENT),
+            {"name": "Zoom Marks", "active": False,
+             "components": [rect((0.5, 0.5), None, None, (0, 0), (2, 300)),
+                            {"type": "Image", "color": "#f0b42999", "raycastTarget": False}]},
+            zoom,
+            {"name": "Task Panel", "active": False,
+             "components": [rect((0.5, 0.5), None, None, (0, 160), (560, 70)),
+                            {"type": "Image", "color": PANEL, "cornerRadius": 14}],
+             "children": [label("Message", "", (0, 0), (0, 0), (0, 0), 30, amax=(1, 1))]},
+            {"name": "Headshot", "active": False,
+             "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
+                            {"type": "Image", "color": "#c92a2acc", "cornerRadius": 16}],
+             "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
+            objective, pause, over, complete, rate, rewarded,
+            {"name": "Loading", "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": "#0b0f14ff"}],
+             "children": [label("Title", "LOADING...", (0.5, 0.5), (0, 30), (600, 60), 44, color=ACCENT),
+                          label("Tip", "", (0.5, 0.5), (0, -40), (900, 50), 24)]},
+        ],
+    }
+    return root
+
+
+def pine():
+    parts = [{"name": "Trunk", "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "radius": 0.35,
+                                               "height": 3, "center": [0, 1.5, 0], "segments": 6,
+                                               "color": "#5b3b24ff"}]}]
+    for i, (y, r, h) in enumerate([(2.2, 2.6, 4.0), (4.2, 2.0, 3.4), (6.0, 1.4, 2.8)]):
+        parts.append({"name": "Crown %d" % (i + 1),
+                      "components": [{"type": "MeshRenderer", "mesh": "Cone", "radius": r, "height": h,
+                                      "center": [0, y + h / 2, 0], "segments": 7,
+                                      "color": ["#2f6b3aff", "#2a6135ff", "#25582fff"][i]}]})
+    return {"comment": "Pine tree: a trunk and three stacked cones.", "name": "PineTree", "children": parts}
+
+
+def rock():
+    return {"comment": "Rock: two flattened boulders.", "name": "Rock",
+            "children": [{"name": "Boulder", "scale": [1.6, 0.9, 1.2],
+                          "components": [{"type": "MeshRenderer", "mesh": "Sphere", "radius": 1, "rings": 4,
+                                          "segments": 6, "color": "#7b7d80ff"}]},
+                         {"name": "Chip", "position": [1.2, -0.2, 0.5], "scale": [0.8, 0.6, 0.7],
+                          "components": [{"type": "MeshRenderer", "mesh": "Sphere", "radius": 1, "rings": 3,
+                                          "segments": 5, "color": "#6c6e70ff"}]}]}
+
+
+TERRAIN = {"cells": 128, "size": 1400, "height": 70, "seed": 7, "octaves": 5, "feature_size": 300,
+           "flatten_radius": 0}
+
+
+def scene():
+    terrain_look = dict(TERRAIN)
+    terrain_look.update({"colors": ["#7fa35aff", "#5c8a45ff", "#8a8580ff", "#f4f6f8ff"],
+                         "color_heights": [0.35, 0.62, 0.85, 1.0], "steep_color": "#77716aff",
+                         "steep_degrees": 34})
+    return {"comment": "Mountain mode: a valley at day with a sniper post per level; the level builder makes the "
+                       "chosen level's animals from content/levels/mountain.json (written by "
+                       "prefabs/mission/generate.py).",
+            "nodes": [
+                {"name": "Game State", "components": [{"type": "Constants"}]},
+                {"name": "Environment", "components": [{"type": "SceneEnvironment", "sky": "Day", "fog": True,
+                                                        "fog_start": 200, "fog_end": 950, "shadows": True,
+                                                        "shadow_distance": 120}]},
+                {"name": "Sun", "rotation": [50, -40, 0],
+                 "components": [{"type": "Light", "light_type": "Directional", "intensity": 1.1, "shadows": True,
+                                 "color": "#fff2d1ff"}]},
+                {"name": "Terrain", "components": [dict({"type": "Terrain"}, **terrain_look),
+                                                   dict({"type": "TerrainCollider"}, **TERRAIN)]},
+                {"name": "River", "position": [0, 9, 0],
+                 "components": [{"type": "Water", "size": 1400, "shallow_color": "#4f9fb8cc",
+                                 "deep_color": "#1d4f6bee", "wave_height": 0.15}]},
+                {"name": "Pines", "components": [{"type": "Scatter", "terrain": "Terrain", "prefab": "mission/PineTree",
+                                                  "count": 900, "seed": 11, "min_radius": 30, "max_radius": 680,
+                                                  "min_scale": 0.8, "max_scale": 1.7, "max_slope": 30,
+                                                  "min_height": 0.18, "max_height": 0.7, "sink": 0.3,
+                                                  "random_yaw": True}]},
+                {"name": "Rocks", "components": [{"type": "Scatter", "terrain": "Terrain", "prefab": "mission/Rock",
+                                                  "count": 400, "seed": 23, "min_radius": 20, "max_radius": 690,
+                                                  "min_scale": 0.6, "max_scale": 2.8, "max_slope": 60,
+                                                  "min_height": 0.1, "max_height": 0.95, "sink": 0.4,
+                                                  "random_yaw": True}]},
+                {"name": "Level", "components": [
+                    {"type": "LevelHandler", "fpsPlayer": "FPS Player"},
+                    {"type": "LevelBuilder", "levelsFile": "levels/mountain.json", "terrain": "Terrain",
+                     "levelHandler": "Level", "environment": "Environment", "groupsRoot": "Level",
+                     "player": "FPS Player", "postHeight": 14}]},
+                {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0]},
+                {"prefab": "mission/GameplayHud", "name": "Gameplay HUD",
+                 "overrides": {"": {"SceneUIManager": {"playerUi": "FPS Player/HUD",
+                                                       "joystickObj": "FPS Player/HUD/Move Stick"}}}},
+            ]}
+
+
+def write(path, doc):
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write(os.path.join(HERE, "GameplayHud.json"), hud())
+    write(os.path.join(HERE, "PineTree.json"), pine())
+    write(os.path.join(HERE, "Rock.json"), rock())
+    write(os.path.join(SCENES, "GamePlay.json"), scene())

@@ -1,0 +1,374 @@
+#include "game/mission/LevelBuilder.h"
+
+#include "engine/anim/animation.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components.h"
+#include "engine/sdk/path_follower.h"
+#include "game/mission/LevelHandler.h"
+#include "game/state/constants.h"
+#include "game/targets/AnimalAttack.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr float kChestHeight = 0.9f;   // metres above the ground an animal is aimed at
+constexpr float kSightClearance = 0.4f; // metres the ground must stay under a sight line
+constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
+
+eng::Vec3 xz(const nlohmann::json& a) {
+    return {a.at(0).get<float>(), 0.0f, a.at(1).get<float>()};
+}
+
+bool is_pair(const nlohmann::json& a) { return a.is_array() && a.size() >= 2 && a[0].is_number() && a[1].is_number(); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// the table
+
+bool LevelBuilder::parse_levels(const std::string& text, const std::string& file, std::vector<LevelSpec>& out,
+                                std::string& error) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = file + ": not valid JSON";
+        return false;
+    }
+    if (!doc.contains("levels") || !doc["levels"].is_array()) {
+        error = file + ": needs a \"levels\" array";
+        return false;
+    }
+    out.clear();
+    int index = 0;
+    for (const nlohmann::json& l : doc["levels"]) {
+        const std::string where = file + ": levels[" + std::to_string(index) + "]";
+        if (!l.is_object() || !l.contains("kills") || !l["kills"].is_number_integer() || l["kills"].get<int>() < 1) {
+            error = where + ": \"kills\" must be a whole number of at least 1";
+            return false;
+        }
+        if (!l.contains("start") || !l["start"].is_array() || l["start"].size() != 3 || !is_pair(l["start"]) ||
+            !l["start"][2].is_number()) {
+            error = where + ": \"start\" must be [x, z, yaw]";
+            return false;
+        }
+        LevelSpec spec;
+        spec.kills = l["kills"].get<int>();
+        spec.start = xz(l["start"]);
+        spec.startYaw = l["start"][2].get<float>();
+        spec.light = l.value("light", std::string("day"));
+        if (spec.light != "day" && spec.light != "afternoon" && spec.light != "dusk") {
+            error = where + ": \"light\" must be day, afternoon or dusk";
+            return false;
+        }
+        if (l.contains("fog")) {
+            const nlohmann::json& f = l["fog"];
+            if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number() || f[0] >= f[1]) {
+                error = where + ": \"fog\" must be [start, end] metres with start < end";
+                return false;
+            }
+            spec.fogStart = f[0].get<float>();
+            spec.fogEnd = f[1].get<float>();
+        }
+        if (l.contains("wind")) {
+            if (!is_pair(l["wind"])) {
+                error = where + ": \"wind\" must be [x, z] metres per second";
+                return false;
+            }
+            spec.wind = xz(l["wind"]);
+        }
+        if (!l.contains("animals") || !l["animals"].is_array()) {
+            error = where + ": needs an \"animals\" array";
+            return false;
+        }
+        int a_index = 0;
+        for (const nlohmann::json& a : l["animals"]) {
+            const std::string aw = where + ".animals[" + std::to_string(a_index++) + "]";
+            if (!a.is_object() || !a.contains("kind") || !a["kind"].is_string() || !a.contains("at") ||
+                !is_pair(a["at"])) {
+                error = aw + ": needs \"kind\" (a prefab name) and \"at\" [x, z]";
+                return false;
+            }
+            LevelAnimal animal;
+            animal.kind = a["kind"].get<std::string>();
+            animal.at = xz(a["at"]);
+            animal.yaw = a.value("yaw", 0.0f);
+            animal.behaviour = a.value("behaviour", std::string("stand"));
+            if (animal.behaviour != "stand" && animal.behaviour != "graze" && animal.behaviour != "flee" &&
+                animal.behaviour != "charge") {
+                error = aw + ": \"behaviour\" must be stand, graze, flee or charge";
+                return false;
+            }
+            animal.delay = a.value("delay", 0.0f);
+            if (a.contains("path")) {
+                if (!a["path"].is_array()) {
+                    error = aw + ": \"path\" must be a list of [x, z]";
+                    return false;
+                }
+                for (const nlohmann::json& p : a["path"]) {
+                    if (!is_pair(p)) {
+                        error = aw + ": \"path\" must be a list of [x, z]";
+                        return false;
+                    }
+                    animal.path.push_back(xz(p));
+                }
+            }
+            if (animal.behaviour == "flee" && animal.path.size() < 1) {
+                error = aw + ": a fleeing animal needs a \"path\"";
+                return false;
+            }
+            spec.animals.push_back(std::move(animal));
+        }
+        out.push_back(std::move(spec));
+        ++index;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// scene load: read and check everything before the mission starts
+
+bool LevelBuilder::fail(const std::string& what) {
+    ok_ = false;
+    error_ = "LevelBuilder '" + node()->path() + "': " + what;
+    eng::log_error(error_);
+    return false;
+}
+
+void LevelBuilder::on_create() {
+    ok_ = false;
+    if (!terrain) { fail("no terrain set"); return; }
+    if (!levelHandler) { fail("no levelHandler set"); return; }
+    if (!groupsRoot) { fail("no groupsRoot set"); return; }
+
+    auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
+    if (!library) { fail("the level table needs the content library"); return; }
+    const std::filesystem::path path = library->root() / levelsFile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) { fail("cannot read the level table " + path.string()); return; }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parse_levels(text.str(), levelsFile, levels_, error)) { fail(error); return; }
+
+    const int level = Constants::levelSelected;
+    if (level < 0 || level >= static_cast<int>(levels_.size())) {
+        fail("no level group for level index " + std::to_string(level) + " (" + levelsFile + " has " +
+             std::to_string(levels_.size()) + " levels)");
+        return;
+    }
+    const LevelSpec& spec = levels_[static_cast<size_t>(level)];
+    if (static_cast<int>(spec.animals.size()) < spec.kills) {
+        fail("level index " + std::to_string(level) + " asks for " + std::to_string(spec.kills) + " kills but its group has " +
+             std::to_string(spec.animals.size()) + " animals");
+        return;
+    }
+
+    // One start point per level, on its sniper post.
+    LevelHandler* handler = levelHandler.get();
+    if (handler->playerPositions.empty()) {
+        eng::Node* points = engine().scene().create_node("Start Points", groupsRoot.get());
+        for (size_t i = 0; i < levels_.size(); ++i) {
+            eng::Node* p = engine().scene().create_node("Level " + std::to_string(i + 1), points);
+            const eng::Vec3 s = levels_[i].start;
+            p->set_position({s.x, ground(s) + postHeight, s.z});
+            p->set_rotation(eng::quat_from_euler({0, levels_[i].startYaw, 0}));
+            handler->playerPositions.emplace_back(p);
+        }
+    }
+    ok_ = true;
+}
+
+float LevelBuilder::ground(eng::Vec3 p) const {
+    const eng::Terrain* t = terrain.get();
+    return t ? t->height_at(p) : 0.0f;
+}
+
+eng::Vec3 LevelBuilder::eye_of(const LevelSpec& level) const {
+    return {level.start.x, ground(level.start) + postHeight + eyeHeight, level.start.z};
+}
+
+bool LevelBuilder::sees(eng::Vec3 eye, eng::Vec3 target) const {
+    const eng::Vec3 d = target - eye;
+    const float len = glm::length(d);
+    const int steps = std::max(2, static_cast<int>(len / kSightStep));
+    for (int i = 1; i < steps; ++i) {
+        const eng::Vec3 p = eye + d * (static_cast<float>(i) / static_cast<float>(steps));
+        if (ground(p) > p.y - kSightClearance) return false;
+    }
+    return true;
+}
+
+eng::Vec3 LevelBuilder::visible_spot(eng::Vec3 eye, eng::Vec3 wanted) const {
+    auto at = [&](eng::Vec3 p) { return eng::Vec3{p.x, ground(p), p.z}; };
+    auto chest = [&](eng::Vec3 p) { return at(p) + eng::Vec3{0, kChestHeight, 0}; };
+    if (sees(eye, chest(wanted))) return at(wanted);
+    // Nearest visible spot on growing rings around the wanted one.
+    for (float r = 6; r <= 90; r += 6) {
+        for (int k = 0; k < 16; ++k) {
+            const float a = glm::radians(22.5f * static_cast<float>(k));
+            const eng::Vec3 p = wanted + eng::Vec3{std::cos(a) * r, 0, std::sin(a) * r};
+            if (sees(eye, chest(p))) return at(p);
+        }
+    }
+    // Last resort: pulled toward the post until the view is clear.
+    for (float f = 0.9f; f > 0.1f; f -= 0.1f) {
+        const eng::Vec3 p = eye + (wanted - eye) * f;
+        if (sees(eye, chest(p))) return at(p);
+    }
+    eng::log_warn("LevelBuilder: no clear view of ", wanted.x, ", ", wanted.z, "; the animal stays hidden");
+    return at(wanted);
+}
+
+// ---------------------------------------------------------------------------------------------
+// mission start
+
+void LevelBuilder::on_start() {
+    if (!ok_) return;
+    const LevelSpec& spec = levels_[static_cast<size_t>(Constants::levelSelected)];
+    Constants::killCounter = 0;
+    Constants::headShotCounter = 0;
+    if (LevelHandler* h = levelHandler.get()) h->ResetPlayer();
+    Constants::totalEnemies = spec.kills;
+    build_group(spec);
+    apply_light(spec);
+}
+
+void LevelBuilder::build_group(const LevelSpec& level) {
+    eng::Scene& scene = engine().scene();
+    eng::Node* g = scene.create_node("Level Group " + std::to_string(Constants::levelSelected + 1), groupsRoot.get());
+    group_ = g;
+    const eng::Vec3 eye = eye_of(level);
+
+    // The sniper post: a rock pillar whose top the player stands on.
+    eng::Node* post = scene.create_node("Sniper Post", g);
+    post->set_position({level.start.x, ground(level.start) - 3, level.start.z});
+    auto* col = post->add_component<eng::BoxCollider>();
+    col->size = {4, postHeight + 3, 4};
+    col->center = {0, (postHeight + 3) * 0.5f, 0};
+    auto* rock = post->add_component<eng::MeshRenderer>();
+    rock->mesh = eng::MeshRenderer::Kind::Cylinder;
+    rock->radius = 2.4f;
+    rock->height = postHeight + 3;
+    rock->segments = 7;
+    rock->center = {0, (postHeight + 3) * 0.5f, 0};
+    rock->color = {0.48f, 0.46f, 0.43f, 1};
+
+    eng::Node* target = player.get() ? player.get() : engine().find("FPS Player");
+    int n = 0;
+    for (const LevelAnimal& a : level.animals) {
+        ++n;
+        const eng::Vec3 spot = visible_spot(eye, a.at);
+        eng::Node* animal = engine().instantiate(eng::PrefabRef{"animals/" + a.kind}, spot,
+                                                 eng::quat_from_euler({0, a.yaw, 0}), g);
+        if (!animal) {
+            eng::log_error("LevelBuilder '", node()->path(), "': animal kind '", a.kind, "' does not build; skipped");
+            continue;
+        }
+        if (a.behaviour == "graze")
+            if (auto* anim = animal->get_component<eng::Animation>(); anim && anim->has_clip("Graze")) anim->play("Graze");
+        if (a.behaviour == "stand")
+            if (auto* anim = animal->get_component<eng::Animation>(); anim && anim->has_clip("Idle")) anim->play("Idle");
+        if (auto* follower = animal->get_component<eng::PathFollower>(); follower && !a.path.empty()) {
+            eng::Node* path = scene.create_node(animal->name() + " Path " + std::to_string(n), g);
+            follower->waypoints.clear();
+            eng::Node* first = scene.create_node("Point 0", path);
+            first->set_position(spot);
+            follower->waypoints.emplace_back(first);
+            int k = 1;
+            for (const eng::Vec3& p : a.path) {
+                eng::Node* wp = scene.create_node("Point " + std::to_string(k++), path);
+                wp->set_position(visible_spot(eye, p));
+                follower->waypoints.emplace_back(wp);
+            }
+        }
+        if (auto* attack = animal->get_component<AnimalAttack>()) {
+            if (target) attack->Player = target;
+            if (a.behaviour == "charge") {
+                eng::Handle<AnimalAttack> h = attack;
+                call_later("Charge", std::max(0.0f, a.delay), [h] {
+                    if (AnimalAttack* at = h.get(); at && !at->dead()) at->PerformAttack();
+                });
+            }
+        }
+    }
+}
+
+void LevelBuilder::apply_light(const LevelSpec& level) {
+    eng::SceneEnvironment* env = environment.get();
+    if (!env) return;
+    struct Look {
+        eng::Vec3 sun;
+        eng::Color sun_color, zenith, horizon, fog, amb_sky, amb_ground;
+        float intensity;
+    };
+    Look look{{-0.4f, -0.8f, 0.45f}, {1.0f, 0.95f, 0.82f, 1}, {0.20f, 0.45f, 0.85f, 1}, {0.72f, 0.84f, 0.95f, 1},
+              {0.72f, 0.84f, 0.95f, 1}, {0.42f, 0.50f, 0.62f, 1}, {0.28f, 0.25f, 0.22f, 1}, 1.1f};
+    if (level.light == "afternoon")
+        look = {{-0.6f, -0.5f, 0.62f}, {1.0f, 0.86f, 0.66f, 1}, {0.22f, 0.42f, 0.78f, 1}, {0.86f, 0.80f, 0.70f, 1},
+                {0.82f, 0.80f, 0.74f, 1}, {0.42f, 0.46f, 0.55f, 1}, {0.30f, 0.25f, 0.20f, 1}, 1.0f};
+    if (level.light == "dusk")
+        look = {{-0.85f, -0.2f, 0.5f}, {1.0f, 0.58f, 0.32f, 1}, {0.16f, 0.20f, 0.42f, 1}, {0.95f, 0.55f, 0.35f, 1},
+                {0.62f, 0.45f, 0.42f, 1}, {0.30f, 0.30f, 0.42f, 1}, {0.22f, 0.17f, 0.15f, 1}, 0.75f};
+    env->sun_direction = look.sun;
+    env->sun_color = look.sun_color;
+    env->sun_intensity = look.intensity;
+    env->zenith_color = look.zenith;
+    env->horizon_color = look.horizon;
+    env->fog_color = look.fog;
+    env->ambient_sky = look.amb_sky;
+    env->ambient_ground = look.amb_ground;
+    env->fog = true;
+    env->fog_start = level.fogStart;
+    env->fog_end = level.fogEnd;
+    if (auto* sun = engine().find_component<eng::Light>(); sun && sun->type == eng::LightType::Directional) {
+        sun->node()->set_rotation(eng::look_rotation(look.sun));
+        sun->color = look.sun_color;
+        sun->intensity = look.intensity;
+    }
+    if (glm::length(level.wind) > 0) {
+        // Fog banks drifting with the wind across the valley between the post and the animals.
+        const eng::Vec3 eye = eye_of(level);
+        eng::Vec3 centre{0};
+        for (const LevelAnimal& a : level.animals) centre += a.at;
+        centre /= static_cast<float>(std::max<size_t>(1, level.animals.size()));
+        for (int i = 0; i < 3; ++i) {
+            const eng::Vec3 p = eye + (centre - eye) * (0.35f + 0.2f * static_cast<float>(i));
+            eng::Node* bank = engine().scene().create_node("Fog Bank " + std::to_string(i + 1), group_.get());
+            bank->set_position({p.x, ground(p) + 4, p.z});
+            auto* ps = bank->add_component<eng::ParticleSystem>();
+            ps->preset = eng::ParticleSystem::Preset::Smoke;
+            ps->emission_rate = 3;
+            ps->max_particles = 60;
+            ps->lifetime = 14;
+            ps->speed = 0.5f;
+            ps->start_size = 10;
+            ps->end_size = 24;
+            ps->use_gravity = true;
+            ps->gravity = level.wind * 0.15f;
+            ps->use_colors = true;
+            ps->start_color = {0.88f, 0.9f, 0.92f, 0.35f};
+            ps->end_color = {0.88f, 0.9f, 0.92f, 0.0f};
+            ps->seed = 11 + i;
+        }
+    }
+}
+
+void LevelBuilder::register_type(eng::TypeRegistry& reg) {
+    reg.add<LevelBuilder>("LevelBuilder")
+        .field("levelsFile", &LevelBuilder::levelsFile)
+        .field("terrain", &LevelBuilder::terrain)
+        .field("levelHandler", &LevelBuilder::levelHandler)
+        .field("environment", &LevelBuilder::environment)
+        .field("groupsRoot", &LevelBuilder::groupsRoot)
+        .field("player", &LevelBuilder::player)
+        .field("postHeight", &LevelBuilder::postHeight)
+        .field("eyeHeight", &LevelBuilder::eyeHeight);
+}
+
+eng::Node* LevelBuilder::group() const { return group_.get(); }

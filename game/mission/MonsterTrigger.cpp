@@ -1,0 +1,49 @@
+#include "game/mission/MonsterTrigger.h"
+
+#include "engine/core/engine.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components.h"
+#include "engine/sdk/minimap.h"
+#include "game/mission/SceneUIManager.h"
+
+void MonsterTrigger::on_start() {
+    for (const auto& n : npcsToTrigger)
+        if (eng::Node* node_ = n.get()) node_->set_active(false);
+}
+
+void MonsterTrigger::on_trigger_enter(eng::Collider& other) {
+    if (other.tag() != "Player") return;
+    eng::Node* self = node();
+    if (auto* ps = self->get_component<eng::ParticleSystem>()) engine().destroy(ps);
+    if (ZombiesPrefab.empty()) {
+        eng::log_warn("MonsterTrigger '", self->path(), "': no attacker templates; nothing spawns");
+    } else {
+        for (size_t i = 0; i < self->child_count(); ++i) {
+            const int pick = engine().random().range_int(0, static_cast<int>(ZombiesPrefab.size()));
+            engine().instantiate(ZombiesPrefab[static_cast<size_t>(pick)], self->child(i)->position());
+        }
+    }
+    if (SceneUIManager* s = SceneUIManager::instance.get()) s->showTargetDistanceIndicator(false);
+    if (auto* box = self->get_component<eng::BoxCollider>()) engine().destroy(box);
+    if (auto* marker = self->get_component<eng::MinimapMarker>()) engine().destroy(marker);
+}
+
+void MonsterTrigger::register_type(eng::TypeRegistry& reg) {
+    reg.add<MonsterTrigger>("MonsterTrigger")
+        .field("npcsToTrigger", &MonsterTrigger::npcsToTrigger)
+        .field("spiralPArticles", &MonsterTrigger::spiralPArticles)
+        .field("ZombiesPrefab", &MonsterTrigger::ZombiesPrefab);
+}
+
+void EdgeClimbTriggerActivate::on_trigger_enter(eng::Collider&) {
+    if (eng::BoxCollider* box = triggerToActivate.get()) box->set_enabled(true);
+}
+
+void EdgeClimbTriggerActivate::register_type(eng::TypeRegistry& reg) {
+    reg.add<EdgeClimbTriggerActivate>("EdgeClimbTriggerActivate")
+        .field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
+}
+
+void ItemPickup::on_start() { node()->set_parent(nullptr, true); }
+
+void ItemPickup::register_type(eng::TypeRegistry& reg) { reg.add<ItemPickup>("ItemPickup"); }
