@@ -123,6 +123,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     if (window) {
         Platform& p = *options.platform;
         game->platform = &p;
+        engine.add_service_ref<Platform>(p);
         // One source of glyph metrics: the UI lays text out with the same font and atlas the
         // renderer draws from.
         game->fonts = TrueTypeFontMetrics::load_dejavu();
@@ -142,8 +143,10 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
             log_warn("boot: no audio device; the game runs without sound");
             audio.set_device_output(false);
         }
-    } else if (options.render_headless) {
-        engine.add_service<RenderSystem>(std::make_unique<RenderSystem>());
+    } else {
+        // Links and quit requests still have somewhere to go: the headless platform logs them.
+        engine.add_service<Platform>(make_headless_platform());
+        if (options.render_headless) engine.add_service<RenderSystem>(std::make_unique<RenderSystem>());
     }
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;

@@ -19,6 +19,7 @@
 #include "engine/render/components.h"
 #include "engine/ui/ui_service.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -145,7 +146,13 @@ int main(int argc, char** argv) {
         if (!hook(engine, {.mode = args.mode, .level = args.level}, scene, error)) return usage(error);
     }
     // The first scene listed in settings.json, until the menu is the way in.
-    if (scene.empty() && !game->content->scenes().empty()) scene = game->content->scenes().front().name;
+    // No scene asked for: the one with the lowest build index, the menu.
+    if (scene.empty() && !game->content->scenes().empty()) {
+        const auto& all = game->content->scenes();
+        scene = std::min_element(all.begin(), all.end(), [](const auto& a, const auto& b) {
+                    return a.build_index < b.build_index;
+                })->name;
+    }
     if (game->content->scene_index(scene) < 0) return usage("unknown scene '" + scene + "'");
     if (!engine.load_scene_now(scene, &error)) {
         std::fprintf(stderr, "sniper: %s\n", error.c_str());

@@ -107,6 +107,14 @@ public:
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.ptr);
     }
+    // Installs a service the engine does not own (the caller keeps it alive longer than the
+    // engine, e.g. the window platform of the app).
+    template <class T> T& add_service_ref(T& s) {
+        Subsystem* sub = nullptr;
+        if constexpr (std::is_base_of_v<Subsystem, T>) sub = &s;
+        install(typeid(T), &s, nullptr, sub);
+        return s;
+    }
     // Installs a service; one that derives from Subsystem joins the frame phases.
     template <class T> T& add_service(std::unique_ptr<T> s) {
         T* raw = s.get();
