@@ -19,7 +19,10 @@ constexpr float kScopeCloseUnder = 18;  // metres: nearer than this the scope co
 constexpr float kStrongZoomBeyond = 140; // metres: the zoom slider goes to its strongest
 constexpr float kAimGain = 0.55f;       // share of the aim error corrected per frame
 constexpr int kFireCooldownFrames = 40;
-constexpr int kSteadyFrames = 24;       // the weapon settles on the view before the shot
+constexpr int kSteadyFrames = 24;
+constexpr int kShotsBeforeSwitch = 4;
+constexpr float kThreatRange = 60;     // metres: an animal this near is dealt with first
+constexpr long kSkipFrames = 600;       // the weapon settles on the view before the shot
 constexpr float kTargetRadius = 0.28f;  // metres of the body the shot must stay within
 
 float yaw_of(eng::Vec3 f) { return glm::degrees(std::atan2(f.x, f.z)); }
@@ -66,12 +69,36 @@ eng::Node* Bot::camera(eng::Engine& engine) const {
     return cam && cam->active_in_hierarchy() ? cam : nullptr;
 }
 
+// How likely a scoped shot at `n` is to land, from the eye: the kick scatters a shot by
+// about +-0.25 degrees up and down and +-0.3 degrees sideways, so the chance is the share of
+// that scatter the animal's silhouette covers (a broadside animal is a wider target).
+float hit_chance(const eng::Node* n, eng::Vec3 eye) {
+    const eng::CapsuleCollider* c = body_of(n);
+    const eng::Vec3 p = aim_point(n);
+    const float d = std::max(glm::length(p - eye), 1.0f);
+    const float radius = c ? c->radius : 0.35f;
+    const float half_length = c ? 0.5f * c->height : 0.9f;
+    const eng::Vec3 view = glm::normalize(p - eye);
+    const float side_on = std::sqrt(std::max(0.0f, 1.0f - std::pow(glm::dot(n->forward(), view), 2.0f)));
+    const float half_width = radius + (half_length - radius) * side_on;
+    const float v = std::min(1.0f, glm::degrees(std::atan(radius / d)) / 0.25f);
+    const float h = std::min(1.0f, glm::degrees(std::atan(half_width / d)) / 0.3f);
+    return v * h;
+}
+
 eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
     eng::Node* best = nullptr;
-    float best_d = 1e9f;
+    float best_score = -1;
     auto* physics = engine.service<eng::PhysicsSystem>();
+    eng::Node* fallback = nullptr;
     for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh")) {
         if (!alive(n)) continue;
+        const bool skipped =
+            std::any_of(skipped_.begin(), skipped_.end(), [n](const Skip& k) { return k.node.get() == n; });
+        if (skipped) {
+            if (!fallback) fallback = n;
+            continue;
+        }
         const eng::Vec3 p = aim_point(n);
         const float d = glm::length(p - eye);
         // Only what the eye can see: the first thing on the line is part of the animal.
@@ -80,12 +107,14 @@ eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
             auto hit = physics->ray_cast(eye + dir * 1.0f, dir, d + 2, eng::kAllLayers, false);
             if (hit && hit->collider && !hit->collider->node()->is_descendant_of(n)) continue;
         }
-        if (d < best_d) {
-            best_d = d;
+        // The surest shot first; anything closing in on the post (close) comes first anyway.
+        const float score = d < kThreatRange ? 10 + 1 / std::max(d, 1.0f) : hit_chance(n, eye);
+        if (score > best_score) {
+            best_score = score;
             best = n;
         }
     }
-    return best;
+    return best ? best : fallback;
 }
 
 bool Bot::press_ui(eng::Engine& engine, const std::string& name) {
@@ -104,6 +133,8 @@ bool Bot::press_ui(eng::Engine& engine, const std::string& name) {
 void Bot::think(eng::Engine& engine, double) {
     auto* input = engine.service<eng::InputService>();
     if (!input) return;
+    ++frame_;
+    std::erase_if(skipped_, [&](const Skip& k) { return k.until < frame_ || !k.node; });
 
     // Finish the taps of earlier frames.
     if (fire_hold_ > 0 && --fire_hold_ == 0) input->mouse_button(0, false);
@@ -136,6 +167,7 @@ void Bot::think(eng::Engine& engine, double) {
             kick_ = kick_seen_ ? kick_ + (unexplained - kick_) * 0.3f : unexplained;
             kick_seen_ = true;
             since_shot_ = -1;
+            ++real_shots_on_target_;
         } else {
             learn(gain_x_, sent_x_, eng::delta_angle(last_yaw_, yaw));
             learn(gain_y_, sent_y_, pitch - last_pitch_);
@@ -146,11 +178,33 @@ void Bot::think(eng::Engine& engine, double) {
     last_yaw_ = yaw;
     last_pitch_ = pitch;
 
+    // A target that took several rounds without falling is probably screened by something the
+    // bot cannot see (a ridge's lip): try the others for a while.
+    if (target_ && real_shots_on_target_ >= kShotsBeforeSwitch) {
+        skipped_.push_back({target_, frame_ + kSkipFrames});
+        target_.reset();
+    }
+    // Something closing in on the post comes before any distant shot.
+    if (eng::Node* cur = target_.get(); cur && frame_ % 10 == 0 && glm::length(aim_point(cur) - eye) > kThreatRange) {
+        for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
+            if (alive(n) && glm::length(aim_point(n) - eye) < kThreatRange) {
+                target_ = n;
+                steady_ = 0;
+                real_shots_on_target_ = 0;
+                break;
+            }
+    }
     if (!alive(target_.get())) {
         target_ = pick_target(engine, eye);
         steady_ = 0;
+        real_shots_on_target_ = 0;
     }
     eng::Node* t = target_.get();
+    if (!t && std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 60) == 0)
+        for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
+            if (alive(n))
+                std::fprintf(stderr, "bot: no target; alive %s at (%.1f %.1f %.1f)\n", n->path().c_str(),
+                             n->position().x, n->position().y, n->position().z);
     if (!t) {
         input->mouse_move(mouse_x_, mouse_y_, 0, 0);
         sent_x_ = sent_y_ = 0;
@@ -178,7 +232,7 @@ void Bot::think(eng::Engine& engine, double) {
     const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);
 
     // Scope up for distant targets, down for close ones; a tap toggles it.
-    if (scope_wait_ == 0 && scope_tap_ == 0 && err < 8) {
+    if (scope_wait_ == 0 && scope_tap_ == 0 && (err < 8 || (scoped && dist < kScopeCloseUnder))) {
         if ((dist > kScopeBeyond && !scoped) || (dist < kScopeCloseUnder && scoped)) {
             input->mouse_button(1, true);
             scope_tap_ = 2;
@@ -200,12 +254,10 @@ void Bot::think(eng::Engine& engine, double) {
         zoomed_in_ = true;
     }
 
-    if (std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 30 == 0 || debug_tick_ < 6))
-        std::fprintf(stderr, "bot: target %s d=%.1f err=%.3f (%.3f, %.3f) gain=(%.4f, %.4f) scoped=%d cam=(%.1f %.1f %.1f)\n",
-                     t->name().c_str(), dist, err, err_yaw, err_pitch, gain_x_, gain_y_, scoped ? 1 : 0,
+    if (std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 30) == 0)
+        std::fprintf(stderr, "bot: kick=%.3f target %s d=%.1f err=%.3f (%.3f, %.3f) gain=(%.4f, %.4f) scoped=%d cam=(%.1f %.1f %.1f)\n",
+                     kick_, t->name().c_str(), dist, err, err_yaw, err_pitch, gain_x_, gain_y_, scoped ? 1 : 0,
                      eye.x, eye.y, eye.z);
-    if (std::getenv("SNIPER_BOT_DEBUG") && debug_tick_ < 6)
-        std::fprintf(stderr, "     yaw %.2f pitch %.2f aim %.1f %.1f %.1f dx %.1f dy %.1f\n", yaw, pitch, aim.x, aim.y, aim.z, dx, dy);
     const float tolerance = std::max(0.015f, 0.4f * glm::degrees(std::atan(kTargetRadius / std::max(dist, 1.0f))));
     steady_ = err < tolerance ? steady_ + 1 : 0;
     const bool ready_scope = dist <= kScopeBeyond || scoped;
@@ -216,24 +268,6 @@ void Bot::think(eng::Engine& engine, double) {
                 auto hit = ph->ray_cast(eye, f, 1000);
                 std::fprintf(stderr, "bot: fire at %s d=%.1f: ray hits %s\n", t->name().c_str(), dist,
                              hit && hit->collider ? hit->collider->node()->path().c_str() : "nothing");
-                engine.for_each_node(false, [&](const eng::Node& n) {
-                    for (const auto& c : n.components()) {
-                        const eng::TypeInfo* ti = c->type_info();
-                        if (!ti || ti->name != "WeaponBehavior") continue;
-                        std::string line = n.path() + ":";
-                        for (const char* fn : {"bulletsLeft", "canShoot", "haveWeapon", "semiAuto", "fireRate"}) {
-                            const eng::FieldInfo* fi = ti->field(fn);
-                            if (!fi) continue;
-                            void* a = fi->address(c.get());
-                            if (fi->type == eng::FieldType::Int) line += std::string(" ") + fn + "=" + std::to_string(*static_cast<int*>(a));
-                            if (fi->type == eng::FieldType::Bool) line += std::string(" ") + fn + "=" + std::to_string(*static_cast<bool*>(a));
-                            if (fi->type == eng::FieldType::Float) line += std::string(" ") + fn + "=" + std::to_string(*static_cast<float*>(a));
-                        }
-                        const eng::Vec3 wf = n.forward();
-                        std::fprintf(stderr, "   %s wfwd=(%.4f %.4f %.4f) cfwd=(%.4f %.4f %.4f)\n", line.c_str(), wf.x, wf.y, wf.z, f.x, f.y, f.z);
-                    }
-                    return true;
-                });
             }
         fire_hold_ = 2;
         since_shot_ = 0;

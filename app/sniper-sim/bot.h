@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Engine;
@@ -59,6 +60,13 @@ private:
     bool zoomed_in_ = false;
     int shots_ = 0;
     int debug_tick_ = 0;
+    int real_shots_on_target_ = 0;
+    long frame_ = 0;
+    struct Skip {
+        eng::Handle<eng::Node> node;
+        long until = 0;
+    };
+    std::vector<Skip> skipped_;
     int shots_since_reload_ = 0;
     int reload_tap_ = 0;
     int ui_touch_ = 0;

@@ -37,7 +37,7 @@
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-constexpr long kMissionFrames = 60L * 60 * 4; // 4 minutes of game time per mission at most
+constexpr long kMissionFrames = 60L * 60 * 5; // 5 minutes of game time per mission at most
 constexpr long kLeaveFrames = 60L * 8;        // the end dialog's Next must land within this
 
 struct Args {

@@ -14,7 +14,7 @@ import random
 # Kills per level index: 0..9 as the soldier missions have them, the rest chosen to grow.
 KILLS = [2, 2, 3, 4, 4, 4, 5, 6, 6, 5,
          6, 6, 7, 6, 7, 7, 8, 7, 8, 8,
-         8, 9, 8, 9, 9, 10, 9, 10, 10, 12]
+         8, 9, 8, 9, 9, 10, 9, 10, 10, 11]
 
 # Sniper posts on a ring round the valley; each looks toward the valley's middle.
 POST_RING = 170.0
@@ -69,9 +69,13 @@ def main():
         sx, sz = POST_RING * math.cos(pa), POST_RING * math.sin(pa)
         # Facing the valley's middle: yaw 0 looks along +Z, 90 along +X.
         to_mid = math.degrees(math.atan2(-sx, -sz))
-        near = 60.0 + level * 7.0
-        far = 90.0 + level * 9.5
-        extra = 1 if level >= 12 and level % 3 == 0 else 0
+        # From about 50-75 m on the first level to 140-165 m from level 20 on: the rifle's
+        # kick scatters a scoped shot by a fraction of a degree and a mission has 45 rounds,
+        # so the last levels get harder by their mix (chargers, flight, fog, dusk), not range.
+        step = min(level, 20)
+        near = 50.0 + step * 4.5
+        far = 75.0 + step * 4.5
+        extra = (1 if level >= 12 and level % 3 == 0 else 0) + (1 if level >= 25 else 0)
         n = kills + extra
         animals = []
         for i, (kind, behaviour) in enumerate(kinds_for(level, n, rng)):
@@ -79,7 +83,7 @@ def main():
             bearing = to_mid + (i - (n - 1) / 2.0) * (2 * spread / max(1, n - 1) if n > 1 else 0) + rng.uniform(-4, 4)
             dist = rng.uniform(near, far)
             if behaviour == "charge":
-                dist = max(dist, 120.0)
+                dist = max(dist, 110.0)
             b = math.radians(bearing)
             ax, az = sx + dist * math.sin(b), sz + dist * math.cos(b)
             a = {"kind": kind, "at": [round(ax, 1), round(az, 1)],
