@@ -300,6 +300,11 @@ TerrainLook Terrain::look() const {
 // ---------------------------------------------------------------------------------------------
 // Scatter
 
+std::pair<int, int> scatter_cell(const Mat4& m) {
+    constexpr float kCell = 64;
+    return {int(std::floor(m[3].z / kCell)), int(std::floor(m[3].x / kCell))};
+}
+
 Terrain* Scatter::find_terrain() const {
     if (Node* n = terrain.get()) return n->get_component<Terrain>();
     return node()->get_component_in_parent<Terrain>();
@@ -343,6 +348,9 @@ const std::vector<Mat4>& Scatter::instances() {
         if (random_yaw) m = glm::rotate(m, glm::radians(yaw), kUp);
         instances_.push_back(glm::scale(m, Vec3(s)));
     }
+    // In ground-cell order, so the renderer can draw and cull them a cell at a time.
+    std::stable_sort(instances_.begin(), instances_.end(),
+                     [](const Mat4& a, const Mat4& b) { return scatter_cell(a) < scatter_cell(b); });
     if (int(instances_.size()) < wanted)
         log_warn("render: scatter on ", node()->path(), " placed ", instances_.size(), " of ", wanted,
                  " (too steep, high or low)");

@@ -281,6 +281,9 @@ public:
     float wave_height = 0.12f;
 };
 
+// The ground cell (64 m a side) a scattered instance falls in: (row along Z, column along X).
+std::pair<int, int> scatter_cell(const Mat4& instance);
+
 class Scatter : public Component {
 public:
     Handle<Node> terrain;
@@ -310,12 +313,18 @@ private:
         Mat4 local{1};
         bool cast_shadows = true;
     };
+    // Instances grouped by ground cell, so each camera and the shadow pass cull a cell at a
+    // time rather than the whole field.
+    struct Cell {
+        size_t first = 0, count = 0;
+    };
     Terrain* find_terrain() const;
     void build(RenderSystem& rs);
+    void group_cells();
     std::vector<Mat4> instances_;
-    std::vector<Mat4> part_instances_;
+    std::vector<Cell> cells_;
+    std::vector<std::vector<Mat4>> part_world_; // per part: every instance's matrix times the part's
     std::vector<Part> parts_;
-    Bounds bounds_;
     bool built_ = false;
     bool placed_ = false;
 };

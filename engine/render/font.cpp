@@ -13,7 +13,7 @@ namespace {
 
 // A hollow box, used for every glyph of the fallback font and for code points the real font
 // does not have.
-Glyph make_box(Image& atlas, int ox, int oy, float px) {
+Glyph make_box(Bitmap& atlas, int ox, int oy, float px) {
     const int w = int(px * 0.5f), h = int(px * 0.7f);
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -33,8 +33,8 @@ Glyph make_box(Image& atlas, int ox, int oy, float px) {
     return g;
 }
 
-Image blank_atlas(int size) {
-    Image img;
+Bitmap blank_atlas(int size) {
+    Bitmap img;
     img.width = img.height = size;
     img.rgba.assign(size_t(size) * size_t(size) * 4, 0);
     return img;

@@ -44,7 +44,7 @@ public:
 
     bool fallback() const { return fallback_; }
     float bake_size() const { return bake_px_; }
-    const Image& atlas() const { return atlas_; }
+    const Bitmap& atlas() const { return atlas_; }
     // The glyph for a code point; unknown code points get the box glyph.
     const Glyph& glyph(char32_t c) const;
     // Extra advance between `a` and the following `b` at size `px` (0 for the box font).
@@ -56,7 +56,7 @@ public:
     float measure(std::string_view utf8, float px) const;
 
 private:
-    Image atlas_;
+    Bitmap atlas_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     Glyph box_;
     std::shared_ptr<const TrueTypeFontMetrics> metrics_;

@@ -11,8 +11,8 @@
 
 namespace eng {
 
-Image checker_image(int size, int squares) {
-    Image img;
+Bitmap checker_image(int size, int squares) {
+    Bitmap img;
     img.width = img.height = size > 0 ? size : 64;
     img.rgba.resize(size_t(img.width) * size_t(img.height) * 4);
     const int cell = std::max(img.width / std::max(squares, 1), 1);
@@ -29,7 +29,7 @@ Image checker_image(int size, int squares) {
     return img;
 }
 
-Image load_image(const std::string& path, bool* ok) {
+Bitmap load_image(const std::string& path, bool* ok) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
@@ -38,7 +38,7 @@ Image load_image(const std::string& path, bool* ok) {
         if (ok) *ok = false;
         return checker_image();
     }
-    Image img;
+    Bitmap img;
     img.width = w;
     img.height = h;
     img.rgba.assign(data, data + size_t(w) * size_t(h) * 4);
@@ -47,7 +47,7 @@ Image load_image(const std::string& path, bool* ok) {
     return img;
 }
 
-bool write_png(const Image& image, const std::string& path) {
+bool write_png(const Bitmap& image, const std::string& path) {
     if (image.empty()) {
         log_error("render: no picture to write to ", path);
         return false;

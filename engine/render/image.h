@@ -1,8 +1,8 @@
-// Images: RGBA8 pixel buffers, PNG files, and the fallback texture.
+// Bitmaps: RGBA8 pixel buffers, PNG files, and the fallback texture.
 //
-// What it does not do: touch the GPU (Renderer::create_texture uploads an Image).
+// What it does not do: touch the GPU (Renderer::create_texture uploads a Bitmap).
 //
-//   Image img = load_image(path);          // a magenta checker (logged) when unreadable
+//   Bitmap img = load_image(path);          // a magenta checker (logged) when unreadable
 //   write_png(img, "shot.png");
 #pragma once
 
@@ -12,7 +12,7 @@
 
 namespace eng {
 
-struct Image {
+struct Bitmap {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba; // width * height * 4, top row first
     bool empty() const { return width <= 0 || height <= 0; }
@@ -23,11 +23,11 @@ struct Image {
 };
 
 // The visible stand-in for a missing texture: magenta and black squares.
-Image checker_image(int size = 64, int squares = 8);
+Bitmap checker_image(int size = 64, int squares = 8);
 // Reads PNG/JPEG/TGA/BMP. On failure logs what and where and returns the checker, with
 // `ok` (if given) set to false.
-Image load_image(const std::string& path, bool* ok = nullptr);
+Bitmap load_image(const std::string& path, bool* ok = nullptr);
 // False (logged) when the file cannot be written.
-bool write_png(const Image& image, const std::string& path);
+bool write_png(const Bitmap& image, const std::string& path);
 
 } // namespace eng

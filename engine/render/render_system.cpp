@@ -120,7 +120,6 @@ struct RenderSystem::Impl {
     // Kind per dynamic type: one cast chain per type for the whole run, not per frame.
     std::unordered_map<std::type_index, Kind> kinds;
     std::vector<Camera*> cameras;
-    std::vector<Mat4> scratch;
     MaterialId particle_white;
     MaterialId terrain_material;
     ui_draw::Resources ui;
@@ -335,12 +334,14 @@ void RenderSystem::end_frame(Engine& engine) {
                 if (!s->built_) s->build(*this);
                 const auto& inst = s->instances();
                 if (inst.empty()) break;
-                for (const Scatter::Part& p : s->parts_) {
-                    auto& buf = impl_->scratch;
-                    buf.resize(inst.size());
-                    for (size_t i = 0; i < inst.size(); ++i) buf[i] = inst[i] * p.local;
-                    r.draw_instanced({.mesh = p.mesh, .material = p.material, .instances = buf, .layer = layer,
-                                      .cast_shadows = p.cast_shadows && s->cast_shadows});
+                if (s->part_world_.size() != s->parts_.size()) s->group_cells();
+                for (size_t pi = 0; pi < s->parts_.size(); ++pi) {
+                    const Scatter::Part& p = s->parts_[pi];
+                    const std::vector<Mat4>& all = s->part_world_[pi];
+                    for (const Scatter::Cell& cell : s->cells_)
+                        r.draw_instanced({.mesh = p.mesh, .material = p.material,
+                                          .instances = std::span(all).subspan(cell.first, cell.count), .layer = layer,
+                                          .cast_shadows = p.cast_shadows && s->cast_shadows});
                 }
                 st.scatter_instances += int(inst.size());
                 break;
@@ -387,6 +388,20 @@ void RenderSystem::end_frame(Engine& engine) {
 
 // ---------------------------------------------------------------------------------------------
 // Scatter's model
+
+void Scatter::group_cells() {
+    instances(); // placed in cell order
+    cells_.clear();
+    for (size_t i = 0; i < instances_.size(); ++i) {
+        if (i == 0 || scatter_cell(instances_[i]) != scatter_cell(instances_[i - 1])) cells_.push_back({i, 0});
+        ++cells_.back().count;
+    }
+    part_world_.assign(parts_.size(), {});
+    for (size_t p = 0; p < parts_.size(); ++p) {
+        part_world_[p].reserve(instances_.size());
+        for (const Mat4& m : instances_) part_world_[p].push_back(m * parts_[p].local);
+    }
+}
 
 void Scatter::build(RenderSystem& rs) {
     built_ = true;

@@ -64,10 +64,10 @@ public:
     bool init(const RendererDesc&, std::string&) override { return true; }
     void upload_mesh(uint32_t, const MeshData&) override {}
     void free_mesh(uint32_t) override {}
-    void upload_texture(uint32_t, const Image&, bool) override {}
+    void upload_texture(uint32_t, const Bitmap&, bool) override {}
     void free_texture(uint32_t) override {}
     void render(const Renderer::Frame&, const Environment&) override {}
-    Image render_to_image(const Renderer::Frame&, const Environment&, int) override { return {}; }
+    Bitmap render_to_image(const Renderer::Frame&, const Environment&, int) override { return {}; }
 };
 
 using Planes = std::array<Vec4, 6>;
@@ -148,8 +148,8 @@ Bounds Renderer::mesh_bounds(MeshId id) const {
     return m ? m->bounds : Bounds{};
 }
 
-TextureId Renderer::create_texture(const Image& image, bool repeat) {
-    const Image& img = image.empty() ? checker_image() : image;
+TextureId Renderer::create_texture(const Bitmap& image, bool repeat) {
+    const Bitmap& img = image.empty() ? checker_image() : image;
     TextureId id = t_->textures.add<TextureId>(Vec2(float(img.width), float(img.height)));
     backend_->upload_texture(id.index, img, repeat);
     return id;
@@ -167,7 +167,7 @@ TextureId Renderer::texture(const std::string& name) {
     auto it = t_->named_textures.find(name);
     if (it != t_->named_textures.end() && t_->textures.get(it->second)) return it->second;
     bool ok = false;
-    Image img = load_image(name, &ok); // logs what could not be read
+    Bitmap img = load_image(name, &ok); // logs what could not be read
     if (!ok) {
         // Remembered as the checker, so the log says it once per name, not once per frame.
         t_->named_textures[name] = checker_;
@@ -228,6 +228,7 @@ DrawMaterial draw_material(const Material* m, TextureId tex, uint32_t slot) {
     d.texture = tex.index;
     d.texture_scale = md.texture_scale;
     d.double_sided = md.double_sided;
+    d.receive_shadows = md.receive_shadows;
     d.outline_width = md.outline_width;
     d.material_slot = slot;
     return d;
@@ -439,13 +440,13 @@ FrameStats Renderer::end_frame() {
 
 void Renderer::finish() { backend_->finish(); }
 
-Image Renderer::capture(int scale) {
+Bitmap Renderer::capture(int scale) {
     if (frame_->desc.width <= 0 || frame_->desc.height <= 0) return {};
     return backend_->render_to_image(*frame_, env_, std::max(scale, 1));
 }
 
 bool Renderer::screenshot(const std::string& path, int scale) {
-    Image img = capture(scale);
+    Bitmap img = capture(scale);
     if (img.empty()) {
         log_error("render: no picture for the screenshot ", path);
         return false;

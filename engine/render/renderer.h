@@ -187,7 +187,7 @@ public:
     // Local bounds of a mesh (zero for an unknown id).
     Bounds mesh_bounds(MeshId id) const;
 
-    TextureId create_texture(const Image& image, bool repeat = true);
+    TextureId create_texture(const Bitmap& image, bool repeat = true);
     // A texture by name: registered with `name_texture`, else loaded from a file path; a
     // texture that cannot be found is logged once and answered with the magenta checker.
     TextureId texture(const std::string& name_or_path);
@@ -223,7 +223,7 @@ public:
 
     // Draws the last frame again at `scale` times its size and returns the picture (empty
     // headless or when the size is too large for the GPU, logged).
-    Image capture(int scale = 1);
+    Bitmap capture(int scale = 1);
     // capture + write_png. False (logged) on failure.
     bool screenshot(const std::string& path, int scale = 1);
 

@@ -64,10 +64,10 @@ public:
     bool init(const RendererDesc& desc, std::string& error) override;
     void upload_mesh(uint32_t slot, const MeshData& data) override;
     void free_mesh(uint32_t slot) override;
-    void upload_texture(uint32_t slot, const Image& image, bool repeat) override;
+    void upload_texture(uint32_t slot, const Bitmap& image, bool repeat) override;
     void free_texture(uint32_t slot) override;
     void render(const Renderer::Frame& f, const Environment& env) override;
-    Image render_to_image(const Renderer::Frame& f, const Environment& env, int scale) override;
+    Bitmap render_to_image(const Renderer::Frame& f, const Environment& env, int scale) override;
     void finish() override { glFinish(); }
 
 private:
@@ -100,10 +100,10 @@ private:
     int shadow_size_ = 0;
     GpuMesh water_mesh_;
     GLuint particle_vao_ = 0, particle_quad_ = 0, particle_vbo_ = 0;
-    size_t particle_capacity_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
     uint32_t last_material_ = ~0u;
     Vec4 fog_{0};
+    Vec2 fog_lin_{0}; // start metres, 1 / (end - start); y = 0: exponential
     Vec3 sky_sun_{0.3f, 0.6f, 0.5f}; // towards the sun
 };
 
@@ -179,7 +179,7 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
 
     // Water: a grid fine enough for the waves to read as facets.
     {
-        MeshData grid = make_plane({.size = {1, 1}, .subdivisions = 96});
+        MeshData grid = make_plane({.size = {1, 1}, .subdivisions = 48});
         upload_mesh(0, grid); // slot 0 is never a real mesh; borrow it, then move it aside
         water_mesh_ = meshes_[0];
         meshes_[0] = {};
@@ -297,7 +297,7 @@ void GlBackend::free_mesh(uint32_t slot) {
     m = {};
 }
 
-void GlBackend::upload_texture(uint32_t slot, const Image& img, bool repeat) {
+void GlBackend::upload_texture(uint32_t slot, const Bitmap& img, bool repeat) {
     if (slot >= textures_.size()) textures_.resize(slot + 1, 0);
     GLuint& t = textures_[slot];
     if (!t) glGenTextures(1, &t);
@@ -323,7 +323,7 @@ void GlBackend::render(const Renderer::Frame& f, const Environment& env) {
     draw_frame(f, env, 0, f.desc.width, f.desc.height, 1);
 }
 
-Image GlBackend::render_to_image(const Renderer::Frame& f, const Environment& env, int scale) {
+Bitmap GlBackend::render_to_image(const Renderer::Frame& f, const Environment& env, int scale) {
     const int w = f.desc.width * scale, h = f.desc.height * scale;
     GLint max_rb = 0, max_vp[2] = {0, 0};
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &max_rb);
@@ -342,7 +342,7 @@ Image GlBackend::render_to_image(const Renderer::Frame& f, const Environment& en
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-    Image img;
+    Bitmap img;
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         draw_frame(f, env, fbo, w, h, float(scale));
         img.width = w;
@@ -371,15 +371,32 @@ Image GlBackend::render_to_image(const Renderer::Frame& f, const Environment& en
 void GlBackend::draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h, float ui_scale) {
     sky_sun_ = f.has_sun ? -f.sun_direction : glm::normalize(Vec3(0.3f, 0.6f, 0.5f));
     fog_ = env.fog.enabled ? Vec4(env.fog.color.r, env.fog.color.g, env.fog.color.b, env.fog.density) : Vec4(0);
-    // One upload of every instance matrix; instanced draws point into it.
+    const bool linear = env.fog.enabled && env.fog.end > env.fog.start;
+    if (linear) fog_.w = 0;
+    fog_lin_ = linear ? Vec2(env.fog.start, 1.0f / (env.fog.end - env.fog.start)) : Vec2(0);
+    // Every per-frame stream (instance matrices, particles, UI) is uploaded once, here, into
+    // fresh storage: a software rasteriser that is still drawing the last frame from a buffer
+    // would otherwise stop and finish that work before the buffer could change mid-frame.
     if (!f.instances.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         const size_t bytes = f.instances.size() * sizeof(Mat4);
-        if (bytes > instance_capacity_) {
-            instance_capacity_ = bytes * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instance_capacity_), nullptr, GL_STREAM_DRAW);
-        }
+        instance_capacity_ = std::max(instance_capacity_, bytes);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instance_capacity_), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), f.instances.data());
+    }
+    if (!f.particles.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+        const size_t bytes = f.particles.size() * sizeof(ParticleInstance);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), f.particles.data(), GL_STREAM_DRAW);
+    }
+    if (f.ui && !f.ui->empty()) {
+        glBindVertexArray(ui_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.ui->vertices().size() * sizeof(UiVertex)), f.ui->vertices().data(),
+                     GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(f.ui->indices().size() * sizeof(uint32_t)),
+                     f.ui->indices().data(), GL_STREAM_DRAW);
+        glBindVertexArray(0);
     }
     if (f.shadows) shadow_pass(f, env);
 
@@ -430,6 +447,7 @@ void GlBackend::set_material(Program& p, const DrawMaterial& m) {
     glUniform1i(p.loc("u_shading"), mode);
     glUniform4fv(p.loc("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
+    glUniform1i(p.loc("u_receive_shadows"), m.receive_shadows ? 1 : 0);
     const GLuint tex = m.texture && m.texture < textures_.size() ? textures_[m.texture] : 0;
     if (tex) {
         glActiveTexture(GL_TEXTURE0);
@@ -498,7 +516,6 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     const Mat4 view = glm::inverse(cam.world);
     const Mat4 vp = proj * view;
     const Vec3 eye(cam.world[3]);
-    if (cam.clear == ClearFlags::Sky) sky_pass(env, proj, view, f.desc.time);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -515,6 +532,13 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
         const auto& it = f.items[vis[i]];
         if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) break;
         draw_item(f, it, mesh_program(it.material), false);
+    }
+    // The sky after the opaque meshes, at the far plane: only the pixels nothing covers are
+    // shaded (on a software rasteriser the sky would otherwise cost a whole screen of work).
+    if (cam.clear == ClearFlags::Sky) {
+        sky_pass(env, proj, view, f.desc.time);
+        mesh_in_use_ = -1;
+        last_material_ = ~0u;
     }
     if (env.water.enabled && cam.clear == ClearFlags::Sky) {
         water_pass(f, env, vp, eye);
@@ -580,6 +604,7 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
     glUniform1f(p.loc("u_outline"), 0);
     glUniform1i(p.loc("u_instanced"), 0);
     glUniform4fv(p.loc("u_fog"), 1, glm::value_ptr(fog_));
+    glUniform2fv(p.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     const Vec3 to_sun = f.has_sun ? -f.sun_direction : Vec3(0, 1, 0);
     const Vec3 sun = f.has_sun ? Vec3(f.sun_color.r, f.sun_color.g, f.sun_color.b) * f.sun_intensity : Vec3(0);
     glUniform3fv(p.loc("u_sun_dir"), 1, glm::value_ptr(to_sun));
@@ -592,7 +617,6 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
     glUniform1i(p.loc("u_tex"), 0);
     glUniform1i(p.loc("u_shadow_on"), f.shadows ? 1 : 0);
     glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
-    glUniform1f(p.loc("u_shadow_texel"), 1.0f / float(shadow_size_));
     // The four local lights nearest to the camera.
     {
         std::vector<const LightDesc*> local;
@@ -624,7 +648,8 @@ void GlBackend::sky_pass(const Environment& env, const Mat4& proj, const Mat4& v
     Mat4 rot = view;
     rot[3] = Vec4(0, 0, 0, 1);
     const Mat4 inv = glm::inverse(proj * rot);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -644,6 +669,7 @@ void GlBackend::sky_pass(const Environment& env, const Mat4& proj, const Mat4& v
     glUniform1f(sky_.loc("u_stars"), s.star_density);
     glUniform1f(sky_.loc("u_time"), float(std::fmod(time, 1000.0)));
     glUniform4fv(sky_.loc("u_fog"), 1, glm::value_ptr(fog_));
+    glUniform2fv(sky_.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     glBindVertexArray(empty_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
@@ -666,6 +692,7 @@ void GlBackend::water_pass(const Renderer::Frame& f, const Environment& env, con
     glUniform3f(water_.loc("u_sun_color"), f.sun_color.r * f.sun_intensity, f.sun_color.g * f.sun_intensity,
                 f.sun_color.b * f.sun_intensity);
     glUniform4fv(water_.loc("u_fog"), 1, glm::value_ptr(fog_));
+    glUniform2fv(water_.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
@@ -675,13 +702,6 @@ void GlBackend::water_pass(const Renderer::Frame& f, const Environment& env, con
 }
 
 void GlBackend::particle_pass(const Renderer::Frame& f, size_t ci, const Mat4& vp, const CameraView& cam) {
-    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
-    const size_t bytes = f.particles.size() * sizeof(ParticleInstance);
-    if (bytes > particle_capacity_) {
-        particle_capacity_ = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particle_capacity_), nullptr, GL_STREAM_DRAW);
-    }
-    if (ci == 0 || bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), f.particles.data());
     glUseProgram(particle_.id);
     glUniformMatrix4fv(particle_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
     const Vec3 right = glm::normalize(Vec3(cam.world[0])), up = glm::normalize(Vec3(cam.world[1]));
@@ -689,10 +709,12 @@ void GlBackend::particle_pass(const Renderer::Frame& f, size_t ci, const Mat4& v
     glUniform3fv(particle_.loc("u_cam_up"), 1, glm::value_ptr(up));
     glUniform3f(particle_.loc("u_eye"), cam.world[3].x, cam.world[3].y, cam.world[3].z);
     glUniform4fv(particle_.loc("u_fog"), 1, glm::value_ptr(fog_));
+    glUniform2fv(particle_.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glBindVertexArray(particle_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_); // the per-batch attribute pointers read from it
     for (uint32_t bi : f.visible_particles[ci]) {
         const auto& b = f.particle_batches[bi];
         glUniform4fv(particle_.loc("u_tint"), 1, glm::value_ptr(b.material.color));
@@ -718,11 +740,7 @@ void GlBackend::ui_pass(const UiBatch& ui, int w, int h, float scale) {
     glUniform2f(ui_.loc("u_screen"), float(ui.width()), float(ui.height()));
     glUniform1f(ui_.loc("u_px"), scale);
     glUniform1i(ui_.loc("u_tex"), 0);
-    glBindVertexArray(ui_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ui.vertices().size() * sizeof(UiVertex)), ui.vertices().data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ui.indices().size() * sizeof(uint32_t)), ui.indices().data(), GL_STREAM_DRAW);
+    glBindVertexArray(ui_vao_); // its buffers were filled at the start of the frame
     glActiveTexture(GL_TEXTURE0);
     for (const UiDrawBatch& b : ui.batches()) {
         if (b.index_count == 0) continue;

@@ -17,10 +17,15 @@ namespace eng::gl {
     "uniform int u_instanced;\n"                                                               \
     "mat4 model_matrix() { return u_instanced != 0 ? mat4(a_m0, a_m1, a_m2, a_m3) : u_model; }\n"
 
-// Fog towards the horizon colour, exponential squared with distance.
+// Fog towards the horizon colour: linear from a start to an end distance when u_fog_lin.y
+// > 0, else exponential squared with distance.
 #define FOG_FN                                                                                 \
-    "uniform vec4 u_fog;\n" /* rgb, density per metre */                                       \
-    "float fog_amount(float d) { float x = u_fog.w * d; return 1.0 - exp(-x * x); }\n"
+    "uniform vec4 u_fog;\n"     /* rgb, density per metre (0: no fog) */                       \
+    "uniform vec2 u_fog_lin;\n" /* start metres, 1 / (end - start) */                          \
+    "float fog_amount(float d) {\n"                                                            \
+    "    if (u_fog_lin.y > 0.0) return clamp((d - u_fog_lin.x) * u_fog_lin.y, 0.0, 1.0);\n"     \
+    "    float x = u_fog.w * d; return 1.0 - exp(-x * x);\n"                                   \
+    "}\n"
 
 // On a software rasteriser vertex work runs on one thread, and every varying costs set-up per
 // triangle, so the vertex shader stays as small as the plainest loop's: the face normal comes
@@ -71,7 +76,7 @@ uniform vec3 u_amb_ground;
 uniform highp sampler2DShadow u_shadow_map;
 uniform mat4 u_shadow_matrix;
 uniform int u_shadow_on;
-uniform float u_shadow_texel;
+uniform int u_receive_shadows;
 uniform int u_light_count;
 uniform vec4 u_light_pos[4];   // xyz, range
 uniform vec4 u_light_color[4]; // rgb * intensity
@@ -81,13 +86,9 @@ float sun_shadow(vec3 world, vec3 n) {
     vec4 p = u_shadow_matrix * vec4(world + n * 0.08, 1.0);
     vec3 s = p.xyz / p.w * 0.5 + 0.5;
     if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    float bias = 0.0015;
-    float sum = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i & 1) - 0.5, float(i >> 1) - 0.5) * u_shadow_texel * 1.5;
-        sum += texture(u_shadow_map, vec3(s.xy + o, s.z - bias));
-    }
-    return sum * 0.25;
+    // One comparison tap: the map's linear filter already blends the four nearest texels'
+    // results, soft enough for a fitted map and a quarter of the cost of four taps.
+    return texture(u_shadow_map, vec3(s.xy, s.z - 0.0015));
 }
 
 void main() {
@@ -104,7 +105,7 @@ void main() {
     if (u_shading == 0 || u_shading == 3) {
         float ndl = max(dot(n, u_sun_dir), 0.0);
         vec3 light = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
-        if (ndl > 0.0) light += u_sun_color * ndl * (u_shadow_on != 0 ? sun_shadow(v_world, n) : 1.0);
+        if (ndl > 0.0) light += u_sun_color * ndl * (u_shadow_on != 0 && u_receive_shadows != 0 ? sun_shadow(v_world, n) : 1.0);
         for (int i = 0; i < 4; ++i) {
             if (i >= u_light_count) break;
             vec3 to = u_light_pos[i].xyz - v_world;
@@ -154,7 +155,7 @@ out vec2 v_ndc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     v_ndc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 0.99999, 1.0); // just inside the far plane, behind everything drawn
 }
 )";
 
@@ -205,7 +206,7 @@ void main() {
         col = mix(col, vec3(0.93, 0.94, 0.88) * crater, disc);
     }
     // The horizon fades into the fog colour so distant terrain meets the sky.
-    float haze = exp(-abs(h) * 9.0) * step(0.0001, u_fog.w);
+    float haze = exp(-abs(h) * 9.0) * step(0.0001, u_fog.w + u_fog_lin.y);
     col = mix(col, u_fog.rgb, haze * 0.85);
     o_color = vec4(col, 1.0);
 }

@@ -18,6 +18,7 @@ struct DrawMaterial {
     uint32_t texture = 0; // texture slot; 0: none
     float texture_scale = 1;
     bool double_sided = false;
+    bool receive_shadows = true;
     float outline_width = 0.03f;
     uint32_t material_slot = 0; // for sorting
 };
@@ -82,12 +83,12 @@ public:
     virtual bool init(const RendererDesc& desc, std::string& error) = 0;
     virtual void upload_mesh(uint32_t slot, const MeshData& data) = 0;
     virtual void free_mesh(uint32_t slot) = 0;
-    virtual void upload_texture(uint32_t slot, const Image& image, bool repeat) = 0;
+    virtual void upload_texture(uint32_t slot, const Bitmap& image, bool repeat) = 0;
     virtual void free_texture(uint32_t slot) = 0;
     // Draws the frame to the window (scale 1) or into an offscreen target `scale` times the
     // frame's size whose pixels are returned.
     virtual void render(const Renderer::Frame& f, const Environment& env) = 0;
-    virtual Image render_to_image(const Renderer::Frame& f, const Environment& env, int scale) = 0;
+    virtual Bitmap render_to_image(const Renderer::Frame& f, const Environment& env, int scale) = 0;
     virtual void finish() {}
 };
 

@@ -2,7 +2,6 @@
 #include "engine/platform/platform.h"
 #include "engine/render/internal/frame.h" // the frame lists, to check culling and order
 #include "engine/render/renderer.h"
-#include "engine/render/showroom.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -190,7 +189,7 @@ Platform* GlRenderer::platform_ = nullptr;
 Renderer* GlRenderer::renderer_ = nullptr;
 std::string GlRenderer::skip_reason_;
 
-Vec3 rgb(const Image& img, int x, int y) {
+Vec3 rgb(const Bitmap& img, int x, int y) {
     const uint8_t* p = img.pixel(x, y);
     return Vec3(p[0], p[1], p[2]) / 255.0f;
 }
@@ -213,7 +212,7 @@ TEST_F(GlRenderer, SkyGroundLitModelAndUiAllShow) {
     rr.ui().text({.text = "OK", .position = {60, 26}, .size = 18});
     const FrameStats st = rr.end_frame();
     EXPECT_EQ(st.objects, 2);
-    const Image img = rr.capture();
+    const Bitmap img = rr.capture();
     ASSERT_EQ(img.width, 320);
     ASSERT_EQ(img.height, 240);
 
@@ -250,7 +249,7 @@ TEST_F(GlRenderer, WeaponViewDrawsOverTheWorldAfterADepthClear) {
     rr.draw({.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f)), .layer = 8}); // behind it
     rr.draw({.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f))}); // layer 0: hidden
     rr.end_frame();
-    const Image img = rr.capture();
+    const Bitmap img = rr.capture();
     const Vec3 centre = rgb(img, 160, 120), edge = rgb(img, 20, 120);
     EXPECT_GT(centre.r, 0.9f) << "the weapon camera's object shows through the wall";
     EXPECT_LT(centre.b, 0.1f);
@@ -260,19 +259,26 @@ TEST_F(GlRenderer, WeaponViewDrawsOverTheWorldAfterADepthClear) {
 
 TEST_F(GlRenderer, ScreenshotAtAMultipleOfTheWindow) {
     Renderer& rr = r();
-    Showroom room(rr, {.hud = true});
-    room.draw(rr, {.width = 320, .height = 240, .time = 1});
+    rr.set_environment({});
+    const MeshId ground = rr.create_mesh(make_plane({.size = {400, 400}}));
+    const MaterialId grass = rr.create_material({.color = {0.3f, 0.6f, 0.2f, 1}});
+    rr.begin_frame({.width = 320, .height = 240, .time = 1});
+    rr.add_camera({.world = at({0, 2, -10})});
+    rr.add_light({.type = LightType::Directional, .direction = {0.3f, -1, 0.2f}});
+    rr.draw({.mesh = ground, .material = grass});
+    rr.end_frame();
     const auto path = std::filesystem::temp_directory_path() / "render_test_shot.png";
     std::filesystem::remove(path);
     ASSERT_TRUE(rr.screenshot(path.string(), 2));
     bool ok = false;
-    const Image back = load_image(path.string(), &ok);
+    const Bitmap back = load_image(path.string(), &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(back.width, 640);
     EXPECT_EQ(back.height, 480);
     // Not a blank picture: the top (sky) and the bottom (ground) differ.
     EXPECT_GT(glm::distance(rgb(back, 320, 150), rgb(back, 320, 470)), 0.1f);
     std::filesystem::remove(path);
+    rr.destroy_mesh(ground);
 }
 
 TEST_F(GlRenderer, ABrokenShaderIsAnErrorWithItsLog) {
