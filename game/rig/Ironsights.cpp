@@ -20,7 +20,8 @@ void Ironsights::on_create() {
         if (!weaponObj) weaponObj = cam->weaponObj;
     }
     fov_ = defaultFov;
-    if (CameraControl* cam = CameraControlComponent.get()) cam->fieldOfView = fov_;
+    if (CameraControl* cam = CameraControlComponent.get())
+        cam->set_field_of_view(fov_, weapon_camera_fov());
 }
 
 void Ironsights::on_late_update() {
@@ -35,7 +36,8 @@ void Ironsights::on_late_update() {
     // Field of view: toward the weapon's zoom while the scope is up.
     const float target = (zoomed && w) ? w->zoomFOV : defaultFov;
     fov_ = eng::smooth_damp(fov_, target, fov_velocity_, fovSmoothTime, dt);
-    if (CameraControl* cam = CameraControlComponent.get()) cam->fieldOfView = fov_;
+    if (CameraControl* cam = CameraControlComponent.get())
+        cam->set_field_of_view(fov_, weapon_camera_fov());
 
     // Weapon placement: hip or aim position, bob and sway, and the offsets others write.
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
@@ -43,8 +45,10 @@ void Ironsights::on_late_update() {
     raise = walker ? walker->inputY : 0;
     eng::Vec3 goal = zoomed ? aimPosition : hipPosition;
     if (w) {
-        goal += zoomed ? eng::Vec3(w->weaponZoomXPosition, w->weaponZoomYPosition, w->weaponZoomZPosition)
-                       : eng::Vec3(w->weaponUnzoomXPosition, w->weaponUnzoomYPosition, w->weaponUnzoomZPosition);
+        goal += zoomed ? eng::Vec3(w->weaponZoomXPosition, w->weaponZoomYPosition,
+                                   w->weaponZoomZPosition)
+                       : eng::Vec3(w->weaponUnzoomXPosition, w->weaponUnzoomYPosition,
+                                   w->weaponUnzoomZPosition);
     }
     if (const ::HorizontalBob* bob = HorizontalBob.get()) {
         const float k = zoomed ? 0.15f : 1.0f; // a steady scope picture
@@ -60,7 +64,8 @@ void Ironsights::on_late_update() {
     // A weapon that was just selected starts below its rest place and rises back into it.
     if (eng::Node* g = gun.get()) {
         const eng::Vec3 p = g->local_position();
-        if (glm::length(p) > 1e-5f) g->set_local_position(eng::move_towards(p, eng::Vec3(0), 1.5f * dt));
+        if (glm::length(p) > 1e-5f)
+            g->set_local_position(eng::move_towards(p, eng::Vec3(0), 1.5f * dt));
     }
 }
 

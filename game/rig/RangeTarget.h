@@ -4,7 +4,9 @@
 // "Head"), knocks the target flat (rotated `knockAngle` degrees about its X axis) and stands
 // it up again `resetSeconds` later. With `travel` > 0 it slides back and forth along its local
 // X axis (metres either side of where it started) at `speed` metres per second; a knocked
-// target stands still. AmmoTable refills the current weapon's reserve to its maximum when the
+// target stands still. A target carried along a rail by a PathFollower (on its node or a
+// parent) holds the carriage while it is down. Every hit shows the player's hit marker.
+// AmmoTable refills the current weapon's reserve to its maximum when the
 // player's collider enters its trigger.
 #pragma once
 
@@ -18,9 +20,9 @@ class TypeRegistry;
 
 class RangeTarget : public eng::Component, public ShotTarget {
 public:
-    float travel = 0;         // metres either side; 0 stands still
-    float speed = 2;          // metres per second
-    float knockAngle = -80;   // degrees about local X while down
+    float travel = 0;       // metres either side; 0 stands still
+    float speed = 2;        // metres per second
+    float knockAngle = -80; // degrees about local X while down
     float resetSeconds = 2.5f;
     int hits = 0;
     int headHits = 0;
@@ -39,6 +41,7 @@ private:
     eng::Quat rest_{1, 0, 0, 0};
     float phase_ = 0; // metres along the track, -travel..travel
     float dir_ = 1;
+    bool paused_carriage_ = false;
 };
 
 class AmmoTable : public eng::Component {

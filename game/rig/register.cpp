@@ -8,6 +8,7 @@
 #include "game/rig/HorizontalBob.h"
 #include "game/rig/Ironsights.h"
 #include "game/rig/PlayerWeapons.h"
+#include "game/rig/RangeScreen.h"
 #include "game/rig/RangeTarget.h"
 #include "game/rig/ScreenFade.h"
 #include "game/rig/VisibleBody.h"
@@ -26,4 +27,5 @@ void register_rig_types(eng::TypeRegistry& reg) {
     ScreenFade::register_type(reg);
     RangeTarget::register_type(reg);
     AmmoTable::register_type(reg);
+    RangeScreen::register_type(reg);
 }

@@ -15,6 +15,8 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/components.h"
+#include "engine/sdk/sdk_types.h"
 #include "game/player/InputControl.h"
 #include "game/player/register.h"
 #include "game/rig/register.h"
@@ -78,6 +80,8 @@ struct RigTest : ::testing::Test {
         eng::register_physics_types(engine.types());
         eng::register_audio_types(engine.types());
         eng::register_anim_types(engine.types());
+        eng::register_render_types(engine.types());
+        eng::register_sdk_types(engine.types());
         register_state_types(engine.types());
         register_weapon_types(engine.types());
         register_player_types(engine.types());
