@@ -14,21 +14,27 @@
 
 namespace {
 
-constexpr float kScopeBeyond = 30;      // metres: farther targets are shot through the scope
-constexpr float kScopeCloseUnder = 18;  // metres: nearer than this the scope comes down
+constexpr float kScopeBeyond = 30;       // metres: farther targets are shot through the scope
+constexpr float kScopeCloseUnder = 18;   // metres: nearer than this the scope comes down
 constexpr float kStrongZoomBeyond = 140; // metres: the zoom slider goes to its strongest
-constexpr float kAimGain = 0.55f;       // share of the aim error corrected per frame
+constexpr float kAimGain = 0.55f;        // share of the aim error corrected per frame
 constexpr int kFireCooldownFrames = 40;
 constexpr int kSteadyFrames = 24;
 constexpr int kShotsBeforeSwitch = 4;
 constexpr float kThreatRange = 60;     // metres: an animal this near is dealt with first
-constexpr long kSkipFrames = 600;       // the weapon settles on the view before the shot
-constexpr float kTargetRadius = 0.28f;  // metres of the body the shot must stay within
+constexpr long kSkipFrames = 600;      // the weapon settles on the view before the shot
+constexpr float kTargetRadius = 0.28f; // metres of the body the shot must stay within
 
-float yaw_of(eng::Vec3 f) { return glm::degrees(std::atan2(f.x, f.z)); }
-float pitch_of(eng::Vec3 f) { return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))); }
+float yaw_of(eng::Vec3 f) {
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+float pitch_of(eng::Vec3 f) {
+    return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f)));
+}
 
-eng::CapsuleCollider* body_of(const eng::Node* n) { return n ? n->get_component<eng::CapsuleCollider>() : nullptr; }
+eng::CapsuleCollider* body_of(const eng::Node* n) {
+    return n ? n->get_component<eng::CapsuleCollider>() : nullptr;
+}
 
 bool alive(const eng::Node* n) {
     const eng::CapsuleCollider* c = body_of(n);
@@ -45,8 +51,10 @@ void learn(float& gain, float sent, float observed) {
     if (std::abs(sent) < 3) return;
     const float g = observed / sent;
     if (!std::isfinite(g) || std::abs(g) < 0.002f || std::abs(g) > 3) return;
-    if ((g > 0) != (gain > 0)) gain = g;
-    else gain = gain + (g - gain) * 0.3f;
+    if ((g > 0) != (gain > 0))
+        gain = g;
+    else
+        gain = gain + (g - gain) * 0.3f;
 }
 
 } // namespace
@@ -79,7 +87,8 @@ float hit_chance(const eng::Node* n, eng::Vec3 eye) {
     const float radius = c ? c->radius : 0.35f;
     const float half_length = c ? 0.5f * c->height : 0.9f;
     const eng::Vec3 view = glm::normalize(p - eye);
-    const float side_on = std::sqrt(std::max(0.0f, 1.0f - std::pow(glm::dot(n->forward(), view), 2.0f)));
+    const float side_on =
+        std::sqrt(std::max(0.0f, 1.0f - std::pow(glm::dot(n->forward(), view), 2.0f)));
     const float half_width = radius + (half_length - radius) * side_on;
     const float v = std::min(1.0f, glm::degrees(std::atan(radius / d)) / 0.25f);
     const float h = std::min(1.0f, glm::degrees(std::atan(half_width / d)) / 0.3f);
@@ -93,8 +102,8 @@ eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
     eng::Node* fallback = nullptr;
     for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh")) {
         if (!alive(n)) continue;
-        const bool skipped =
-            std::any_of(skipped_.begin(), skipped_.end(), [n](const Skip& k) { return k.node.get() == n; });
+        const bool skipped = std::any_of(skipped_.begin(), skipped_.end(),
+                                         [n](const Skip& k) { return k.node.get() == n; });
         if (skipped) {
             if (!fallback) fallback = n;
             continue;
@@ -140,11 +149,14 @@ void Bot::think(eng::Engine& engine, double) {
     if (fire_hold_ > 0 && --fire_hold_ == 0) input->mouse_button(0, false);
     if (scope_tap_ > 0 && --scope_tap_ == 0) input->mouse_button(1, false);
     if (reload_tap_ > 0 && --reload_tap_ == 0) input->key("r", false);
-    if (ui_touch_ > 0 && --ui_touch_ == 0) input->touch(touch_id_, eng::TouchPhase::Ended, ui_touch_at_.x, ui_touch_at_.y);
+    if (ui_touch_ > 0 && --ui_touch_ == 0)
+        input->touch(touch_id_, eng::TouchPhase::Ended, ui_touch_at_.x, ui_touch_at_.y);
     if (zoom_touch_ > 0) {
         --zoom_touch_;
-        if (zoom_touch_ == 1) input->touch(touch_id_, eng::TouchPhase::Moved, zoom_at_.x, zoom_at_.y - 150);
-        if (zoom_touch_ == 0) input->touch(touch_id_, eng::TouchPhase::Ended, zoom_at_.x, zoom_at_.y - 150);
+        if (zoom_touch_ == 1)
+            input->touch(touch_id_, eng::TouchPhase::Moved, zoom_at_.x, zoom_at_.y - 150);
+        if (zoom_touch_ == 0)
+            input->touch(touch_id_, eng::TouchPhase::Ended, zoom_at_.x, zoom_at_.y - 150);
     }
     if (cooldown_ > 0) --cooldown_;
     if (scope_wait_ > 0) --scope_wait_;
@@ -185,7 +197,8 @@ void Bot::think(eng::Engine& engine, double) {
         target_.reset();
     }
     // Something closing in on the post comes before any distant shot.
-    if (eng::Node* cur = target_.get(); cur && frame_ % 10 == 0 && glm::length(aim_point(cur) - eye) > kThreatRange) {
+    if (eng::Node* cur = target_.get();
+        cur && frame_ % 10 == 0 && glm::length(aim_point(cur) - eye) > kThreatRange) {
         for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
             if (alive(n) && glm::length(aim_point(n) - eye) < kThreatRange) {
                 target_ = n;
@@ -203,8 +216,8 @@ void Bot::think(eng::Engine& engine, double) {
     if (!t && std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 60) == 0)
         for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
             if (alive(n))
-                std::fprintf(stderr, "bot: no target; alive %s at (%.1f %.1f %.1f)\n", n->path().c_str(),
-                             n->position().x, n->position().y, n->position().z);
+                std::fprintf(stderr, "bot: no target; alive %s at (%.1f %.1f %.1f)\n",
+                             n->path().c_str(), n->position().x, n->position().y, n->position().z);
     if (!t) {
         input->mouse_move(mouse_x_, mouse_y_, 0, 0);
         sent_x_ = sent_y_ = 0;
@@ -228,7 +241,8 @@ void Bot::think(eng::Engine& engine, double) {
     eng::Node* player = engine.find("FPS Player");
     eng::Node* scope = player ? player->find_child("HUD/Scope") : nullptr;
     eng::Node* slider = engine.find("Zoom Slider");
-    const bool scoped = (scope && scope->active_in_hierarchy()) || (slider && slider->active_in_hierarchy());
+    const bool scoped =
+        (scope && scope->active_in_hierarchy()) || (slider && slider->active_in_hierarchy());
     const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);
 
     // Scope up for distant targets, down for close ones; a tap toggles it.
@@ -255,19 +269,24 @@ void Bot::think(eng::Engine& engine, double) {
     }
 
     if (std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 30) == 0)
-        std::fprintf(stderr, "bot: kick=%.3f target %s d=%.1f err=%.3f (%.3f, %.3f) gain=(%.4f, %.4f) scoped=%d cam=(%.1f %.1f %.1f)\n",
-                     kick_, t->name().c_str(), dist, err, err_yaw, err_pitch, gain_x_, gain_y_, scoped ? 1 : 0,
-                     eye.x, eye.y, eye.z);
-    const float tolerance = std::max(0.015f, 0.4f * glm::degrees(std::atan(kTargetRadius / std::max(dist, 1.0f))));
+        std::fprintf(stderr,
+                     "bot: kick=%.3f target %s d=%.1f err=%.3f (%.3f, %.3f) gain=(%.4f, %.4f) "
+                     "scoped=%d cam=(%.1f %.1f %.1f)\n",
+                     kick_, t->name().c_str(), dist, err, err_yaw, err_pitch, gain_x_, gain_y_,
+                     scoped ? 1 : 0, eye.x, eye.y, eye.z);
+    const float tolerance =
+        std::max(0.015f, 0.4f * glm::degrees(std::atan(kTargetRadius / std::max(dist, 1.0f))));
     steady_ = err < tolerance ? steady_ + 1 : 0;
     const bool ready_scope = dist <= kScopeBeyond || scoped;
-    if (steady_ >= kSteadyFrames && cooldown_ == 0 && fire_hold_ == 0 && ready_scope && scope_wait_ < 20) {
+    if (steady_ >= kSteadyFrames && cooldown_ == 0 && fire_hold_ == 0 && ready_scope &&
+        scope_wait_ < 20) {
         input->mouse_button(0, true);
         if (std::getenv("SNIPER_BOT_DEBUG"))
             if (auto* ph = engine.service<eng::PhysicsSystem>()) {
                 auto hit = ph->ray_cast(eye, f, 1000);
-                std::fprintf(stderr, "bot: fire at %s d=%.1f: ray hits %s\n", t->name().c_str(), dist,
-                             hit && hit->collider ? hit->collider->node()->path().c_str() : "nothing");
+                std::fprintf(
+                    stderr, "bot: fire at %s d=%.1f: ray hits %s\n", t->name().c_str(), dist,
+                    hit && hit->collider ? hit->collider->node()->path().c_str() : "nothing");
             }
         fire_hold_ = 2;
         since_shot_ = 0;

@@ -49,7 +49,7 @@ private:
     float sent_x_ = 0, sent_y_ = 0;
     float gain_x_ = 0.1f, gain_y_ = -0.1f; // degrees of view per pixel of mouse motion (learned)
     int steady_ = 0;
-    float kick_ = 0;       // degrees the view jumps up as a shot leaves (learned)
+    float kick_ = 0; // degrees the view jumps up as a shot leaves (learned)
     bool kick_seen_ = false;
     int since_shot_ = -1;
     int fire_hold_ = 0;

@@ -16,8 +16,8 @@
 // failed, 2 bad arguments.
 #include "app/common/boot.h"
 #include "app/sniper-sim/analytics_dump.h"
-#include "app/sniper-sim/flow.h"
 #include "app/sniper-sim/bot.h"
+#include "app/sniper-sim/flow.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
@@ -53,10 +53,11 @@ struct Args {
 };
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr,
-                 "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N | --all-levels) "
-                 "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
-                 what.c_str());
+    std::fprintf(
+        stderr,
+        "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N | --all-levels) "
+        "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
+        what.c_str());
     return 2;
 }
 
@@ -70,7 +71,8 @@ bool parse_number(std::string_view s, long& out) {
 
 int run_scene(eng::Engine& engine, eng::ContentLibrary& content, const Args& args) {
     std::string error;
-    if (content.scene_index(args.scene) < 0) return usage_error("unknown scene '" + args.scene + "'");
+    if (content.scene_index(args.scene) < 0)
+        return usage_error("unknown scene '" + args.scene + "'");
     if (!engine.load_scene_now(args.scene, &error)) {
         std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
         return 1;
@@ -78,9 +80,11 @@ int run_scene(eng::Engine& engine, eng::ContentLibrary& content, const Args& arg
     const long limit = args.frames < 0 ? 600 : args.frames;
     const auto start = std::chrono::steady_clock::now();
     long frames = 0;
-    for (; frames < limit && !engine.quit_requested(); ++frames) engine.frame(kStep);
+    for (; frames < limit && !engine.quit_requested(); ++frames)
+        engine.frame(kStep);
     engine.send_quit();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     nlohmann::json out = {
         {"scene", engine.scene().name()}, {"frames", frames},  {"sim_seconds", engine.time().time},
         {"wall_seconds", wall},           {"seed", args.seed},
@@ -96,8 +100,8 @@ struct MissionResult {
 
 // Plays the mission of the current scene until it ends (and, when `leave_by_next`, until the
 // bot's Next has loaded the next scene). Prints its JSON line.
-MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int level, bool leave_by_next,
-                           std::string error) {
+MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int level,
+                           bool leave_by_next, std::string error) {
     const auto start = std::chrono::steady_clock::now();
     const double sim_start = engine.time().time;
     const long limit = args.frames < 0 ? kMissionFrames : args.frames;
@@ -106,7 +110,8 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
     int score = 0;
     eng::Handle<SceneUIManager> screen;
     bool seen_screen = false;
-    if (auto* builder = engine.find_component<LevelBuilder>(); builder && !builder->ok()) error = builder->error();
+    if (auto* builder = engine.find_component<LevelBuilder>(); builder && !builder->ok())
+        error = builder->error();
     if (bot) bot->reset();
     long ended_at = -1;
     bool pressed_next = false;
@@ -130,14 +135,17 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
             if (!leave_by_next || !r.ok || !bot) break;
         }
         if (ended_at < 0 && frames >= limit) break;
-        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30) pressed_next = bot->press_ui(engine, "Next");
+        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30)
+            pressed_next = bot->press_ui(engine, "Next");
         if (bot) bot->think(engine, kStep);
         engine.frame(kStep);
     }
-    if (leave_by_next && r.ok && screen) r.ok = false, error = "the Next button did not lead to the next level";
+    if (leave_by_next && r.ok && screen)
+        r.ok = false, error = "the Next button did not lead to the next level";
 
     eng::Prefs& prefs = saved::game_prefs(engine);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     nlohmann::json out = {
         {"mode", Constants::modeSelected},
         {"level", level},
@@ -173,7 +181,9 @@ int run_missions(eng::Engine& engine, const Args& args) {
         // The first mission starts as the menu would start it; later ones arrive through the
         // end dialog's Next when the previous one was won.
         if (!scene_loaded) {
-            if (!mission_start::setup(engine, {.mode = args.mode, .level = level, .weapon = args.weapon}, scene, error))
+            if (!mission_start::setup(engine,
+                                      {.mode = args.mode, .level = level, .weapon = args.weapon},
+                                      scene, error))
                 return usage_error(error);
             if (!engine.load_scene_now(scene, &error)) {
                 std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
@@ -211,20 +221,24 @@ int main(int argc, char** argv) {
         } else if (a == "--mode") {
             if (!value(args.mode)) return usage_error("--mode needs Mountain, Desert or Zombie");
         } else if (a == "--level") {
-            if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--level needs an index");
+            if (!value(v) || !parse_number(v, n) || n < 0)
+                return usage_error("--level needs an index");
             args.level = static_cast<int>(n);
         } else if (a == "--weapon") {
-            if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--weapon needs an index");
+            if (!value(v) || !parse_number(v, n) || n < 0)
+                return usage_error("--weapon needs an index");
             args.weapon = static_cast<int>(n);
         } else if (a == "--autoplay") {
             args.autoplay = true;
         } else if (a == "--all-levels") {
             args.all_levels = true;
         } else if (a == "--frames") {
-            if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--frames needs a count");
+            if (!value(v) || !parse_number(v, n) || n < 0)
+                return usage_error("--frames needs a count");
             args.frames = n;
         } else if (a == "--seed") {
-            if (!value(v) || !parse_number(v, n) || n < 0) return usage_error("--seed needs a number");
+            if (!value(v) || !parse_number(v, n) || n < 0)
+                return usage_error("--seed needs a number");
             args.seed = static_cast<uint64_t>(n);
         } else if (a == "--data-dir") {
             if (!value(args.data_dir)) return usage_error("--data-dir needs a folder");
@@ -235,7 +249,8 @@ int main(int argc, char** argv) {
     const bool mission = !args.mode.empty();
     if (!mission && args.scene.empty()) return usage_error("no scene or mode given");
     if (mission && !args.scene.empty()) return usage_error("--scene and --mode exclude each other");
-    if (mission && args.all_levels == args.level.has_value()) return usage_error("--mode needs --level N or --all-levels");
+    if (mission && args.all_levels == args.level.has_value())
+        return usage_error("--mode needs --level N or --all-levels");
     if (!mission && (args.autoplay || args.all_levels || args.level || args.weapon >= 0))
         return usage_error("--level, --weapon, --autoplay and --all-levels need --mode");
 

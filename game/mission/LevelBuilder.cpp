@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kChestHeight = 0.9f;   // metres above the ground an animal is aimed at
+constexpr float kChestHeight = 0.9f;    // metres above the ground an animal is aimed at
 constexpr float kSightClearance = 0.4f; // metres the ground must stay under a sight line
 constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
 
@@ -26,15 +26,17 @@ eng::Vec3 xz(const nlohmann::json& a) {
     return {a.at(0).get<float>(), 0.0f, a.at(1).get<float>()};
 }
 
-bool is_pair(const nlohmann::json& a) { return a.is_array() && a.size() >= 2 && a[0].is_number() && a[1].is_number(); }
+bool is_pair(const nlohmann::json& a) {
+    return a.is_array() && a.size() >= 2 && a[0].is_number() && a[1].is_number();
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // the table
 
-bool LevelBuilder::parse_levels(const std::string& text, const std::string& file, std::vector<LevelSpec>& out,
-                                std::string& error) {
+bool LevelBuilder::parse_levels(const std::string& text, const std::string& file,
+                                std::vector<LevelSpec>& out, std::string& error) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         error = file + ": not valid JSON";
@@ -48,12 +50,13 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
     int index = 0;
     for (const nlohmann::json& l : doc["levels"]) {
         const std::string where = file + ": levels[" + std::to_string(index) + "]";
-        if (!l.is_object() || !l.contains("kills") || !l["kills"].is_number_integer() || l["kills"].get<int>() < 1) {
+        if (!l.is_object() || !l.contains("kills") || !l["kills"].is_number_integer() ||
+            l["kills"].get<int>() < 1) {
             error = where + ": \"kills\" must be a whole number of at least 1";
             return false;
         }
-        if (!l.contains("start") || !l["start"].is_array() || l["start"].size() != 3 || !is_pair(l["start"]) ||
-            !l["start"][2].is_number()) {
+        if (!l.contains("start") || !l["start"].is_array() || l["start"].size() != 3 ||
+            !is_pair(l["start"]) || !l["start"][2].is_number()) {
             error = where + ": \"start\" must be [x, z, yaw]";
             return false;
         }
@@ -68,7 +71,8 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
         }
         if (l.contains("fog")) {
             const nlohmann::json& f = l["fog"];
-            if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number() || f[0] >= f[1]) {
+            if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number() ||
+                f[0] >= f[1]) {
                 error = where + ": \"fog\" must be [start, end] metres with start < end";
                 return false;
             }
@@ -89,8 +93,8 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
         int a_index = 0;
         for (const nlohmann::json& a : l["animals"]) {
             const std::string aw = where + ".animals[" + std::to_string(a_index++) + "]";
-            if (!a.is_object() || !a.contains("kind") || !a["kind"].is_string() || !a.contains("at") ||
-                !is_pair(a["at"])) {
+            if (!a.is_object() || !a.contains("kind") || !a["kind"].is_string() ||
+                !a.contains("at") || !is_pair(a["at"])) {
                 error = aw + ": needs \"kind\" (a prefab name) and \"at\" [x, z]";
                 return false;
             }
@@ -99,8 +103,8 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
             animal.at = xz(a["at"]);
             animal.yaw = a.value("yaw", 0.0f);
             animal.behaviour = a.value("behaviour", std::string("stand"));
-            if (animal.behaviour != "stand" && animal.behaviour != "graze" && animal.behaviour != "flee" &&
-                animal.behaviour != "charge") {
+            if (animal.behaviour != "stand" && animal.behaviour != "graze" &&
+                animal.behaviour != "flee" && animal.behaviour != "charge") {
                 error = aw + ": \"behaviour\" must be stand, graze, flee or charge";
                 return false;
             }
@@ -142,30 +146,48 @@ bool LevelBuilder::fail(const std::string& what) {
 
 void LevelBuilder::on_create() {
     ok_ = false;
-    if (!terrain) { fail("no terrain set"); return; }
-    if (!levelHandler) { fail("no levelHandler set"); return; }
-    if (!groupsRoot) { fail("no groupsRoot set"); return; }
+    if (!terrain) {
+        fail("no terrain set");
+        return;
+    }
+    if (!levelHandler) {
+        fail("no levelHandler set");
+        return;
+    }
+    if (!groupsRoot) {
+        fail("no groupsRoot set");
+        return;
+    }
 
     auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
-    if (!library) { fail("the level table needs the content library"); return; }
+    if (!library) {
+        fail("the level table needs the content library");
+        return;
+    }
     const std::filesystem::path path = library->root() / levelsFile;
     std::ifstream in(path, std::ios::binary);
-    if (!in) { fail("cannot read the level table " + path.string()); return; }
+    if (!in) {
+        fail("cannot read the level table " + path.string());
+        return;
+    }
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!parse_levels(text.str(), levelsFile, levels_, error)) { fail(error); return; }
+    if (!parse_levels(text.str(), levelsFile, levels_, error)) {
+        fail(error);
+        return;
+    }
 
     const int level = Constants::levelSelected;
     if (level < 0 || level >= static_cast<int>(levels_.size())) {
-        fail("no level group for level index " + std::to_string(level) + " (" + levelsFile + " has " +
-             std::to_string(levels_.size()) + " levels)");
+        fail("no level group for level index " + std::to_string(level) + " (" + levelsFile +
+             " has " + std::to_string(levels_.size()) + " levels)");
         return;
     }
     const LevelSpec& spec = levels_[static_cast<size_t>(level)];
     if (static_cast<int>(spec.animals.size()) < spec.kills) {
-        fail("level index " + std::to_string(level) + " asks for " + std::to_string(spec.kills) + " kills but its group has " +
-             std::to_string(spec.animals.size()) + " animals");
+        fail("level index " + std::to_string(level) + " asks for " + std::to_string(spec.kills) +
+             " kills but its group has " + std::to_string(spec.animals.size()) + " animals");
         return;
     }
 
@@ -221,7 +243,8 @@ eng::Vec3 LevelBuilder::visible_spot(eng::Vec3 eye, eng::Vec3 wanted) const {
         const eng::Vec3 p = eye + (wanted - eye) * f;
         if (sees(eye, chest(p))) return at(p);
     }
-    eng::log_warn("LevelBuilder: no clear view of ", wanted.x, ", ", wanted.z, "; the animal stays hidden");
+    eng::log_warn("LevelBuilder: no clear view of ", wanted.x, ", ", wanted.z,
+                  "; the animal stays hidden");
     return at(wanted);
 }
 
@@ -241,7 +264,8 @@ void LevelBuilder::on_start() {
 
 void LevelBuilder::build_group(const LevelSpec& level) {
     eng::Scene& scene = engine().scene();
-    eng::Node* g = scene.create_node("Level Group " + std::to_string(Constants::levelSelected + 1), groupsRoot.get());
+    eng::Node* g = scene.create_node("Level Group " + std::to_string(Constants::levelSelected + 1),
+                                     groupsRoot.get());
     group_ = g;
     const eng::Vec3 eye = eye_of(level);
 
@@ -267,14 +291,20 @@ void LevelBuilder::build_group(const LevelSpec& level) {
         eng::Node* animal = engine().instantiate(eng::PrefabRef{"animals/" + a.kind}, spot,
                                                  eng::quat_from_euler({0, a.yaw, 0}), g);
         if (!animal) {
-            eng::log_error("LevelBuilder '", node()->path(), "': animal kind '", a.kind, "' does not build; skipped");
+            eng::log_error("LevelBuilder '", node()->path(), "': animal kind '", a.kind,
+                           "' does not build; skipped");
             continue;
         }
         if (a.behaviour == "graze")
-            if (auto* anim = animal->get_component<eng::Animation>(); anim && anim->has_clip("Graze")) anim->play("Graze");
+            if (auto* anim = animal->get_component<eng::Animation>();
+                anim && anim->has_clip("Graze"))
+                anim->play("Graze");
         if (a.behaviour == "stand")
-            if (auto* anim = animal->get_component<eng::Animation>(); anim && anim->has_clip("Idle")) anim->play("Idle");
-        if (auto* follower = animal->get_component<eng::PathFollower>(); follower && !a.path.empty()) {
+            if (auto* anim = animal->get_component<eng::Animation>();
+                anim && anim->has_clip("Idle"))
+                anim->play("Idle");
+        if (auto* follower = animal->get_component<eng::PathFollower>();
+            follower && !a.path.empty()) {
             eng::Node* path = scene.create_node(animal->name() + " Path " + std::to_string(n), g);
             follower->waypoints.clear();
             eng::Node* first = scene.create_node("Point 0", path);
@@ -307,14 +337,20 @@ void LevelBuilder::apply_light(const LevelSpec& level) {
         eng::Color sun_color, zenith, horizon, fog, amb_sky, amb_ground;
         float intensity;
     };
-    Look look{{-0.4f, -0.8f, 0.45f}, {1.0f, 0.95f, 0.82f, 1}, {0.20f, 0.45f, 0.85f, 1}, {0.72f, 0.84f, 0.95f, 1},
-              {0.72f, 0.84f, 0.95f, 1}, {0.42f, 0.50f, 0.62f, 1}, {0.28f, 0.25f, 0.22f, 1}, 1.1f};
+    Look look{{-0.4f, -0.8f, 0.45f},    {1.0f, 0.95f, 0.82f, 1},
+              {0.20f, 0.45f, 0.85f, 1}, {0.72f, 0.84f, 0.95f, 1},
+              {0.72f, 0.84f, 0.95f, 1}, {0.42f, 0.50f, 0.62f, 1},
+              {0.28f, 0.25f, 0.22f, 1}, 1.1f};
     if (level.light == "afternoon")
-        look = {{-0.6f, -0.5f, 0.62f}, {1.0f, 0.86f, 0.66f, 1}, {0.22f, 0.42f, 0.78f, 1}, {0.86f, 0.80f, 0.70f, 1},
-                {0.82f, 0.80f, 0.74f, 1}, {0.42f, 0.46f, 0.55f, 1}, {0.30f, 0.25f, 0.20f, 1}, 1.0f};
+        look = {{-0.6f, -0.5f, 0.62f},    {1.0f, 0.86f, 0.66f, 1},
+                {0.22f, 0.42f, 0.78f, 1}, {0.86f, 0.80f, 0.70f, 1},
+                {0.82f, 0.80f, 0.74f, 1}, {0.42f, 0.46f, 0.55f, 1},
+                {0.30f, 0.25f, 0.20f, 1}, 1.0f};
     if (level.light == "dusk")
-        look = {{-0.85f, -0.2f, 0.5f}, {1.0f, 0.58f, 0.32f, 1}, {0.16f, 0.20f, 0.42f, 1}, {0.95f, 0.55f, 0.35f, 1},
-                {0.62f, 0.45f, 0.42f, 1}, {0.30f, 0.30f, 0.42f, 1}, {0.22f, 0.17f, 0.15f, 1}, 0.75f};
+        look = {{-0.85f, -0.2f, 0.5f},    {1.0f, 0.58f, 0.32f, 1},
+                {0.16f, 0.20f, 0.42f, 1}, {0.95f, 0.55f, 0.35f, 1},
+                {0.62f, 0.45f, 0.42f, 1}, {0.30f, 0.30f, 0.42f, 1},
+                {0.22f, 0.17f, 0.15f, 1}, 0.75f};
     env->sun_direction = look.sun;
     env->sun_color = look.sun_color;
     env->sun_intensity = look.intensity;
@@ -326,7 +362,8 @@ void LevelBuilder::apply_light(const LevelSpec& level) {
     env->fog = true;
     env->fog_start = level.fogStart;
     env->fog_end = level.fogEnd;
-    if (auto* sun = engine().find_component<eng::Light>(); sun && sun->type == eng::LightType::Directional) {
+    if (auto* sun = engine().find_component<eng::Light>();
+        sun && sun->type == eng::LightType::Directional) {
         sun->node()->set_rotation(eng::look_rotation(look.sun));
         sun->color = look.sun_color;
         sun->intensity = look.intensity;
@@ -335,11 +372,13 @@ void LevelBuilder::apply_light(const LevelSpec& level) {
         // Fog banks drifting with the wind across the valley between the post and the animals.
         const eng::Vec3 eye = eye_of(level);
         eng::Vec3 centre{0};
-        for (const LevelAnimal& a : level.animals) centre += a.at;
+        for (const LevelAnimal& a : level.animals)
+            centre += a.at;
         centre /= static_cast<float>(std::max<size_t>(1, level.animals.size()));
         for (int i = 0; i < 3; ++i) {
             const eng::Vec3 p = eye + (centre - eye) * (0.35f + 0.2f * static_cast<float>(i));
-            eng::Node* bank = engine().scene().create_node("Fog Bank " + std::to_string(i + 1), group_.get());
+            eng::Node* bank =
+                engine().scene().create_node("Fog Bank " + std::to_string(i + 1), group_.get());
             bank->set_position({p.x, ground(p) + 4, p.z});
             auto* ps = bank->add_component<eng::ParticleSystem>();
             ps->preset = eng::ParticleSystem::Preset::Smoke;
@@ -371,4 +410,6 @@ void LevelBuilder::register_type(eng::TypeRegistry& reg) {
         .field("eyeHeight", &LevelBuilder::eyeHeight);
 }
 
-eng::Node* LevelBuilder::group() const { return group_.get(); }
+eng::Node* LevelBuilder::group() const {
+    return group_.get();
+}

@@ -35,21 +35,21 @@ class TypeRegistry;
 class LevelHandler;
 
 struct LevelAnimal {
-    std::string kind;               // prefab name under animals/ ("Deer", "Wolf", ...)
-    eng::Vec3 at{0};                // x, z on the ground (y filled in)
-    float yaw = 0;                  // degrees
+    std::string kind;                // prefab name under animals/ ("Deer", "Wolf", ...)
+    eng::Vec3 at{0};                 // x, z on the ground (y filled in)
+    float yaw = 0;                   // degrees
     std::string behaviour = "stand"; // stand | graze | flee | charge
-    std::vector<eng::Vec3> path;    // flee path (x, z), the animal's spot first
-    float delay = 0;                // charge: seconds after the start
+    std::vector<eng::Vec3> path;     // flee path (x, z), the animal's spot first
+    float delay = 0;                 // charge: seconds after the start
 };
 
 struct LevelSpec {
     int kills = 0;
-    eng::Vec3 start{0};  // sniper position x, z
-    float startYaw = 0;  // degrees
+    eng::Vec3 start{0};        // sniper position x, z
+    float startYaw = 0;        // degrees
     std::string light = "day"; // day | afternoon | dusk
     float fogStart = 120, fogEnd = 900;
-    eng::Vec3 wind{0};   // fog drift, metres per second (zero: no fog banks)
+    eng::Vec3 wind{0}; // fog drift, metres per second (zero: no fog banks)
     std::vector<LevelAnimal> animals;
 };
 
@@ -70,8 +70,8 @@ public:
     eng::Node* group() const;
 
     // Reads a level table (JSON text); false with `error` naming `file` and the entry.
-    static bool parse_levels(const std::string& text, const std::string& file, std::vector<LevelSpec>& out,
-                             std::string& error);
+    static bool parse_levels(const std::string& text, const std::string& file,
+                             std::vector<LevelSpec>& out, std::string& error);
 
     void on_create() override;
     void on_start() override;

@@ -6,7 +6,9 @@
 
 eng::Handle<LevelHandler> LevelHandler::instance;
 
-void LevelHandler::on_create() { instance = this; }
+void LevelHandler::on_create() {
+    instance = this;
+}
 
 void LevelHandler::on_destroy() {
     if (instance.get() == this) instance.reset();
@@ -18,8 +20,9 @@ void LevelHandler::ResetPlayer() {
                        ? playerPositions[static_cast<size_t>(level)].get()
                        : nullptr;
     if (!p) {
-        eng::log_warn("LevelHandler '", node()->path(), "': no player start point for level index ", level, " (",
-                      playerPositions.size(), " listed); the player stays where it is");
+        eng::log_warn("LevelHandler '", node()->path(), "': no player start point for level index ",
+                      level, " (", playerPositions.size(),
+                      " listed); the player stays where it is");
         return;
     }
     for (const auto& h : {mainFpsPlayer, fpsPlayer}) {

@@ -20,7 +20,8 @@ void MonsterTrigger::on_trigger_enter(eng::Collider& other) {
     } else {
         for (size_t i = 0; i < self->child_count(); ++i) {
             const int pick = engine().random().range_int(0, static_cast<int>(ZombiesPrefab.size()));
-            engine().instantiate(ZombiesPrefab[static_cast<size_t>(pick)], self->child(i)->position());
+            engine().instantiate(ZombiesPrefab[static_cast<size_t>(pick)],
+                                 self->child(i)->position());
         }
     }
     if (SceneUIManager* s = SceneUIManager::instance.get()) s->showTargetDistanceIndicator(false);
@@ -44,6 +45,10 @@ void EdgeClimbTriggerActivate::register_type(eng::TypeRegistry& reg) {
         .field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
 }
 
-void ItemPickup::on_start() { node()->set_parent(nullptr, true); }
+void ItemPickup::on_start() {
+    node()->set_parent(nullptr, true);
+}
 
-void ItemPickup::register_type(eng::TypeRegistry& reg) { reg.add<ItemPickup>("ItemPickup"); }
+void ItemPickup::register_type(eng::TypeRegistry& reg) {
+    reg.add<ItemPickup>("ItemPickup");
+}

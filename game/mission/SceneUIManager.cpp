@@ -28,7 +28,9 @@ void set_text(const eng::Handle<eng::Text>& t, std::string s) {
     if (eng::Text* text = t.get()) text->set_text(std::move(s));
 }
 
-bool is_mode(const char* m) { return Constants::modeSelected == m; }
+bool is_mode(const char* m) {
+    return Constants::modeSelected == m;
+}
 
 constexpr std::array<int, 7> kDesertRateUsLevels{6, 8, 11, 12, 13, 16, 17};
 constexpr int kLastUnlockingCompletion = 27;
@@ -39,7 +41,9 @@ constexpr float kFineLook = 0.02f, kNormalLook = 0.04f;
 // ---------------------------------------------------------------------------------------------
 // screen start, per frame, end of life
 
-void SceneUIManager::on_create() { install_hooks(); }
+void SceneUIManager::on_create() {
+    install_hooks();
+}
 
 void SceneUIManager::on_start() {
     screen_services::hide_banner_ads();
@@ -65,7 +69,8 @@ void SceneUIManager::on_start() {
     adShow = false;
 
     if (tips.empty()) {
-        eng::log_warn("SceneUIManager '", node()->path(), "': no loading tips; the tip line stays as it is");
+        eng::log_warn("SceneUIManager '", node()->path(),
+                      "': no loading tips; the tip line stays as it is");
     } else {
         const int i = engine().random().range_int(0, static_cast<int>(tips.size()));
         set_text(tipsText, tips[static_cast<size_t>(i)]);
@@ -76,12 +81,15 @@ void SceneUIManager::on_start() {
     show(rewardedVidepDialogue, false);
 
     eng::Prefs& prefs = saved::game_prefs(engine());
-    if (prefs.has_key(saved::Language)) Change_Language(prefs.get_string(saved::Language));
-    else saved::create_language_if_missing(prefs);
+    if (prefs.has_key(saved::Language))
+        Change_Language(prefs.get_string(saved::Language));
+    else
+        saved::create_language_if_missing(prefs);
 }
 
 void SceneUIManager::on_update() {
-    set_text(killCounterText, std::to_string(Constants::killCounter) + "/" + std::to_string(Constants::totalEnemies));
+    set_text(killCounterText, std::to_string(Constants::killCounter) + "/" +
+                                  std::to_string(Constants::totalEnemies));
 
     auto* input = engine().service<eng::InputService>();
     if (input && input->key_down("escape")) {
@@ -196,7 +204,8 @@ void SceneUIManager::ButtonPressed(eng::Node* b) {
 
 void SceneUIManager::load_now(const std::string& name) {
     if (loaded_) {
-        eng::log_warn("SceneUIManager: load of '", name, "' ignored: '", loaded_name_, "' is already loading");
+        eng::log_warn("SceneUIManager: load of '", name, "' ignored: '", loaded_name_,
+                      "' is already loading");
         return;
     }
     const std::string target = scene_routes::playable_scene(engine(), name);
@@ -233,7 +242,8 @@ eng::Sequence SceneUIManager::LoadScene(std::string name) {
     co_await eng::wait(3.0);
     screen_services::hide_banner_ads();
     if (loaded_) {
-        eng::log_warn("SceneUIManager: load of '", name, "' ignored: '", loaded_name_, "' is already loading");
+        eng::log_warn("SceneUIManager: load of '", name, "' ignored: '", loaded_name_,
+                      "' is already loading");
         co_return;
     }
     const std::string target = scene_routes::playable_scene(engine(), name);
@@ -247,15 +257,21 @@ eng::Sequence SceneUIManager::LoadScene(std::string name) {
         if (op->progress() >= 0.9f) op->allow_activation = true;
         co_await eng::next_frame();
     }
-    if (op->failed()) eng::log_error("SceneUIManager: loading '", target, "' failed: ", op->error());
+    if (op->failed())
+        eng::log_error("SceneUIManager: loading '", target, "' failed: ", op->error());
 }
 
-void SceneUIManager::showRateUs() { show(rateUsDialogue, true); }
+void SceneUIManager::showRateUs() {
+    show(rateUsDialogue, true);
+}
 
-void SceneUIManager::onNoClicked() { show(rateUsDialogue, false); }
+void SceneUIManager::onNoClicked() {
+    show(rateUsDialogue, false);
+}
 
 void SceneUIManager::RateUsClicked() {
-    screen_services::open_url(engine(), "market://details?id=" + screen_services::package_id(engine()));
+    screen_services::open_url(engine(),
+                              "market://details?id=" + screen_services::package_id(engine()));
     show(rateUsDialogue, false);
 }
 
@@ -322,7 +338,8 @@ void SceneUIManager::GameOver() {
 
 void SceneUIManager::play_end_sting(bool won) {
     // A win plays the "level complete" sting, a loss the "level failed" one.
-    const bool played = won ? screen_services::play_level_complete() : screen_services::play_level_fail();
+    const bool played =
+        won ? screen_services::play_level_complete() : screen_services::play_level_fail();
     last_sting_ = won ? "levelCompleteSound" : "LevelFailSound";
     if (played) return;
     // No sound manager in this scene: the screen plays the library's stings itself.
@@ -358,11 +375,12 @@ eng::Sequence SceneUIManager::waitForDialogue(int i) {
         prefs.set_int(Constants::totalCoins, prefs.get_int(Constants::totalCoins, 0) + totalscore);
 
         if (is_mode(mode::Desert)) {
-            if (std::find(kDesertRateUsLevels.begin(), kDesertRateUsLevels.end(), Constants::levelSelected) !=
-                kDesertRateUsLevels.end())
+            if (std::find(kDesertRateUsLevels.begin(), kDesertRateUsLevels.end(),
+                          Constants::levelSelected) != kDesertRateUsLevels.end())
                 call_later("showRateUs", 1.25, [this] { showRateUs(); });
         } else if (is_mode(mode::Zombie)) {
-            if (Constants::levelSelected == 2 || Constants::levelSelected == 3) show(rateUsDialogue, true);
+            if (Constants::levelSelected == 2 || Constants::levelSelected == 3)
+                show(rateUsDialogue, true);
         }
 
         screen_services::hide_banner_ads();
@@ -412,7 +430,9 @@ eng::Sequence SceneUIManager::waitForHeadShotImageOff() {
     show(headshotImage, false);
 }
 
-void SceneUIManager::StartScoreCounter() { count_up_step(); }
+void SceneUIManager::StartScoreCounter() {
+    count_up_step();
+}
 
 bool SceneUIManager::count_up_step() {
     if (counter > totalscore) {
@@ -437,19 +457,24 @@ eng::Sequence SceneUIManager::ScoreCountUp() {
     }
 }
 
-void SceneUIManager::TransParent(bool t) { Constants::transparent = t; }
+void SceneUIManager::TransParent(bool t) {
+    Constants::transparent = t;
+}
 
 void SceneUIManager::ApplySniperMaterial(int index) {
     if (index < 0 || index >= static_cast<int>(sniperMat.size())) {
-        eng::log_warn("SceneUIManager: no sniper skin ", index, " (", sniperMat.size(), " skins); skin unchanged");
+        eng::log_warn("SceneUIManager: no sniper skin ", index, " (", sniperMat.size(),
+                      " skins); skin unchanged");
         return;
     }
     eng::Node* skin = sniperMat[static_cast<size_t>(index)].get();
     if (!render_bridge::has_renderer(skin)) {
-        eng::log_warn("SceneUIManager: sniper skin ", index, " has no sample renderer; skin unchanged");
+        eng::log_warn("SceneUIManager: sniper skin ", index,
+                      " has no sample renderer; skin unchanged");
         return;
     }
-    for (const auto& part : sniperParts) render_bridge::copy_material(skin, part.get());
+    for (const auto& part : sniperParts)
+        render_bridge::copy_material(skin, part.get());
 }
 
 void SceneUIManager::showTargetDistanceIndicator(bool) {}
@@ -459,7 +484,9 @@ void SceneUIManager::ShowRewardedVideoDialogue(bool t) {
     show(rewardedVidepDialogue, t);
 }
 
-void SceneUIManager::ShowRewardVideo() { screen_services::show_rewarded_ads(); }
+void SceneUIManager::ShowRewardVideo() {
+    screen_services::show_rewarded_ads();
+}
 
 void SceneUIManager::register_type(eng::TypeRegistry& reg) {
     reg.add<SceneUIManager>("SceneUIManager")

@@ -18,28 +18,40 @@ Hooks& hooks() {
 }
 
 namespace {
-AdsHandler* ads() { return AdsHandler::Instance.get(); }
-SoundManager* sounds() { return SoundManager::instance.get(); }
+AdsHandler* ads() {
+    return AdsHandler::Instance.get();
+}
+SoundManager* sounds() {
+    return SoundManager::instance.get();
+}
 } // namespace
 
 void hide_banner_ads() {
-    if (hooks().hide_banner_ads) hooks().hide_banner_ads();
-    else if (AdsHandler* a = ads()) a->HideBannerAds();
+    if (hooks().hide_banner_ads)
+        hooks().hide_banner_ads();
+    else if (AdsHandler* a = ads())
+        a->HideBannerAds();
 }
 
 void show_banner1(BannerSize size) {
-    if (hooks().show_banner1) hooks().show_banner1(size);
-    else if (AdsHandler* a = ads()) a->ShowBanner1(size, eng::AdPosition::TopLeft);
+    if (hooks().show_banner1)
+        hooks().show_banner1(size);
+    else if (AdsHandler* a = ads())
+        a->ShowBanner1(size, eng::AdPosition::TopLeft);
 }
 
 void show_interstitial_ads() {
-    if (hooks().show_interstitial_ads) hooks().show_interstitial_ads();
-    else if (AdsHandler* a = ads()) a->ShowInterstitialAds();
+    if (hooks().show_interstitial_ads)
+        hooks().show_interstitial_ads();
+    else if (AdsHandler* a = ads())
+        a->ShowInterstitialAds();
 }
 
 void show_rewarded_ads() {
-    if (hooks().show_rewarded_ads) hooks().show_rewarded_ads();
-    else if (AdsHandler* a = ads()) a->ShowRewardedAds();
+    if (hooks().show_rewarded_ads)
+        hooks().show_rewarded_ads();
+    else if (AdsHandler* a = ads())
+        a->ShowRewardedAds();
 }
 
 void set_game_started(bool started) {
@@ -47,7 +59,9 @@ void set_game_started(bool started) {
     if (hooks().set_game_started) hooks().set_game_started(started);
 }
 
-bool is_game_started() { return AdsHandler::isGameStarted; }
+bool is_game_started() {
+    return AdsHandler::isGameStarted;
+}
 
 bool is_delay_complete_for_ads() {
     if (hooks().is_delay_complete_for_ads) return hooks().is_delay_complete_for_ads();
@@ -55,23 +69,31 @@ bool is_delay_complete_for_ads() {
 }
 
 void play_button_sound() {
-    if (hooks().play_button_sound) hooks().play_button_sound();
-    else if (SoundManager* s = sounds()) s->PlayButtonSound();
+    if (hooks().play_button_sound)
+        hooks().play_button_sound();
+    else if (SoundManager* s = sounds())
+        s->PlayButtonSound();
 }
 
 void play_bg_sound() {
-    if (hooks().play_bg_sound) hooks().play_bg_sound();
-    else if (SoundManager* s = sounds()) s->PlayBgSound();
+    if (hooks().play_bg_sound)
+        hooks().play_bg_sound();
+    else if (SoundManager* s = sounds())
+        s->PlayBgSound();
 }
 
 void stop_bg_music() {
-    if (hooks().stop_bg_music) hooks().stop_bg_music();
-    else if (SoundManager* s = sounds()) s->StopBgMusic();
+    if (hooks().stop_bg_music)
+        hooks().stop_bg_music();
+    else if (SoundManager* s = sounds())
+        s->StopBgMusic();
 }
 
 void resume_bg_music() {
-    if (hooks().resume_bg_music) hooks().resume_bg_music();
-    else if (SoundManager* s = sounds()) s->ResumeBgMusic();
+    if (hooks().resume_bg_music)
+        hooks().resume_bg_music();
+    else if (SoundManager* s = sounds())
+        s->ResumeBgMusic();
 }
 
 bool play_level_complete() {
@@ -97,8 +119,10 @@ bool play_level_fail() {
 }
 
 void play_sfx_sound(bool on) {
-    if (hooks().play_sfx_sound) hooks().play_sfx_sound(on);
-    else if (SoundManagerTerrorist* v = SoundManagerTerrorist::Instance.get()) v->PlaySFXSound(on);
+    if (hooks().play_sfx_sound)
+        hooks().play_sfx_sound(on);
+    else if (SoundManagerTerrorist* v = SoundManagerTerrorist::Instance.get())
+        v->PlaySFXSound(on);
 }
 
 void open_url(eng::Engine& engine, const std::string& url) {
@@ -113,7 +137,8 @@ void open_url(eng::Engine& engine, const std::string& url) {
 std::string package_id(const eng::Engine& engine) {
     if (auto* library = dynamic_cast<const eng::ContentLibrary*>(engine.content())) {
         const nlohmann::json& app = library->settings().value("app", nlohmann::json::object());
-        if (app.contains("package_id") && app["package_id"].is_string()) return app["package_id"].get<std::string>();
+        if (app.contains("package_id") && app["package_id"].is_string())
+            return app["package_id"].get<std::string>();
     }
     return "com.studio.sniper";
 }

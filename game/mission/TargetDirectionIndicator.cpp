@@ -14,7 +14,9 @@ float angle_between_degrees(const eng::Quat& a, const eng::Quat& b) {
 }
 } // namespace
 
-void TargetDirectionIndicator::on_start() { instance = this; }
+void TargetDirectionIndicator::on_start() {
+    instance = this;
+}
 
 void TargetDirectionIndicator::on_destroy() {
     if (instance.get() == this) instance.reset();
@@ -33,7 +35,8 @@ void TargetDirectionIndicator::on_physics_step() {
     rot = angle_between_degrees(rotation, node()->local_rotation());
     if (glm::dot(node()->right(), relativePos) > 0) rot = -rot;
     if (eng::Image* arrow = direction.get())
-        arrow->node()->set_local_rotation(eng::angle_axis(rot - kArrowOffsetDegrees, eng::Vec3(0, 0, 1)));
+        arrow->node()->set_local_rotation(
+            eng::angle_axis(rot - kArrowOffsetDegrees, eng::Vec3(0, 0, 1)));
 }
 
 void TargetDirectionIndicator::register_type(eng::TypeRegistry& reg) {

@@ -5,7 +5,9 @@
 #include "game/mission/render_bridge.h"
 #include "game/state/constants.h"
 
-void TargetRenderer::on_start() { r = node()->get_component<eng::MeshRenderer>(); }
+void TargetRenderer::on_start() {
+    r = node()->get_component<eng::MeshRenderer>();
+}
 
 void TargetRenderer::on_update() {
     eng::MeshRenderer* mine = r.get();

@@ -26,7 +26,8 @@ void open(const eng::Handle<eng::Node>& door) {
 } // namespace
 
 void TriggerHandler::on_start() {
-    if (auto* p = node()->get_component<FPSPlayer>()) weaponBehaviourEffect = p->WeaponEffectsComponent;
+    if (auto* p = node()->get_component<FPSPlayer>())
+        weaponBehaviourEffect = p->WeaponEffectsComponent;
 }
 
 float TriggerHandler::bar() const {
@@ -73,7 +74,8 @@ void TriggerHandler::on_trigger_stay(eng::Collider& other) {
     const eng::Slider* s = slider.get();
     if (!s || s->value() != s->max_value()) return;
     eng::Node* volume = other.node();
-    for (size_t i = 0; i < 2 && i < volume->child_count(); ++i) volume->child(i)->set_active(false);
+    for (size_t i = 0; i < 2 && i < volume->child_count(); ++i)
+        volume->child(i)->set_active(false);
     if (auto* box = volume->get_component<eng::BoxCollider>()) box->set_enabled(false);
     set_bar(0);
 }

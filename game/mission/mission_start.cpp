@@ -19,7 +19,8 @@ bool setup(eng::Engine& engine, const Request& r, std::string& scene, std::strin
         return false;
     }
     if (r.level < 0 || r.level > last) {
-        error = "level " + std::to_string(r.level) + " is outside 0.." + std::to_string(last) + " for " + r.mode;
+        error = "level " + std::to_string(r.level) + " is outside 0.." + std::to_string(last) +
+                " for " + r.mode;
         return false;
     }
     if (r.weapon < -1) {

@@ -6,7 +6,9 @@
 
 namespace render_bridge {
 
-bool has_renderer(const eng::Node* node) { return node && node->get_component<eng::MeshRenderer>(); }
+bool has_renderer(const eng::Node* node) {
+    return node && node->get_component<eng::MeshRenderer>();
+}
 
 void copy_material(const eng::Node* from, eng::Node* to) {
     const eng::MeshRenderer* skin = from ? from->get_component<eng::MeshRenderer>() : nullptr;
@@ -19,13 +21,15 @@ void copy_material(const eng::Node* from, eng::Node* to) {
     mr->tint = skin->tint;
     mr->emission = skin->emission;
     // A renderer that already has its own material copy draws that copy: update it too.
-    for (const char* p : {"_Color", "_TintColor", "_EmissionColor"}) mr->set_color(p, skin->get_color(p));
+    for (const char* p : {"_Color", "_TintColor", "_EmissionColor"})
+        mr->set_color(p, skin->get_color(p));
 }
 
 void use_night_sky(eng::Engine& engine, const eng::Node* night) {
     auto* env = engine.find_component<eng::SceneEnvironment>();
     if (!env) return;
-    const eng::SceneEnvironment* sample = night ? night->get_component<eng::SceneEnvironment>() : nullptr;
+    const eng::SceneEnvironment* sample =
+        night ? night->get_component<eng::SceneEnvironment>() : nullptr;
     if (!sample || sample == env) {
         env->set_night();
         return;

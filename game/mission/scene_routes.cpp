@@ -14,8 +14,10 @@ bool advance_level(eng::Engine& engine) {
         Constants::levelSelected = Constants::desertLevelSelected;
         // The level list recomputes the Desert kill total; it lives in the menu scene, so in a
         // gameplay scene it is usually gone and the level controller sets the total instead.
-        if (eng::Component* list = mission_link::find_controller(engine, "LevelSelectionController"))
-            mission_link::call_op(list->node(), "LevelSelectionController", "NumberOfEnemiesDesertLevel");
+        if (eng::Component* list =
+                mission_link::find_controller(engine, "LevelSelectionController"))
+            mission_link::call_op(list->node(), "LevelSelectionController",
+                                  "NumberOfEnemiesDesertLevel");
     } else if (m == mode::Mountain) {
         if (Constants::mountainLevelSelected > 28) {
             Constants::zombieLevelSelected = 0;
@@ -33,7 +35,8 @@ bool advance_level(eng::Engine& engine) {
 
 std::string next_level_scene(const std::string& mode, int level_selected) {
     if (mode == mode::Mountain) return GamePlay;
-    if (mode == mode::Desert) return level_selected <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
+    if (mode == mode::Desert)
+        return level_selected <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
     if (mode == mode::Zombie) return GamePlayZombie;
     return "";
 }
@@ -50,7 +53,8 @@ std::string playable_scene(const eng::Engine& engine, const std::string& name) {
         eng::log_warn("scene '", name, "' is not in this build; returning to the menu");
         if (has_scene(engine, MainMenu)) return MainMenu;
     }
-    eng::log_warn("scene '", MainMenu, "' is not in this build; replaying '", GamePlay, "' from level 1 of \"Mountain\"");
+    eng::log_warn("scene '", MainMenu, "' is not in this build; replaying '", GamePlay,
+                  "' from level 1 of \"Mountain\"");
     if (!has_scene(engine, GamePlay)) {
         eng::log_error("scene '", GamePlay, "' is not in this build either; nothing to load");
         return "";

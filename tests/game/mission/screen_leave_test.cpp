@@ -1,0 +1,184 @@
+// The ways out of a gameplay screen: Next, Restart, Home and Escape, one per screen.
+#include "mission_fixture.h"
+
+#include "game/mission/scene_routes.h"
+
+namespace {
+
+struct NextCase {
+    const char* name;
+    const char* mode;
+    int level;
+    const char* scene_after; // the scene Next leads to
+    int level_after;
+};
+
+class NextButton : public ScreenFixture, public ::testing::WithParamInterface<NextCase> {};
+
+TEST_P(NextButton, LeadsToTheNextLevelsScene) {
+    const NextCase& c = GetParam();
+    start(c.mode, c.level);
+    press("Next");
+    EXPECT_TRUE(shown(screen->loading));
+    step(2.9);
+    EXPECT_EQ(scene(), "GamePlay") << "the load waits 3 s";
+    step(0.2);
+    EXPECT_EQ(scene(), c.scene_after);
+    EXPECT_EQ(Constants::levelSelected, c.level_after);
+    EXPECT_EQ(Constants::modeSelected, c.mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NextButton,
+    ::testing::Values(NextCase{"MountainOnward", mode::Mountain, 5, "GamePlay", 6},
+                      NextCase{"MountainLastButOne", mode::Mountain, 28, "GamePlay", 29},
+                      NextCase{"DesertStaysInTheDesert", mode::Desert, 19, "GamePlayDesert", 20},
+                      NextCase{"DesertMovesToTheBase", mode::Desert, 20, "GamePlayMilitary", 21},
+                      NextCase{"DesertTopReplays", mode::Desert, 29, "GamePlayMilitary", 29},
+                      // "GamePlayZombie" is not in this build: the menu instead.
+                      NextCase{"ZombieSceneMissing", mode::Zombie, 4, "MainMenu", 5}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(ScreenFixture,
+       NextPastTheLastMountainLevelLeavesAtOnceForTheMenuWhileTheZombieSceneIsMissing) {
+    start(mode::Mountain, 29);
+    eng::LogCapture log;
+    press("Next");
+    step(1 / 60.0);
+    EXPECT_EQ(scene(), "MainMenu");
+    EXPECT_EQ(Constants::levelSelected, 0);
+    EXPECT_EQ(Constants::zombieLevelSelected, 0);
+    EXPECT_EQ(Constants::modeSelected, mode::Mountain);
+    EXPECT_TRUE(log.contains("GamePlayZombie"));
+    step(4.0);
+    EXPECT_EQ(scene(), "MainMenu") << "no scheduled load is left behind";
+}
+
+TEST_F(ScreenFixture, WithoutTheMenuEitherTheRunReplaysGamePlayFromLevelOne) {
+    eng::Engine& e = engine;
+    // A build with only the Mountain scene.
+    eng::ContentLibrary only(SNIPER_TEST_DATA_DIR, e.types());
+    start(mode::Mountain, 29);
+    struct OnlyGamePlay final : eng::ContentSource {
+        eng::ContentLibrary& inner;
+        explicit OnlyGamePlay(eng::ContentLibrary& c) : inner(c) {}
+        int scene_count() const override { return 1; }
+        std::string scene_name(int i) const override { return i == 1 ? "GamePlay" : ""; }
+        int scene_index(std::string_view n) const override { return n == "GamePlay" ? 1 : -1; }
+        std::shared_ptr<const void> prepare_scene(std::string_view n, std::string& err) override {
+            return inner.prepare_scene(n, err);
+        }
+        bool build_scene(const std::shared_ptr<const void>& p, eng::Scene& s,
+                         std::string& err) override {
+            return inner.build_scene(p, s, err);
+        }
+        eng::Node* build_prefab(std::string_view n, eng::Scene& s, eng::Node* parent,
+                                std::string& err) override {
+            return inner.build_prefab(n, s, parent, err);
+        }
+    } narrow(only);
+    e.set_content(&narrow);
+    eng::LogCapture log;
+    press("Next");
+    step(0.1);
+    EXPECT_EQ(scene(), "GamePlay");
+    EXPECT_EQ(Constants::levelSelected, 0);
+    EXPECT_EQ(Constants::mountainLevelSelected, 0);
+    EXPECT_TRUE(log.contains("MainMenu"));
+    e.set_content(content.get());
+}
+
+TEST_F(ScreenFixture, WhenTheCountUpCancelsTheThreeSecondLoadTheFallbackUsesTheSameSceneRule) {
+    start(mode::Desert, 11); // Next takes it to 12, which is still a desert level
+    press("Next");
+    step(1.0);
+    screen->totalscore = 0;
+    screen->StartScoreCounter(); // the count-up ends at once and cancels pending delayed calls
+    step(2.2);
+    EXPECT_EQ(scene(), "GamePlay") << "the 3 s load was cancelled";
+    step(0.4);
+    EXPECT_EQ(scene(), "GamePlayDesert");
+    EXPECT_EQ(Constants::levelSelected, 12);
+}
+
+TEST_F(ScreenFixture, OneWayOutPerScreen) {
+    start(mode::Mountain, 5);
+    eng::LogCapture log;
+    press("Next");
+    press("Next");
+    press("Home");
+    press("Restart");
+    input->key("escape", true);
+    step(1 / 60.0);
+    input->key("escape", false);
+    EXPECT_EQ(Constants::mountainLevelSelected, 6) << "the level advanced once";
+    EXPECT_TRUE(log.contains("Home ignored"));
+    EXPECT_TRUE(log.contains("Escape ignored"));
+    step(3.1);
+    EXPECT_EQ(scene(), "GamePlay");
+    EXPECT_EQ(Constants::levelSelected, 6);
+}
+
+TEST_F(ScreenFixture, HomeReturnsToTheMenuInTheBackgroundAfterThreeSeconds) {
+    start(mode::Mountain, 5);
+    press("Home");
+    EXPECT_FALSE(screen_services::is_game_started());
+    EXPECT_EQ(count("voice off"), 1);
+    step(2.9);
+    EXPECT_EQ(scene(), "GamePlay");
+    step(0.5);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+TEST_F(ScreenFixture, EscapeEndsTheMissionStateAsHomeDoes) {
+    start(mode::Mountain, 5);
+    ASSERT_TRUE(screen_services::is_game_started());
+    input->key("escape", true);
+    step(1 / 60.0);
+    input->key("escape", false);
+    EXPECT_FALSE(screen_services::is_game_started()) << "voice-overs must not go on in the menu";
+    EXPECT_EQ(count("voice off"), 1);
+    step(3.5);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+TEST_F(ScreenFixture, EscapeDuringPauseWaitsForTimeToRun) {
+    start(mode::Mountain, 5);
+    press("Pause");
+    input->key("escape", true);
+    step(1 / 60.0);
+    input->key("escape", false);
+    step(5.0);
+    EXPECT_EQ(scene(), "GamePlay");
+    press("Resume");
+    step(3.5);
+    EXPECT_EQ(scene(), "MainMenu");
+}
+
+TEST_F(ScreenFixture, RestartReloadsTheCurrentSceneAndUnpauses) {
+    start(mode::Desert, 3, "GamePlayDesert");
+    press("Pause");
+    press("Restart");
+    EXPECT_EQ(engine.time().time_scale, 1.0f);
+    EXPECT_TRUE(shown(screen->loading));
+    eng::Handle<SceneUIManager> old = screen;
+    step(0.2);
+    EXPECT_EQ(scene(), "GamePlayDesert");
+    EXPECT_FALSE(old) << "a fresh copy of the scene replaced this one";
+}
+
+TEST(SceneRoutes, NextLevelSceneIsOneRuleForBothLoads) {
+    struct Case {
+        const char* mode;
+        int level;
+        const char* scene;
+    };
+    for (const Case& c :
+         {Case{mode::Mountain, 12, "GamePlay"}, Case{mode::Desert, 12, "GamePlayDesert"},
+          Case{mode::Desert, 20, "GamePlayDesert"}, Case{mode::Desert, 21, "GamePlayMilitary"},
+          Case{mode::Zombie, 3, "GamePlayZombie"}, Case{"Space", 3, ""}})
+        EXPECT_EQ(scene_routes::next_level_scene(c.mode, c.level), c.scene)
+            << c.mode << " " << c.level;
+}
+
+} // namespace

@@ -1,0 +1,267 @@
+// Level scripting volumes and the level builder's checks of its table.
+#include "engine/anim/animator.h"
+#include "engine/content/content.h"
+#include "engine/core/engine.h"
+#include "engine/physics/colliders.h"
+#include "engine/render/components.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_service.h"
+#include "game/mission/LevelBuilder.h"
+#include "game/mission/LevelHandler.h"
+#include "game/mission/MonsterTrigger.h"
+#include "game/mission/SceneUIManager.h"
+#include "game/mission/TriggerHandler.h"
+#include "game/mission/register.h"
+#include "game/rig/FPSPlayer.h"
+#include "game/state/constants.h"
+#include "game/state/register.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScriptFixture : ::testing::Test {
+    eng::Engine engine;
+    eng::Scene* scene = nullptr;
+    void SetUp() override {
+        Constants::reset();
+        scene = &engine.new_scene("GamePlay");
+    }
+    void step(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i)
+            engine.frame(1 / 60.0);
+    }
+};
+
+TEST_F(ScriptFixture, ResetPlayerPlacesBothPlayerObjectsAtTheLevelsStart) {
+    auto* lh = scene->create_node("Level")->add_component<LevelHandler>();
+    eng::Node* a = scene->create_node("Start 1");
+    eng::Node* b = scene->create_node("Start 2");
+    b->set_position({40, 12, -5});
+    b->set_euler_angles({0, 90, 0});
+    lh->playerPositions = {a, b};
+    lh->fpsPlayer = scene->create_node("FPS Player");
+    lh->mainFpsPlayer = scene->create_node("Main Player");
+    EXPECT_EQ(LevelHandler::instance.get(), lh) << "set when created";
+    Constants::levelSelected = 1;
+    lh->ResetPlayer();
+    EXPECT_EQ(lh->fpsPlayer->position(), b->position());
+    EXPECT_EQ(lh->mainFpsPlayer->position(), b->position());
+    EXPECT_NEAR(lh->fpsPlayer->euler_angles().y, 90, 0.01);
+
+    eng::LogCapture log;
+    Constants::levelSelected = 7;
+    lh->ResetPlayer();
+    EXPECT_TRUE(log.contains("no player start point for level index 7"));
+    EXPECT_EQ(lh->fpsPlayer->position(), b->position()) << "the player stays where it is";
+}
+
+TEST_F(ScriptFixture, AnEscapedPrisonerCountsLikeAKill) {
+    auto* lh = scene->create_node("Level")->add_component<LevelHandler>();
+    auto* screen = scene->create_node("HUD")->add_component<SceneUIManager>();
+    step(1 / 60.0);
+    Constants::totalEnemies = 2;
+    lh->PrisonerEscape();
+    EXPECT_EQ(screen->outcome(), SceneUIManager::Outcome::None);
+    lh->PrisonerEscape();
+    EXPECT_EQ(Constants::killCounter, 2);
+    EXPECT_EQ(screen->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+struct HackFixture : ScriptFixture {
+    TriggerHandler* th = nullptr;
+    eng::Slider* bar = nullptr;
+    eng::Node* door = nullptr;
+    eng::Node* panel = nullptr;
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        eng::Node* player = scene->create_node("FPS Player");
+        th = player->add_component<TriggerHandler>();
+        bar = scene->create_node("Bar")->add_component<eng::Slider>();
+        th->slider = bar;
+        panel = scene->create_node("Hack Panel");
+        th->hackProgressPanel = panel;
+        door = scene->create_node("Fence");
+        door->add_component<eng::Animator>()->set_enabled(false);
+        th->fence = door;
+    }
+    eng::BoxCollider* volume(const char* tag) {
+        eng::Node* v = scene->create_node(std::string(tag) + " Volume");
+        v->set_tag(tag);
+        auto* box = v->add_component<eng::BoxCollider>();
+        box->is_trigger = true;
+        return box;
+    }
+};
+
+TEST_F(HackFixture, AHackFillsTheBarInFiveSecondsThenOpensItsDoor) {
+    th->performFenceHack = true;
+    step(4.9);
+    EXPECT_LT(bar->value(), 1.0f);
+    EXPECT_FALSE(door->get_component<eng::Animator>()->enabled());
+    step(0.2);
+    EXPECT_EQ(bar->value(), 1.0f);
+    EXPECT_FALSE(th->performFenceHack);
+    EXPECT_FALSE(panel->active_self());
+    EXPECT_TRUE(door->get_component<eng::Animator>()->enabled());
+}
+
+TEST_F(HackFixture, TwoHacksShareTheBarAndFillItTwiceAsFast) {
+    th->performEnterDoorHack = true;
+    th->performSubDoorHack = true;
+    step(2.6);
+    EXPECT_EQ(bar->value(), 1.0f);
+}
+
+TEST_F(HackFixture, LeavingTheVolumeAbandonsTheHack) {
+    th->performFenceHack = true;
+    step(2.0);
+    th->on_trigger_exit(*volume("FenceTrigger"));
+    EXPECT_FALSE(th->performFenceHack);
+    EXPECT_EQ(bar->value(), 0.0f);
+    EXPECT_FALSE(panel->active_self());
+}
+
+TEST_F(HackFixture, TheComputerHackWinsTheMission) {
+    auto* screen = scene->create_node("HUD")->add_component<SceneUIManager>();
+    step(1 / 60.0);
+    th->performComputerHack = true;
+    step(5.1);
+    EXPECT_EQ(screen->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+TEST_F(HackFixture, StayingInAMineVolumeWithAFullBarDefusesIt) {
+    eng::BoxCollider* mine = volume("DeactivateMine");
+    eng::Node* charge = scene->create_node("Charge", mine->node());
+    eng::Node* light = scene->create_node("Light", mine->node());
+    eng::Node* sign = scene->create_node("Sign", mine->node());
+    th->on_trigger_stay(*mine);
+    EXPECT_TRUE(charge->active_self()) << "a bar that is not full defuses nothing";
+    bar->set_value(1);
+    th->on_trigger_stay(*mine);
+    EXPECT_FALSE(charge->active_self());
+    EXPECT_FALSE(light->active_self());
+    EXPECT_TRUE(sign->active_self());
+    EXPECT_FALSE(mine->enabled());
+    EXPECT_EQ(bar->value(), 0.0f);
+}
+
+TEST_F(ScriptFixture, MonsterTriggerHidesItsSoldiersAtStartAndWaitsForThePlayer) {
+    eng::Node* v = scene->create_node("Monster Volume");
+    auto* mt = v->add_component<MonsterTrigger>();
+    eng::Node* npc = scene->create_node("Sleeper");
+    mt->npcsToTrigger = {npc};
+    auto* box = v->add_component<eng::BoxCollider>();
+    step(1 / 60.0);
+    EXPECT_FALSE(npc->active_self());
+    eng::Node* other = scene->create_node("Rock");
+    other->set_tag("Untagged");
+    mt->on_trigger_enter(*other->add_component<eng::BoxCollider>());
+    step(1 / 60.0);
+    EXPECT_TRUE(v->get_component<eng::BoxCollider>() == box) << "only the player sets it off";
+    eng::Node* player = scene->create_node("FPS Player");
+    player->set_tag("Player");
+    eng::LogCapture log;
+    mt->on_trigger_enter(*player->add_component<eng::BoxCollider>());
+    step(1 / 60.0);
+    EXPECT_EQ(v->get_component<eng::BoxCollider>(), nullptr) << "a box-collider volume fires once";
+    EXPECT_TRUE(log.contains("no attacker templates"));
+}
+
+// --- the level builder ---
+
+struct BuilderFixture : ScriptFixture {
+    std::unique_ptr<eng::ContentLibrary> content;
+    LevelBuilder* builder = nullptr;
+    eng::Node* level = nullptr;
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        eng::register_ui_types(engine.types());
+        eng::register_render_types(engine.types());
+        register_state_types(engine.types());
+        register_mission_types(engine.types());
+        content = std::make_unique<eng::ContentLibrary>(SNIPER_TEST_DATA_DIR, engine.types());
+        engine.set_content(content.get());
+    }
+    // Builds the level node with its builder (on_create runs at once in the live scene).
+    void build(const char* file, int level_index, bool with_terrain = true) {
+        Constants::levelSelected = level_index;
+        level = scene->create_node("Level");
+        level->set_active(false);
+        auto* lh = level->add_component<LevelHandler>();
+        builder = level->add_component<LevelBuilder>();
+        builder->levelsFile = file;
+        builder->levelHandler = lh;
+        builder->groupsRoot = level;
+        if (with_terrain) {
+            auto* t = scene->create_node("Terrain")->add_component<eng::Terrain>();
+            t->cells = 8;
+            t->size = 400;
+            t->height = 1;
+            builder->terrain = t;
+        }
+        level->set_active(true);
+    }
+};
+
+TEST_F(BuilderFixture, AGoodTableMakesAStartPointPerLevel) {
+    build("levels/good.json", 1);
+    EXPECT_TRUE(builder->ok()) << builder->error();
+    ASSERT_EQ(builder->levels().size(), 2u);
+    EXPECT_EQ(builder->levels()[1].kills, 3);
+    EXPECT_EQ(builder->levels()[1].light, "dusk");
+    EXPECT_EQ(builder->levels()[1].animals[0].path.size(), 2u);
+    EXPECT_EQ(level->get_component<LevelHandler>()->playerPositions.size(), 2u);
+}
+
+TEST_F(BuilderFixture, BadContentIsOneClearErrorAtSceneLoadNamingTheNode) {
+    struct Case {
+        const char* file;
+        int level;
+        bool terrain;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{"levels/good.json", 2, true, "no level group for level index 2"},
+          Case{"levels/short.json", 0, true, "asks for 3 kills but its group has 1 animals"},
+          Case{"levels/good.json", 0, false, "no terrain set"},
+          Case{"levels/missing.json", 0, true, "cannot read the level table"}}) {
+        eng::LogCapture log;
+        build(c.file, c.level, c.terrain);
+        EXPECT_FALSE(builder->ok()) << c.message;
+        EXPECT_TRUE(log.contains("LevelBuilder 'Level'")) << c.message;
+        EXPECT_TRUE(log.contains(c.message)) << builder->error();
+        // The mission goes on without a crash; the level's group is simply not built.
+        step(0.1);
+        EXPECT_EQ(builder->group(), nullptr);
+        engine.destroy(level);
+        step(1 / 60.0);
+    }
+}
+
+TEST(LevelTable, ParseErrorsNameTheEntry) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (
+        const Case& c :
+        {Case{"{", "not valid JSON"}, Case{"{}", "needs a \"levels\" array"},
+         Case{R"({"levels":[{"kills":0,"start":[0,0,0],"animals":[]}]})", "levels[0]: \"kills\""},
+         Case{R"({"levels":[{"kills":1,"start":[0,0],"animals":[]}]})",
+              "\"start\" must be [x, z, yaw]"},
+         Case{
+             R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"behaviour":"dance"}]}]})",
+             "levels[0].animals[0]: \"behaviour\""},
+         Case{
+             R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"behaviour":"flee"}]}]})",
+             "a fleeing animal needs a \"path\""}}) {
+        std::vector<LevelSpec> out;
+        std::string error;
+        EXPECT_FALSE(LevelBuilder::parse_levels(c.text, "t.json", out, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("t.json", 0), 0u) << error;
+    }
+}
+
+} // namespace
