@@ -255,7 +255,11 @@ CAMERA_SWITCH = json.dumps({"clips": [{"name": "CameraSwitch", "wrap": "once", "
 
 
 def rig():
-    weapons = [{"prefab": p, "name": n} for n, p in WEAPONS]
+    # Each weapon's "Flash Disc" renderer is never switched off by the weapon (only the
+    # muzzle's own renderer is), so it would glow in front of the barrel all the time.
+    weapons = [{"prefab": p, "name": n,
+                "overrides": {("Sniper" if n == "Sniper Rifle" else "Model") + "/Muzzle/Flash Disc":
+                              {"MeshRenderer": {"enabled": False}}}} for n, p in WEAPONS]
     main_camera = {
         "name": "Main Camera", "tag": "MainCamera",
         "components": [

@@ -406,7 +406,7 @@ def range_hud():
                  "component": "ZoomSliderManager", "operation": "OnZoomValueChange", "argKind": "None"}],
              "children": [
                  {"name": "Fill", "components": [rt((0, 0), (1, 1), size=(0, 0)),
-                                                 {"type": "Image", "color": "#e0a52666", "cornerRadius": 22,
+                                                 {"type": "Image", "color": "#e0a52633", "cornerRadius": 22,
                                                   "raycastTarget": False}]},
                  {"name": "Handle", "components": [rt((0.5, 0.5), pivot=(0.5, 0.5), size=(56, 56)),
                                                    {"type": "Image", "color": "#e0a526ff", "cornerRadius": 28,
