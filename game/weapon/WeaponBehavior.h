@@ -445,6 +445,8 @@ public:
     std::vector<eng::Handle<eng::MeshRenderer>> tempWeapMaterials;
     // Each renderer carries its own material copy, so a renderer stands for its material.
     std::vector<eng::Handle<eng::MeshRenderer>> materialList;
+    // Each part's own "_Color" as authored: the shade tint scales it, so a part keeps its colour.
+    std::vector<eng::Color> materialBaseColors;
     float updateInterval = 0.25f;
     float lastUpdate = 0;
     eng::Color shadeColor{0.5f, 0.5f, 0.5f, 1};

@@ -55,8 +55,13 @@ void WeaponBehavior::HideEmptyWeapon() {
 
 void WeaponBehavior::Shading() {
     const float rate = 5 * game_time().smooth_delta;
+    // The tint multiplies each part's authored colour: white leaves it as modelled.
     auto apply = [this](const eng::Color& c) {
-        for (const auto& r : materialList) weapon_render::renderer_set_color(r, "_Color", c);
+        for (size_t i = 0; i < materialList.size(); ++i) {
+            const eng::Color base = i < materialBaseColors.size() ? materialBaseColors[i] : eng::Color::white();
+            weapon_render::renderer_set_color(materialList[i], "_Color",
+                                              {base.r * c.r, base.g * c.g, base.b * c.b, base.a});
+        }
     };
     if (!shadeWeapon) {
         smoothedColor = eng::lerp(smoothedColor, eng::Color::white(), rate);

@@ -217,8 +217,12 @@ void WeaponBehavior::on_create() {
     }
     meshRenderers = weapon_render::renderers_under(weaponMesh.get());
     materialList.clear();
+    materialBaseColors.clear();
     for (const auto& r : meshRenderers)
-        if (!(r.id() == ignoreMeshShading.id())) materialList.push_back(r);
+        if (!(r.id() == ignoreMeshShading.id())) {
+            materialList.push_back(r);
+            materialBaseColors.push_back(weapon_render::renderer_color(r, "_Color"));
+        }
 
     if (!shotOrigin && muzzleFlash) muzzleFlash->set_local_euler_angles({0, 0, 0});
 
