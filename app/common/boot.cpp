@@ -18,6 +18,7 @@
 #include "game/devtools/register.h"
 #include "game/frontend/register.h"
 #include "game/localization/register.h"
+#include "game/mission/mission_start.h"
 #include "game/mission/register.h"
 #include "game/services/GameServices.h"
 #include "game/services/register.h"
@@ -39,7 +40,11 @@ Game::~Game() {
 }
 
 MissionStartHook& mission_start_hook() {
-    static MissionStartHook hook;
+    // The mission module sets the shared state as the menu would and names the mode's scene.
+    static MissionStartHook hook = [](Engine& engine, const MissionStart& start, std::string& scene,
+                                      std::string& error) {
+        return mission_start::setup(engine, {.mode = start.mode, .level = start.level}, scene, error);
+    };
     return hook;
 }
 

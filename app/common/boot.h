@@ -56,7 +56,7 @@ struct Game {
 };
 
 // Starting a mission as the menu would (`--mode M --level N`): sets the shared game state and
-// names the scene to load. The mission module provides it; unset, such a start is refused.
+// names the scene to load. Boot fills it from the mission module; unset, such a start is refused.
 struct MissionStart {
     std::string mode;
     int level = 0;

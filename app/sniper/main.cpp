@@ -145,7 +145,6 @@ int main(int argc, char** argv) {
         if (!hook) return usage("--mode needs the mission module, which this build does not have");
         if (!hook(engine, {.mode = args.mode, .level = args.level}, scene, error)) return usage(error);
     }
-    // The first scene listed in settings.json, until the menu is the way in.
     // No scene asked for: the one with the lowest build index, the menu.
     if (scene.empty() && !game->content->scenes().empty()) {
         const auto& all = game->content->scenes();
