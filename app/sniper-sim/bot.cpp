@@ -61,6 +61,7 @@ void learn(float& gain, float sent, float observed) {
 
 void Bot::reset() {
     target_.reset();
+    player_.reset();
     last_camera_.reset();
     sent_x_ = sent_y_ = 0;
     steady_ = 0;
@@ -71,9 +72,16 @@ void Bot::reset() {
     since_shot_ = -1;
 }
 
-eng::Node* Bot::camera(eng::Engine& engine) const {
-    eng::Node* player = engine.find("FPS Player");
-    eng::Node* cam = player ? player->find_child("Look/Main Camera") : nullptr;
+eng::Node* Bot::camera(eng::Engine& engine) {
+    // What the bot looks at is looked up once per scene, as a player finds the screen once.
+    if (!player_) {
+        player_ = engine.find("FPS Player");
+        eng::Node* p = player_.get();
+        camera_ = p ? p->find_child("Look/Main Camera") : nullptr;
+        scope_ = p ? p->find_child("HUD/Scope") : nullptr;
+        slider_ = engine.find("Zoom Slider", true);
+    }
+    eng::Node* cam = camera_.get();
     return cam && cam->active_in_hierarchy() ? cam : nullptr;
 }
 
@@ -238,9 +246,8 @@ void Bot::think(eng::Engine& engine, double) {
     sent_y_ = dy;
 
     // Scoped when the scope picture is on screen, as a player sees it.
-    eng::Node* player = engine.find("FPS Player");
-    eng::Node* scope = player ? player->find_child("HUD/Scope") : nullptr;
-    eng::Node* slider = engine.find("Zoom Slider");
+    eng::Node* scope = scope_.get();
+    eng::Node* slider = slider_.get();
     const bool scoped =
         (scope && scope->active_in_hierarchy()) || (slider && slider->active_in_hierarchy());
     const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);

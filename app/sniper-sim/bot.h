@@ -39,11 +39,12 @@ public:
     int shots() const { return shots_; }
 
 private:
-    eng::Node* camera(eng::Engine& engine) const;
+    eng::Node* camera(eng::Engine& engine);
     eng::Node* pick_target(eng::Engine& engine, eng::Vec3 eye) const;
 
     uint64_t seed_;
     eng::Handle<eng::Node> target_;
+    eng::Handle<eng::Node> player_, camera_, scope_, slider_;
     eng::Handle<eng::Node> last_camera_;
     float last_yaw_ = 0, last_pitch_ = 0;
     float sent_x_ = 0, sent_y_ = 0;

@@ -38,7 +38,8 @@ public:
     Flow(eng::Engine& engine, uint64_t seed) : engine_(engine), bot_(seed) {}
 
     void frames(int n) {
-        for (int k = 0; k < n && !engine_.quit_requested(); ++k) engine_.frame(kStep);
+        for (int k = 0; k < n && !engine_.quit_requested(); ++k)
+            engine_.frame(kStep);
     }
 
     // A finger down and up on the named button, as a player taps it. False when it is not on
@@ -61,7 +62,9 @@ public:
         return n && n->active_in_hierarchy();
     }
     bool wait_for_scene(const std::string& name) {
-        for (int k = 0; k < kLoadFrames && engine_.scene().name() != name && !engine_.quit_requested(); ++k) frames(1);
+        for (int k = 0;
+             k < kLoadFrames && engine_.scene().name() != name && !engine_.quit_requested(); ++k)
+            frames(1);
         frames(2);
         return engine_.scene().name() == name;
     }
@@ -87,7 +90,9 @@ public:
             int open = 0;
             for (const auto& h : c->levels)
                 if (eng::Node* b = h.get())
-                    if (auto* button = b->get_component<eng::Button>(); button && button->interactable) ++open;
+                    if (auto* button = b->get_component<eng::Button>();
+                        button && button->interactable)
+                        ++open;
             return open;
         }
         return -1;
@@ -103,7 +108,8 @@ private:
 
 struct Report {
     bool ok = true;
-    void step(const std::string& name, bool passed, nlohmann::json detail = nlohmann::json::object()) {
+    void step(const std::string& name, bool passed,
+              nlohmann::json detail = nlohmann::json::object()) {
         detail["step"] = name;
         detail["ok"] = passed;
         std::cout << detail.dump() << std::endl;
@@ -147,25 +153,31 @@ int run_flow(const FlowArgs& args) {
                     {{"time_scale", flow.engine().time().time_scale}});
         report.step("accept", flow.tap("Accept") && !flow.shown("Consent/Gdpr Panel"));
         report.step("play", flow.tap("Play") && flow.shown("UI/Mode Selection"));
-        report.step("zombie is not offered", !flow.tap("Zombie") || flow.shown("UI/Mode Selection"));
+        report.step("zombie is not offered",
+                    !flow.tap("Zombie") || flow.shown("UI/Mode Selection"));
         const bool mountain = flow.tap("Mountain") && flow.shown("UI/Mountain Levels");
         report.step("mountain", mountain, {{"open_levels", flow.open_levels()}});
 
         const std::string level_button = newest_mountain_button(flow.open_levels());
         const bool picked = flow.tap(level_button);
         report.step("pick a level", picked,
-                    {{"button", level_button}, {"mode", Constants::modeSelected}, {"level", Constants::levelSelected}});
+                    {{"button", level_button},
+                     {"mode", Constants::modeSelected},
+                     {"level", Constants::levelSelected}});
         report.step("play the level", flow.tap("Level Play") && flow.wait_for_scene("GamePlay"));
         const std::string won = flow.play_mission(false);
         report.step("win it", won == "complete",
-                    {{"result", won}, {"coins", prefs.get_int(Constants::totalCoins)},
+                    {{"result", won},
+                     {"coins", prefs.get_int(Constants::totalCoins)},
                      {"unlocked", prefs.get_int(Constants::lastLevelUnlock)}});
         const int level_before = Constants::levelSelected;
-        const bool next = flow.tap("Next") && flow.wait_for_scene("GamePlay") && Constants::levelSelected == level_before + 1;
+        const bool next = flow.tap("Next") && flow.wait_for_scene("GamePlay") &&
+                          Constants::levelSelected == level_before + 1;
         report.step("next", next, {{"level", Constants::levelSelected}});
         const std::string lost = flow.play_mission(true);
         report.step("lose one", lost == "over", {{"result", lost}});
-        const bool home = flow.tap("Home") && flow.wait_for_scene("MainMenu") && flow.shown("UI/Mountain Levels");
+        const bool home =
+            flow.tap("Home") && flow.wait_for_scene("MainMenu") && flow.shown("UI/Mountain Levels");
         report.step("home", home, {{"mode", Constants::modeSelected}});
 
         // With the coins earned, buy the first weapon the player does not own yet.
@@ -177,17 +189,23 @@ int run_flow(const FlowArgs& args) {
             const int g = Constants::gunSelected;
             if (flow.shown("UI/Gun Selection/Gun Buy") && shop && g >= 0 &&
                 g < static_cast<int>(shop->gunsPrice.size()) && shop->gunsPrice[g] <= coins) {
-                bought = flow.tap("Gun Buy") && prefs.get_int(RifleSelectionMode::weapon_key(g)) == 1;
+                bought =
+                    flow.tap("Gun Buy") && prefs.get_int(RifleSelectionMode::weapon_key(g)) == 1;
                 report.step("buy a weapon", bought,
-                            {{"weapon", g}, {"price", shop->gunsPrice[g]}, {"coins_before", coins},
+                            {{"weapon", g},
+                             {"price", shop->gunsPrice[g]},
+                             {"coins_before", coins},
                              {"coins_after", prefs.get_int(Constants::totalCoins)}});
             } else {
                 flow.tap("Gun Right");
             }
         }
-        if (!bought) report.step("buy a weapon", false, {{"coins", coins}, {"why", "no affordable weapon for sale"}});
-        report.step("back to the title", flow.tap("Gun Play") && flow.tap("Level Back") && flow.tap("Gun Back") &&
-                                             flow.tap("Mode Back") && flow.shown("UI/Title"));
+        if (!bought)
+            report.step("buy a weapon", false,
+                        {{"coins", coins}, {"why", "no affordable weapon for sale"}});
+        report.step("back to the title", flow.tap("Gun Play") && flow.tap("Level Back") &&
+                                             flow.tap("Gun Back") && flow.tap("Mode Back") &&
+                                             flow.shown("UI/Title"));
         unlocked_after_run1 = prefs.get_int(Constants::lastLevelUnlock);
         report.step("quit", flow.tap("Exit") && flow.shown("UI/Exit Panel") && flow.tap("Yes") &&
                                 flow.engine().quit_requested());
@@ -203,7 +221,8 @@ int run_flow(const FlowArgs& args) {
         Flow flow(*game->engine, args.seed);
         flow.frames(3);
         report.step("second run starts without the consent dialog",
-                    !flow.shown("Consent/Gdpr Panel") && flow.shown("UI/Title") && flow.engine().time().time_scale == 1);
+                    !flow.shown("Consent/Gdpr Panel") && flow.shown("UI/Title") &&
+                        flow.engine().time().time_scale == 1);
         flow.tap("Play");
         flow.tap("Mountain");
         const int open = flow.open_levels();
@@ -211,9 +230,12 @@ int run_flow(const FlowArgs& args) {
                     {{"open_levels", open}, {"unlocked", unlocked_after_run1}});
         flow.engine().send_quit();
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::cout << nlohmann::json{{"flow", report.ok ? "complete" : "failed"}, {"data_dir", args.data_dir},
-                                {"wall_seconds", wall}, {"seed", args.seed}}
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << nlohmann::json{{"flow", report.ok ? "complete" : "failed"},
+                                {"data_dir", args.data_dir},
+                                {"wall_seconds", wall},
+                                {"seed", args.seed}}
                      .dump()
               << std::endl;
     return report.ok ? 0 : 1;
@@ -242,7 +264,9 @@ bool run_flow_if_asked(int argc, char** argv, int& exit_code) {
             }
             args.seed = static_cast<uint64_t>(v);
         } else {
-            std::fprintf(stderr, "sniper-sim: --flow takes only --data-dir D and --seed S (got '%s')\n", argv[i]);
+            std::fprintf(stderr,
+                         "sniper-sim: --flow takes only --data-dir D and --seed S (got '%s')\n",
+                         argv[i]);
             exit_code = 2;
             return true;
         }

@@ -101,7 +101,8 @@ struct MissionResult {
 // Plays the mission of the current scene until it ends (and, when `leave_by_next`, until the
 // bot's Next has loaded the next scene). Prints its JSON line.
 MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int level,
-                           bool leave_by_next, std::string error) {
+                           bool leave_by_next, double load_seconds) {
+    std::string error;
     const auto start = std::chrono::steady_clock::now();
     const double sim_start = engine.time().time;
     const long limit = args.frames < 0 ? kMissionFrames : args.frames;
@@ -162,6 +163,7 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
         {"seed", args.seed},
         {"shots", bot ? bot->shots() : 0},
     };
+    if (load_seconds >= 0) out["load_seconds"] = load_seconds;
     if (!error.empty()) out["error"] = error;
     std::cout << out.dump() << std::endl;
     return r;
@@ -176,6 +178,7 @@ int run_missions(eng::Engine& engine, const Args& args) {
     Bot* player = args.autoplay ? &bot : nullptr;
     bool all_ok = true;
     bool scene_loaded = false;
+    double load_seconds = -1; // of a scene the simulator loaded itself (not one Next loaded)
     for (int level = first; level <= end; ++level) {
         std::string error, scene;
         // The first mission starts as the menu would start it; later ones arrive through the
@@ -185,13 +188,17 @@ int run_missions(eng::Engine& engine, const Args& args) {
                                       {.mode = args.mode, .level = level, .weapon = args.weapon},
                                       scene, error))
                 return usage_error(error);
+            const auto t0 = std::chrono::steady_clock::now();
             if (!engine.load_scene_now(scene, &error)) {
                 std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
                 return 1;
             }
+            load_seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
         const bool by_next = args.all_levels && level < end;
-        MissionResult r = play_mission(engine, player, args, level, by_next, "");
+        MissionResult r = play_mission(engine, player, args, level, by_next, load_seconds);
+        load_seconds = -1;
         all_ok = all_ok && r.ok;
         // After Next the new scene is already live, set up by the game itself for the next level.
         scene_loaded = by_next && r.ok && Constants::levelSelected == level + 1;

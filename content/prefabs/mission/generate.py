@@ -48,6 +48,12 @@ def dialog(name, title, children, active=False, size=(640, 420)):
                           + children}]}
 
 
+SKINS = [("Walnut", "#6b4426ff"), ("Desert Tan", "#b89b6aff"), ("Arctic", "#d9dde0ff"),
+         ("Woodland", "#4f5e34ff")]
+RIFLE = "FPS Player/Look/Main Camera/Weapons/Sniper Rifle"
+SKINNED_PARTS = ["Stock", "Cheek Rest", "Grip", "Fore End"]
+
+
 def hud():
     c = (0.5, 0.5)
     complete = dialog("Game Complete Dialogue", "MISSION COMPLETE", [
@@ -121,6 +127,7 @@ def hud():
              "totalHeadShotsText": "Game Complete Dialogue/Panel/Headshots Value",
              "totalScoreText": "Game Complete Dialogue/Panel/Score Value",
              "loading": "Loading", "minimapCanvas": "Minimap", "tipsText": "Loading/Tip",
+             "sniperMat": ["Sniper Skins/" + n for n, _ in SKINS],
              "tips": ["Take head shots to earn maximum coins...",
                       "Buy high specs weapons to save yourself...",
                       "Use special glasses to see hidden enemies..."]},
@@ -159,6 +166,10 @@ def hud():
                             {"type": "Image", "color": "#c92a2acc", "cornerRadius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
             objective, pause, over, complete, rate, rewarded,
+            # Sample renderers whose material the rifle's wooden parts take on (skin = gun index);
+            # the group stays inactive, so the samples are never drawn.
+            {"name": "Sniper Skins", "active": False,
+             "children": [{"name": n, "components": [{"type": "MeshRenderer", "color": c}]} for n, c in SKINS]},
             {"name": "Loading", "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": "#0b0f14ff"}],
              "children": [label("Title", "LOADING...", (0.5, 0.5), (0, 30), (600, 60), 44, color=ACCENT),
                           label("Tip", "", (0.5, 0.5), (0, -40), (900, 50), 24)]},
@@ -230,10 +241,15 @@ def scene():
                      "levelHandler": "Level", "environment": "Environment", "groupsRoot": "Level",
                      "player": "FPS Player", "postHeight": 14}]},
                 {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0],
-                 "overrides": {"": {"TriggerHandler": {}}}},
+                 "overrides": {"": {"TriggerHandler": {}},
+                               # The last animal of a mission is followed by the bullet camera.
+                               "Look/Main Camera/Weapons/Sniper Rifle": {
+                                   "WeaponBehavior": {"bulletPrefab": "targets/BulletCam",
+                                                      "bulletPos": RIFLE + "/Sniper/Muzzle"}}}},
                 {"prefab": "mission/GameplayHud", "name": "Gameplay HUD",
-                 "overrides": {"": {"SceneUIManager": {"playerUi": "FPS Player/HUD",
-                                                       "joystickObj": "FPS Player/HUD/Move Stick"}}}},
+                 "overrides": {"": {"SceneUIManager": {
+                     "playerUi": "FPS Player/HUD", "joystickObj": "FPS Player/HUD/Move Stick",
+                     "sniperParts": [RIFLE + "/Sniper/All/" + p for p in SKINNED_PARTS]}}}},
             ]}
 
 

@@ -1,0 +1,185 @@
+// RangeBot: tries every weapon of the player rig on the shooting range, as a player would.
+//
+// What it does: before every frame the bot looks at the scene the way a player looks at the
+// screen - where its camera points, which range targets stand and how far away they are,
+// whether the scope picture is up, what the ammunition HUD reads - and answers with input only
+// (keys, mouse motion, mouse buttons, wheel). For each weapon of the rig in turn it walks a few
+// metres along the firing line with W/A/S/D, takes the weapon with its number key, learns how
+// the trigger behaves from a first long pull (one round: single shots; a few: bursts; a string:
+// automatic), then works outward through the distance bands - 25, 50, 100, 200 and 300 m -
+// raising the scope from 100 m and zooming with the wheel from 200 m, until a band gives a
+// knock-down or its trigger pulls run out; a weapon whose fire mode can be changed is tried
+// in its other mode too (B). It reloads with R when the magazine runs dry and after each
+// weapon. It never calls the game's code.
+//
+// What a player sees is what it counts: a shot is a round the HUD's magazine count lost, a
+// hit is a target that went down (RangeTarget `down` read off the scene) while that weapon
+// was in hand.
+//
+// What it does not do: load the scene or step the engine (run_range_bot / run_range_autoplay
+// do), or judge how well the weapons are tuned.
+//
+//   RangeBot bot(seed);                       // the scene with the player rig is loaded
+//   while (!bot.finished()) { bot.think(engine); engine.frame(1 / 60.0); }
+//   bot.every_weapon_fired_and_hit();
+#pragma once
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace eng {
+class ContentLibrary;
+class Engine;
+class Node;
+} // namespace eng
+
+class RangeBot {
+public:
+    struct WeaponReport {
+        std::string name;               // the weapon object's name
+        bool selected = false;          // it came up in hand
+        int shots = 0;                  // rounds the HUD's magazine count lost
+        int hits = 0;                   // targets knocked down while it was in hand
+        float farthest_hit = 0;         // metres to the farthest target it knocked down
+        std::vector<std::string> modes; // "single", "burst", "automatic", in the order seen
+    };
+
+    explicit RangeBot(uint64_t seed);
+
+    // Reads the scene and feeds this frame's input; call before Engine::frame.
+    void think(eng::Engine& engine);
+    bool finished() const { return finished_; }
+
+    const std::vector<WeaponReport>& weapons() const { return weapons_; }
+    int shots() const;
+    int hits() const;
+    int weapons_fired() const; // weapons that fired at least one round
+    int weapons_hit() const;   // weapons that knocked at least one target down
+    bool every_weapon_fired_and_hit() const;
+    // Why the run could not go on (no player rig, no targets, ...); empty while all is well.
+    const std::string& error() const { return error_; }
+    // What went wrong along the way without stopping the run (a weapon that did not come up).
+    const std::vector<std::string>& notes() const { return notes_; }
+
+private:
+    enum class Mode { Unknown, Single, Burst, Automatic };
+    enum class Phase { Start, Walk, Select, Engage, Reload, Next, Done };
+    struct Target {
+        eng::Handle<eng::Node> node;    // the RangeTarget's node
+        eng::Handle<eng::Node> plate;   // the part to aim at (its largest collider, not the head)
+        eng::Vec3 local_center{0};      // that collider's centre in the plate's space
+        bool was_down = false;
+    };
+    struct Band {
+        float metres;
+        int pulls;     // trigger pulls it is worth
+    };
+
+    bool look_around(eng::Engine& engine);
+    void observe(eng::Engine& engine);
+    void drive(eng::Engine& engine);
+    void aim_at(eng::Vec3 point, eng::Vec3 velocity, float kick_degrees);
+    void release_all_keys();
+    void tap_key(const std::string& key);
+    void begin_weapon();
+    void finish_weapon();
+    void next_band();
+    void engage();
+    eng::Node* pick_target(eng::Engine& engine, float metres);
+    eng::Vec3 aim_point(const Target& t) const;
+    Target* find_target(const eng::Node* n);
+    bool scope_up() const;
+    void note(std::string text);
+
+    std::mt19937_64 rng_;
+    std::string error_;
+    std::vector<std::string> notes_;
+    bool finished_ = false;
+
+    // --- what the bot sees ---
+    eng::Engine* engine_ = nullptr;
+    eng::Handle<eng::Node> player_, camera_, magazine_, scope_picture_, zoom_slider_;
+    std::vector<eng::Handle<eng::Node>> weapon_nodes_;
+    std::vector<Target> targets_;
+    double now_ = 0;      // game seconds
+    eng::Vec3 eye_{0}, forward_{0, 0, 1};
+    float yaw_ = 0, pitch_ = 0;
+    int magazine_count_ = -1, reserve_count_ = -1;
+    int held_ = -1;       // the weapon index in hand, -1 none or switching
+
+    // --- the look loop: degrees of view per pixel of mouse motion, learned as it goes ---
+    float gain_x_ = 0.1f, gain_y_ = -0.1f;
+    float sent_x_ = 0, sent_y_ = 0;
+    float last_yaw_ = 0, last_pitch_ = 0;
+    bool have_last_ = false;
+    float err_ = 1e9f;    // degrees between the view and the last aim point
+    int steady_ = 0;      // frames the aim has stayed within tolerance
+    float mouse_x_ = 640, mouse_y_ = 360;
+
+    // --- held controls ---
+    std::vector<std::string> keys_held_;
+    int fire_frames_ = 0; // frames left to hold the trigger
+    bool fire_down_ = false;
+    int scope_frames_ = 0;
+    double scope_settle_until_ = 0;
+    double wheel_next_ = 0;
+    int wheel_steps_ = 0;
+
+    // --- the plan ---
+    Phase phase_ = Phase::Start;
+    double phase_since_ = 0;
+    int weapon_ = 0;              // index being tried
+    std::vector<eng::Vec3> stations_;
+    std::vector<Band> bands_;
+    size_t band_ = 0;
+    int pulls_left_ = 0;
+    bool band_hit_ = false;
+    bool tried_other_mode_ = false;
+    Mode mode_ = Mode::Unknown;
+    int pull_start_count_ = -1;   // magazine before the learning pull
+    double pull_ends_ = 0;        // game seconds the current pull's rounds are all out
+    double next_pull_ = 0;
+    float kick_ = 0;              // degrees the view jumps up as a round leaves (learned)
+    int kick_samples_ = 0;
+    bool measure_kick_ = false;
+    float pitch_before_shot_ = 0;
+    float sent_y_at_shot_ = 0;
+    eng::Handle<eng::Node> aim_target_;
+    eng::Vec3 aim_last_point_{0};
+    bool aim_have_last_ = false;
+    std::vector<WeaponReport> weapons_;
+};
+
+// A finished (or stopped) autoplay run of the range.
+struct RangeRun {
+    std::string scene;
+    long frames = 0;
+    double sim_seconds = 0;
+    double wall_seconds = 0;
+    uint64_t seed = 1;
+    std::vector<RangeBot::WeaponReport> weapons;
+    int shots = 0, hits = 0, weapons_fired = 0, weapons_hit = 0;
+    bool ok = false;                // every weapon fired and hit at least once
+    std::string error;
+    std::vector<std::string> notes;
+
+    // One JSON object: scene, frames, sim_seconds, wall_seconds, seed, shots, hits, weapons
+    // (how many fired), weapons_hit, per_weapon [...], and error when there is one.
+    std::string json_line() const;
+    int exit_code() const { return ok ? 0 : 1; }
+};
+
+// Plays the scene already loaded in `engine` with a RangeBot at a fixed step of 1/60 s until
+// the bot is done or `max_frames` have run.
+RangeRun run_range_bot(eng::Engine& engine, uint64_t seed, long max_frames);
+
+// sniper-sim's `--scene NAME --autoplay`: loads the scene, plays it, prints the JSON line and
+// returns the exit code (0 every weapon fired and hit, 1 otherwise or on a load failure, 2 an
+// unknown scene). `frames` < 0 means the default cap.
+int run_range_autoplay(eng::Engine& engine, eng::ContentLibrary& content, const std::string& scene, long frames,
+                       uint64_t seed);
