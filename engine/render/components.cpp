@@ -280,6 +280,13 @@ Vec3 Terrain::normal_at(Vec3 world) const {
     return f.normal(world.x - origin.x, world.z - origin.z);
 }
 
+void Terrain::on_destroy() {
+    if (RenderSystem* rs = RenderSystem::find(engine()))
+        for (Chunk& ch : chunks_)
+            for (MeshId m : ch.lod) rs->renderer().destroy_mesh(m);
+    chunks_.clear();
+}
+
 TerrainLook Terrain::look() const {
     TerrainLook l;
     if (!colors.empty()) {

@@ -49,7 +49,9 @@
 //   Terrain       cells, size, height, seed, octaves, feature_size, flatten_radius (as
 //                 TerrainCollider), colors (list, lowest band first) with color_heights (the
 //                 top of each band as a fraction 0..1 of the height range), steep_color,
-//                 steep_degrees, jitter (per-face brightness variation), cast_shadows.
+//                 steep_degrees, jitter (per-face brightness variation), cast_shadows,
+//                 lod_distance (metres: chunks farther from the main camera are drawn with
+//                 half, beyond twice that a quarter of their cells; 0 never).
 //   Water         size (metres per side), shallow_color, deep_color, wave_height (metres);
 //                 the surface is at the node's world Y, centred on its X/Z.
 //   Scatter       terrain (path to the node with the Terrain; empty: this node or a parent),
@@ -57,7 +59,9 @@
 //                 model, hidden themselves), count, seed, min_radius, max_radius (metres from
 //                 the terrain's centre), min_scale, max_scale, max_slope (degrees),
 //                 min_height, max_height (fractions 0..1 of the height range), sink (metres
-//                 pushed into the ground), random_yaw, cast_shadows, layer_culling.
+//                 pushed into the ground), random_yaw, cast_shadows, lod_distance (metres:
+//                 farther cells draw a coarser model; 0 never), lod_min_size (parts smaller
+//                 than this bounding radius are left out of the coarse model).
 //   SceneEnvironment sky: Day | Night | Color, zenith_color, horizon_color, ground_color,
 //                 sun_direction [x,y,z] (the way sunlight travels), sun_color, sun_intensity
 //                 (used when no directional Light is in the scene), sun_size (degrees),
@@ -252,6 +256,7 @@ public:
     float steep_degrees = 32;
     float jitter = 0.08f;
     bool cast_shadows = true;
+    float lod_distance = 140;
 
     // The height-field the fields describe (built on first use, rebuilt when they change).
     const HeightField& field() const;
@@ -261,6 +266,8 @@ public:
     Vec3 normal_at(Vec3 world) const;
     TerrainLook look() const;
 
+    void on_destroy() override;
+
 private:
     friend class RenderSystem;
     friend class Scatter;
@@ -268,8 +275,12 @@ private:
     uint64_t field_hash() const; // of the fields the height-field comes from
     std::shared_ptr<Cache> cache_;
     uint64_t drawn_hash_ = 0;
-    std::vector<MeshId> chunks_;
-    std::vector<Bounds> chunk_bounds_;
+    struct Chunk {
+        int x0 = 0, z0 = 0;
+        MeshId lod[3]; // every cell, every second, every fourth (built when first needed)
+        Bounds bounds; // local
+    };
+    std::vector<Chunk> chunks_;
     MaterialId material_;
 };
 
@@ -298,6 +309,11 @@ public:
     float sink = 0.1f;
     bool random_yaw = true;
     bool cast_shadows = true;
+    // Beyond this many metres from the main camera a cell draws each part with half its
+    // segments and leaves out parts smaller than `lod_min_size` (metres of bounding radius).
+    // 0: always the full model.
+    float lod_distance = 120;
+    float lod_min_size = 1.2f;
 
     // Instance transforms in world space (built on first use).
     const std::vector<Mat4>& instances();
@@ -309,6 +325,7 @@ private:
     friend class RenderSystem;
     struct Part {
         MeshId mesh;
+        MeshId far_mesh; // null: the part is left out beyond lod_distance
         MaterialId material;
         Mat4 local{1};
         bool cast_shadows = true;
@@ -317,6 +334,7 @@ private:
     // time rather than the whole field.
     struct Cell {
         size_t first = 0, count = 0;
+        Vec3 centre{0}; // of its instances, world
     };
     Terrain* find_terrain() const;
     void build(RenderSystem& rs);
@@ -398,8 +416,9 @@ public:
     const FrameStats& frame_stats() const { return renderer_->last_stats(); }
 
     // --- shared resources (components call these) ---
-    // One mesh per distinct shape, kept for the run.
-    MeshId shape_mesh(const MeshRenderer& r);
+    // One mesh per distinct shape, kept for the run; `segments` > 0 overrides the renderer's
+    // (a coarser copy for the distance).
+    MeshId shape_mesh(const MeshRenderer& r, int segments = 0);
     // One material per distinct description, shared until a renderer asks for its own.
     MaterialId shared_material(const MaterialDesc& d);
 

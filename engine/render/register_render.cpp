@@ -86,7 +86,8 @@ void register_render_types(TypeRegistry& reg) {
         .field("steep_color", &Terrain::steep_color)
         .field("steep_degrees", &Terrain::steep_degrees)
         .field("jitter", &Terrain::jitter)
-        .field("cast_shadows", &Terrain::cast_shadows);
+        .field("cast_shadows", &Terrain::cast_shadows)
+        .field("lod_distance", &Terrain::lod_distance);
 
     reg.add<Water>("Water")
         .field("size", &Water::size)
@@ -108,7 +109,9 @@ void register_render_types(TypeRegistry& reg) {
         .field("max_height", &Scatter::max_height)
         .field("sink", &Scatter::sink)
         .field("random_yaw", &Scatter::random_yaw)
-        .field("cast_shadows", &Scatter::cast_shadows);
+        .field("cast_shadows", &Scatter::cast_shadows)
+        .field("lod_distance", &Scatter::lod_distance)
+        .field("lod_min_size", &Scatter::lod_min_size);
 
     reg.add<SceneEnvironment>("SceneEnvironment")
         .field("sky", &SceneEnvironment::sky, {"Day", "Night", "Color"})

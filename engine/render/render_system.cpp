@@ -33,7 +33,21 @@ struct Hasher {
     }
 };
 
-uint64_t shape_hash(const MeshRenderer& r) {
+// The shape fields of a MeshRenderer, as plain values (for coarser copies of a shape).
+struct Shape {
+    MeshRenderer::Kind mesh;
+    Vec3 size;
+    float radius, height;
+    int segments, rings, subdivisions;
+    RenderAxis axis;
+    Vec3 center;
+};
+
+Shape shape_of(const MeshRenderer& r) {
+    return {r.mesh, r.size, r.radius, r.height, r.segments, r.rings, r.subdivisions, r.axis, r.center};
+}
+
+uint64_t shape_hash(const Shape& r) {
     Hasher h;
     h.add(r.mesh);
     switch (r.mesh) {
@@ -67,7 +81,7 @@ uint64_t material_hash(const MaterialDesc& d) {
         .add(d.double_sided).add(d.receive_shadows).add(d.outline_width).h;
 }
 
-MeshData make_shape(const MeshRenderer& r) {
+MeshData make_shape(const Shape& r) {
     using K = MeshRenderer::Kind;
     const int seg = std::clamp(r.segments, 3, 128);
     MeshData m;
@@ -119,7 +133,6 @@ struct RenderSystem::Impl {
     std::unordered_map<uint64_t, MaterialId> materials;
     // Kind per dynamic type: one cast chain per type for the whole run, not per frame.
     std::unordered_map<std::type_index, Kind> kinds;
-    std::vector<Camera*> cameras;
     MaterialId particle_white;
     MaterialId terrain_material;
     ui_draw::Resources ui;
@@ -161,7 +174,12 @@ void RenderSystem::set_screen_size(int width, int height) {
     height_ = std::max(height, 0);
 }
 
-MeshId RenderSystem::shape_mesh(const MeshRenderer& r) {
+MeshId RenderSystem::shape_mesh(const MeshRenderer& mr, int segments) {
+    Shape r = shape_of(mr);
+    if (segments > 0) {
+        r.segments = segments;
+        r.rings = std::max(2, std::min(r.rings, segments / 2 + 1));
+    }
     const uint64_t h = shape_hash(r);
     auto it = impl_->meshes.find(h);
     if (it != impl_->meshes.end()) return it->second;
@@ -211,7 +229,10 @@ void RenderSystem::end_frame(Engine& engine) {
     const SceneEnvironment* env_comp = nullptr;
     const Water* water = nullptr;
     bool have_sun = false;
-    impl_->cameras.clear();
+    // Distances for levels of detail are from the main camera.
+    const Camera* main_cam = Camera::main(engine);
+    const bool have_eye = main_cam != nullptr;
+    const Vec3 eye = main_cam ? main_cam->node()->position() : Vec3(0);
 
     engine.for_each_node(false, [&](const Node& cn) {
         Node& n = const_cast<Node&>(cn);
@@ -231,7 +252,7 @@ void RenderSystem::end_frame(Engine& engine) {
                     }
                     break;
                 }
-                const uint64_t sh = shape_hash(*mr);
+                const uint64_t sh = shape_hash(shape_of(*mr));
                 if (sh != mr->shape_hash_ || !mr->mesh_id_) {
                     mr->mesh_id_ = shape_mesh(*mr);
                     mr->shape_hash_ = sh;
@@ -307,24 +328,39 @@ void RenderSystem::end_frame(Engine& engine) {
                                        return x.h;
                                    }();
                 if (h != t->drawn_hash_) {
-                    for (MeshId m : t->chunks_) r.destroy_mesh(m);
+                    for (Terrain::Chunk& ch : t->chunks_)
+                        for (MeshId m : ch.lod) r.destroy_mesh(m);
                     t->chunks_.clear();
-                    t->chunk_bounds_.clear();
-                    const TerrainLook look = t->look();
-                    for (int z = 0; z < f.cells; z += kTerrainChunk) {
-                        for (int x = 0; x < f.cells; x += kTerrainChunk) {
-                            MeshData md = make_terrain_mesh(f, look, {.x0 = x, .z0 = z, .count = kTerrainChunk});
-                            if (md.empty()) continue;
-                            t->chunk_bounds_.push_back(md.bounds());
-                            t->chunks_.push_back(r.create_mesh(md));
-                        }
-                    }
+                    for (int z = 0; z < f.cells; z += kTerrainChunk)
+                        for (int x = 0; x < f.cells; x += kTerrainChunk) t->chunks_.push_back({x, z, {}, {}});
                     t->drawn_hash_ = h;
                 }
                 const MaterialId mat = t->material_ ? t->material_ : impl_->terrain_material;
-                for (MeshId m : t->chunks_)
-                    r.draw({.mesh = m, .material = mat, .world = n.world_matrix(), .layer = layer,
+                const Mat4& world = n.world_matrix();
+                TerrainLook look;
+                bool have_look = false;
+                for (Terrain::Chunk& ch : t->chunks_) {
+                    int lod = 0;
+                    if (t->lod_distance > 0 && have_eye) {
+                        const float cell = f.size / float(std::max(f.cells, 1));
+                        const Vec3 mid = Vec3(world * Vec4((float(ch.x0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 0,
+                                                         (float(ch.z0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 1));
+                        const float d = glm::length(Vec2(mid.x - eye.x, mid.z - eye.z));
+                        lod = d > t->lod_distance * 2 ? 2 : d > t->lod_distance ? 1 : 0;
+                    }
+                    if (!ch.lod[lod]) {
+                        if (!have_look) look = t->look(), have_look = true;
+                        // Coarse chunks hang a skirt from their edges over the cracks to finer
+                        // neighbours.
+                        MeshData md = make_terrain_mesh(f, look, {.x0 = ch.x0, .z0 = ch.z0, .count = kTerrainChunk,
+                                                                  .step = 1 << lod, .skirt = lod > 0 ? 4.0f : 0.0f});
+                        if (md.empty()) continue;
+                        ch.bounds = md.bounds();
+                        ch.lod[lod] = r.create_mesh(md);
+                    }
+                    r.draw({.mesh = ch.lod[lod], .material = mat, .world = world, .layer = layer,
                             .cast_shadows = t->cast_shadows});
+                }
                 st.terrain_chunks += int(t->chunks_.size());
                 break;
             }
@@ -335,13 +371,17 @@ void RenderSystem::end_frame(Engine& engine) {
                 const auto& inst = s->instances();
                 if (inst.empty()) break;
                 if (s->part_world_.size() != s->parts_.size()) s->group_cells();
-                for (size_t pi = 0; pi < s->parts_.size(); ++pi) {
-                    const Scatter::Part& p = s->parts_[pi];
-                    const std::vector<Mat4>& all = s->part_world_[pi];
-                    for (const Scatter::Cell& cell : s->cells_)
-                        r.draw_instanced({.mesh = p.mesh, .material = p.material,
-                                          .instances = std::span(all).subspan(cell.first, cell.count), .layer = layer,
-                                          .cast_shadows = p.cast_shadows && s->cast_shadows});
+                for (const Scatter::Cell& cell : s->cells_) {
+                    const bool far = s->lod_distance > 0 && have_eye &&
+                                     glm::length(Vec2(cell.centre.x - eye.x, cell.centre.z - eye.z)) > s->lod_distance;
+                    for (size_t pi = 0; pi < s->parts_.size(); ++pi) {
+                        const Scatter::Part& p = s->parts_[pi];
+                        const MeshId mesh = far ? p.far_mesh : p.mesh;
+                        if (!mesh) continue;
+                        r.draw_instanced({.mesh = mesh, .material = p.material,
+                                          .instances = std::span(s->part_world_[pi]).subspan(cell.first, cell.count),
+                                          .layer = layer, .cast_shadows = p.cast_shadows && s->cast_shadows});
+                    }
                 }
                 st.scatter_instances += int(inst.size());
                 break;
@@ -393,9 +433,11 @@ void Scatter::group_cells() {
     instances(); // placed in cell order
     cells_.clear();
     for (size_t i = 0; i < instances_.size(); ++i) {
-        if (i == 0 || scatter_cell(instances_[i]) != scatter_cell(instances_[i - 1])) cells_.push_back({i, 0});
+        if (i == 0 || scatter_cell(instances_[i]) != scatter_cell(instances_[i - 1])) cells_.push_back({i, 0, Vec3(0)});
         ++cells_.back().count;
+        cells_.back().centre += Vec3(instances_[i][3]);
     }
+    for (Cell& c : cells_) c.centre /= float(c.count);
     part_world_.assign(parts_.size(), {});
     for (size_t p = 0; p < parts_.size(); ++p) {
         part_world_[p].reserve(instances_.size());
@@ -422,7 +464,13 @@ void Scatter::build(RenderSystem& rs) {
                 if (mr->mesh == MeshRenderer::Kind::Terrain) continue;
                 MeshId mesh = rs.shape_mesh(*mr);
                 if (!mesh) continue;
-                parts_.push_back({mesh, rs.shared_material(material_of(*mr)), inv * part.world_matrix(), mr->cast_shadows});
+                const Mat4 local = inv * part.world_matrix();
+                const float scale = std::max({glm::length(Vec3(local[0])), glm::length(Vec3(local[1])),
+                                              glm::length(Vec3(local[2]))});
+                MeshId far;
+                if (rs.renderer().mesh_bounds(mesh).radius() * scale >= lod_min_size)
+                    far = rs.shape_mesh(*mr, std::max(3, mr->segments / 2));
+                parts_.push_back({mesh, far, rs.shared_material(material_of(*mr)), local, mr->cast_shadows});
             }
             return true;
         });

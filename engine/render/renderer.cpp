@@ -366,6 +366,10 @@ FrameStats Renderer::cull_and_sort() {
             }
             return 0;
         };
+        const auto distance_band = [&](const Frame::Item& it) {
+            const float d = std::max(glm::length(it.centre - eye) - it.radius, 1.0f);
+            return int(std::log2(d));
+        };
         std::stable_sort(vis.begin(), vis.end(), [&](uint32_t a, uint32_t b) {
             const Frame::Item &x = f.items[a], &y = f.items[b];
             const int gx = group(x), gy = group(y);
@@ -375,6 +379,10 @@ FrameStats Renderer::cull_and_sort() {
             }
             if (x.material.shading != y.material.shading) return x.material.shading < y.material.shading;
             if (x.material.texture != y.material.texture) return x.material.texture < y.material.texture;
+            // Near to far in doubling bands of distance, so the depth test rejects hidden
+            // pixels before they are shaded; within a band by state.
+            const int bx = distance_band(x), by = distance_band(y);
+            if (bx != by) return bx < by;
             if (x.mesh != y.mesh) return x.mesh < y.mesh;
             return x.material.material_slot < y.material.material_slot;
         });

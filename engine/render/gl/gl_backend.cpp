@@ -74,7 +74,9 @@ private:
     bool build(Program& p, const char* name, const char* vs, const char* fs, std::string& error,
                const std::string& fs_extra = {}, const std::string& defines = {});
     // The mesh program for a material (textured or not), made current when it changes.
-    Program& mesh_program(const DrawMaterial& m);
+    // The mesh program variant for an item (textured, shadowed, locally lit), made current
+    // when it changes.
+    Program& mesh_program(const Renderer::Frame& f, const Renderer::Frame::Item& it);
     void set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env, const Mat4& vp, Vec3 eye);
     void draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h, float ui_scale);
     void shadow_pass(const Renderer::Frame& f, const Environment& env);
@@ -89,7 +91,12 @@ private:
 
     GraphicsApi api_;
     std::string header_;
-    Program mesh_[2], depth_, sky_, water_, particle_, ui_; // mesh_: plain, textured
+    // mesh_[variant]: bit 0 textured, bit 1 shadows, bit 2 local lights.
+    static constexpr int kMeshVariants = 8;
+    Program mesh_[kMeshVariants], depth_, sky_, water_, particle_, ui_;
+    // The local lights of this camera (up to 4, nearest first): position and range.
+    Vec4 local_lights_[4];
+    int local_light_count_ = 0;
     int mesh_in_use_ = -1;
     std::vector<GpuMesh> meshes_;
     std::vector<GLuint> textures_;
@@ -114,7 +121,8 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (GLuint t : textures_) glDeleteTextures(1, &t);
-    for (Program* p : {&mesh_[0], &mesh_[1], &depth_, &sky_, &water_, &particle_, &ui_}) glDeleteProgram(p->id);
+    for (Program& p : mesh_) glDeleteProgram(p.id);
+    for (Program* p : {&depth_, &sky_, &water_, &particle_, &ui_}) glDeleteProgram(p->id);
 }
 
 bool GlBackend::build(Program& p, const char* name, const char* vs, const char* fs, std::string& error,
@@ -152,9 +160,16 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
                   ? "#version 330 core\n"
                   : "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                     "precision highp sampler2DShadow;\n";
-    if (!build(mesh_[0], "mesh", gl::kMeshVs, gl::kMeshFs, error, desc.inject_shader_error) ||
-        !build(mesh_[1], "mesh (textured)", gl::kMeshVs, gl::kMeshFs, error, {}, "#define TEXTURED 1\n") ||
-        !build(depth_, "depth", gl::kDepthVs, gl::kDepthFs, error) ||
+    for (int v = 0; v < kMeshVariants; ++v) {
+        std::string defines, name = "mesh";
+        if (v & 1) defines += "#define TEXTURED 1\n", name += " textured";
+        if (v & 2) defines += "#define SHADOWS 1\n", name += " shadowed";
+        if (v & 4) defines += "#define LOCAL_LIGHTS 1\n", name += " locally lit";
+        if (!build(mesh_[v], name.c_str(), gl::kMeshVs, gl::kMeshFs, error, v == 0 ? desc.inject_shader_error : "",
+                   defines))
+            return false;
+    }
+    if (!build(depth_, "depth", gl::kDepthVs, gl::kDepthFs, error) ||
         !build(sky_, "sky", gl::kSkyVs, gl::kSkyFs, error) ||
         !build(water_, "water", gl::kWaterVs, gl::kWaterFs, error) ||
         !build(particle_, "particle", gl::kParticleVs, gl::kParticleFs, error) ||
@@ -447,7 +462,6 @@ void GlBackend::set_material(Program& p, const DrawMaterial& m) {
     glUniform1i(p.loc("u_shading"), mode);
     glUniform4fv(p.loc("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
-    glUniform1i(p.loc("u_receive_shadows"), m.receive_shadows ? 1 : 0);
     const GLuint tex = m.texture && m.texture < textures_.size() ? textures_[m.texture] : 0;
     if (tex) {
         glActiveTexture(GL_TEXTURE0);
@@ -531,7 +545,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     for (; i < vis.size(); ++i) {
         const auto& it = f.items[vis[i]];
         if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) break;
-        draw_item(f, it, mesh_program(it.material), false);
+        draw_item(f, it, mesh_program(f, it), false);
     }
     // The sky after the opaque meshes, at the far plane: only the pixels nothing covers are
     // shaded (on a software rasteriser the sky would otherwise cost a whole screen of work).
@@ -552,7 +566,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
         if (it.material.shading == Shading::Outline) break;
         if (it.material.shading == Shading::Additive) glBlendFunc(GL_ONE, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_item(f, it, mesh_program(it.material), false);
+        draw_item(f, it, mesh_program(f, it), false);
     }
     if (!f.visible_particles[ci].empty()) {
         particle_pass(f, ci, vp, cam);
@@ -567,7 +581,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
             const auto& it = f.items[vis[k]];
             DrawMaterial hull = it.material;
             hull.shading = Shading::Unlit;
-            Program& p = mesh_program(it.material);
+            Program& p = mesh_program(f, it);
             set_material(p, hull);
             glUniform1i(p.loc("u_shading"), 4);
             glUniform1f(p.loc("u_outline"), it.material.outline_width);
@@ -586,8 +600,25 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     glDisable(GL_BLEND);
 }
 
-Program& GlBackend::mesh_program(const DrawMaterial& m) {
-    const int v = m.texture ? 1 : 0;
+Program& GlBackend::mesh_program(const Renderer::Frame& f, const Renderer::Frame::Item& it) {
+    const DrawMaterial& m = it.material;
+    const bool lit = m.shading == Shading::Lit || m.shading == Shading::Transparent;
+    int v = m.texture ? 1 : 0;
+    if (lit && f.shadows && m.receive_shadows) {
+        // Only where the sun's map covers the object's sphere.
+        const Vec4 c = f.shadow_matrix * Vec4(it.centre, 1);
+        const float r = it.radius * std::max(std::abs(f.shadow_matrix[0][0]), std::abs(f.shadow_matrix[1][1]));
+        if (std::abs(c.x) <= 1 + r && std::abs(c.y) <= 1 + r) v |= 2;
+    }
+    if (lit) {
+        for (int i = 0; i < local_light_count_; ++i) {
+            const Vec4& l = local_lights_[i];
+            if (glm::distance(Vec3(l), it.centre) < l.w + it.radius) {
+                v |= 4;
+                break;
+            }
+        }
+    }
     if (v != mesh_in_use_) {
         glUseProgram(mesh_[v].id);
         mesh_in_use_ = v;
@@ -615,7 +646,6 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     glUniform1i(p.loc("u_shadow_map"), 1);
     glUniform1i(p.loc("u_tex"), 0);
-    glUniform1i(p.loc("u_shadow_on"), f.shadows ? 1 : 0);
     glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
     // The four local lights nearest to the camera.
     {
@@ -634,6 +664,8 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
             const Vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
             dir[i] = Vec4(d, l.type == LightType::Spot ? std::cos(glm::radians(l.spot_angle * 0.5f)) : -2.0f);
         }
+        local_light_count_ = n;
+        for (int i = 0; i < n; ++i) local_lights_[i] = pos[i];
         glUniform1i(p.loc("u_light_count"), n);
         if (n > 0) {
             glUniform4fv(p.loc("u_light_pos"), n, glm::value_ptr(pos[0]));

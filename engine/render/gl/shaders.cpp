@@ -31,6 +31,9 @@ namespace eng::gl {
 // triangle, so the vertex shader stays as small as the plainest loop's: the face normal comes
 // from the position's screen derivatives in the fragment shader (exactly the face's own
 // normal, as every face is flat), and texture coordinates exist only in the TEXTURED variant.
+// The fragment shader is built in variants, so a pixel pays only for what reaches it: TEXTURED,
+// SHADOWS (the sun's shadow map covers the object) and LOCAL_LIGHTS (a point or spot light's
+// range touches it).
 const char* const kMeshVs = MESH_INPUTS R"(
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
@@ -73,15 +76,18 @@ uniform vec3 u_sun_dir;   // towards the sun
 uniform vec3 u_sun_color; // colour * intensity
 uniform vec3 u_amb_sky;
 uniform vec3 u_amb_ground;
+#ifdef SHADOWS
 uniform highp sampler2DShadow u_shadow_map;
 uniform mat4 u_shadow_matrix;
-uniform int u_shadow_on;
-uniform int u_receive_shadows;
+#endif
+#ifdef LOCAL_LIGHTS
 uniform int u_light_count;
 uniform vec4 u_light_pos[4];   // xyz, range
 uniform vec4 u_light_color[4]; // rgb * intensity
 uniform vec4 u_light_dir[4];   // travel direction, cos of the half cone (-2: point light)
+#endif
 
+#ifdef SHADOWS
 float sun_shadow(vec3 world, vec3 n) {
     vec4 p = u_shadow_matrix * vec4(world + n * 0.08, 1.0);
     vec3 s = p.xyz / p.w * 0.5 + 0.5;
@@ -90,6 +96,7 @@ float sun_shadow(vec3 world, vec3 n) {
     // results, soft enough for a fitted map and a quarter of the cost of four taps.
     return texture(u_shadow_map, vec3(s.xy, s.z - 0.0015));
 }
+#endif
 
 void main() {
     vec4 base = u_color * v_color;
@@ -105,7 +112,11 @@ void main() {
     if (u_shading == 0 || u_shading == 3) {
         float ndl = max(dot(n, u_sun_dir), 0.0);
         vec3 light = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
-        if (ndl > 0.0) light += u_sun_color * ndl * (u_shadow_on != 0 && u_receive_shadows != 0 ? sun_shadow(v_world, n) : 1.0);
+#ifdef SHADOWS
+        if (ndl > 0.0) ndl *= sun_shadow(v_world, n);
+#endif
+        light += u_sun_color * ndl;
+#ifdef LOCAL_LIGHTS
         for (int i = 0; i < 4; ++i) {
             if (i >= u_light_count) break;
             vec3 to = u_light_pos[i].xyz - v_world;
@@ -119,6 +130,7 @@ void main() {
             }
             light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
         }
+#endif
         col = base.rgb * light;
     } else if (u_shading == 5) {
         float rim = 1.0 - abs(dot(n, to_eye / max(dist, 1e-4)));

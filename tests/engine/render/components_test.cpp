@@ -204,6 +204,37 @@ TEST_F(RenderScene, ScatterPlacesSeededInstancesOfItsChildrenOnTheTerrain) {
     EXPECT_EQ(s2->instances(), s->instances());
 }
 
+TEST_F(RenderScene, DistantTerrainAndScatterAreDrawnCoarser) {
+    camera->far_clip = 2000;
+    camera->fov = 120;
+    camera->node()->set_position({0, 60, -150});
+    Node* ground = scene->create_node("Ground");
+    auto* t = ground->add_component<Terrain>();
+    t->cells = 64;
+    t->size = 400;
+    auto* s = scene->create_node("Trees", ground)->add_component<Scatter>();
+    s->count = 200;
+    s->max_radius = 190;
+    s->max_slope = 90;
+    scene->create_node("Trunk", s->node())->add_component<MeshRenderer>()->size = {0.2f, 2, 0.2f};
+    auto* crown = scene->create_node("Crown", s->node())->add_component<MeshRenderer>();
+    crown->mesh = MeshRenderer::Kind::Cone;
+    crown->radius = 2;
+    crown->height = 4;
+    const auto triangles = [&](float terrain_lod, float scatter_lod) {
+        t->lod_distance = terrain_lod;
+        s->lod_distance = scatter_lod;
+        step();
+        return rs->frame_stats().triangles;
+    };
+    const size_t full = triangles(0, 0);
+    const size_t coarse_ground = triangles(60, 0);
+    const size_t coarse_both = triangles(60, 60);
+    EXPECT_LT(coarse_ground, full);
+    EXPECT_LT(coarse_both, coarse_ground); // far trees: a half-segment crown and no trunk
+    EXPECT_EQ(rs->extract_stats().scatter_instances, 200); // every tree is still there
+}
+
 TEST_F(RenderScene, ComponentsLoadFromContentWithTheirFields) {
     ContentLibrary lib(SNIPER_CONTENT_DIR, engine.types());
     std::string error;
