@@ -1,0 +1,104 @@
+// Mission benchmark: building a level's group of animals from the level table (parse, start
+// points, ground heights, the sight-line search that keeps every animal visible from the
+// post, paths and charge set-up) against instantiating the same prefabs at the same spots
+// directly. The ratio is the price of the data-driven, checked level builder.
+//
+// Whole-run figures come from the simulator (Release):
+//   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
+//   GamePlay load 0.011-0.018 s; 30 missions, 1130-1170 s of game time in 7.0-7.5 s: 151-167x
+//
+// Last figures (level index 20: 8 animals, Release, median of 3):
+//   LevelBuild_Ours 1726 us, LevelBuild_Baseline 1176 us, ratio 1.47
+//   build/h-mission-rel/bin/sniper-bench --benchmark_filter=LevelBuild --benchmark_repetitions=3
+#include "app/common/boot.h"
+#include "engine/render/components.h"
+#include "game/mission/LevelBuilder.h"
+#include "game/mission/LevelHandler.h"
+#include "game/state/constants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr int kLevel = 20;
+
+struct World {
+    std::unique_ptr<eng::Game> game;
+    std::vector<LevelSpec> levels;
+    World() {
+        std::string error;
+        const auto dir = std::filesystem::temp_directory_path() / "sniper-bench-mission";
+        game = eng::boot({.seed = 1, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR}, error);
+        std::ifstream in(std::filesystem::path(SNIPER_CONTENT_DIR) / "levels/mountain.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        LevelBuilder::parse_levels(text.str(), "mountain.json", levels, error);
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+// The scene's terrain, as GamePlay.json has it.
+eng::Terrain* make_terrain(eng::Scene& s) {
+    auto* t = s.create_node("Terrain")->add_component<eng::Terrain>();
+    t->cells = 128;
+    t->size = 1400;
+    t->height = 70;
+    t->seed = 7;
+    t->feature_size = 300;
+    t->height_at({0, 0, 0}); // the height-field is built outside the timed part
+    return t;
+}
+
+void LevelBuild_Ours(benchmark::State& state) {
+    eng::Engine& engine = *world().game->engine;
+    Constants::modeSelected = "Mountain";
+    Constants::levelSelected = kLevel;
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Scene& s = engine.new_scene("GamePlay");
+        eng::Terrain* terrain = make_terrain(s);
+        eng::Node* level = s.create_node("Level");
+        level->set_active(false);
+        auto* handler = level->add_component<LevelHandler>();
+        auto* builder = level->add_component<LevelBuilder>();
+        builder->terrain = terrain;
+        builder->levelHandler = handler;
+        builder->groupsRoot = level;
+        state.ResumeTiming();
+        level->set_active(true); // reads and checks the table, makes the start points
+        builder->on_start();     // the group, as at mission start
+        benchmark::DoNotOptimize(builder->group());
+    }
+}
+
+void LevelBuild_Baseline(benchmark::State& state) {
+    eng::Engine& engine = *world().game->engine;
+    const LevelSpec& spec = world().levels.at(kLevel);
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::Scene& s = engine.new_scene("GamePlay");
+        eng::Terrain* terrain = make_terrain(s);
+        state.ResumeTiming();
+        eng::Node* group = s.create_node("Group");
+        for (const LevelAnimal& a : spec.animals) {
+            const eng::Vec3 at{a.at.x, terrain->height_at(a.at), a.at.z};
+            benchmark::DoNotOptimize(engine.instantiate(eng::PrefabRef{"animals/" + a.kind}, at,
+                                                        eng::quat_from_euler({0, a.yaw, 0}),
+                                                        group));
+        }
+    }
+}
+
+BENCHMARK(LevelBuild_Ours)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelBuild_Baseline)->Unit(benchmark::kMicrosecond);
+
+} // namespace
