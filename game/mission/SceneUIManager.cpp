@@ -295,7 +295,7 @@ void SceneUIManager::Disabletext() {
     if (!t) return;
     eng::Node* n = t->node();
     for (auto* c : n->get_components<eng::Component>())
-        if (c->type_info() && c->type_info()->name == "Tween") c->set_enabled(false);
+        if (c->type_info() && c->type_info()->name == "TextTween") c->set_enabled(false);
     n->set_local_scale(eng::Vec3(0));
     n->set_active(false);
 }

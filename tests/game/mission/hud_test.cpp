@@ -104,6 +104,17 @@ TEST_F(ScreenFixture, ScopeSensitivityFlipsBetweenFineAndNormal) {
     EXPECT_FLOAT_EQ(look->XSensitivity, 0.04f);
 }
 
+TEST_F(ScreenFixture, DisabletextHidesTheObjectiveLineAndStopsItsTween) {
+    start(mode::Mountain, 1);
+    eng::Node* line = engine.scene().create_node("Objective");
+    screen->objectiveText = line->add_component<eng::Text>();
+    auto* tween = line->add_component(*engine.types().find("TextTween"));
+    screen->Disabletext();
+    EXPECT_FALSE(line->active_self());
+    EXPECT_EQ(line->local_scale(), eng::Vec3(0));
+    EXPECT_FALSE(tween->enabled());
+}
+
 TEST_F(ScreenFixture, TargetIndicatorReadsWholeMetres) {
     start(mode::Mountain, 4);
     eng::Scene& s = engine.scene();

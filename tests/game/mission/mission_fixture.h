@@ -7,6 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/prefs/memory_prefs.h"
+#include "engine/sdk/sdk_types.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/ui_service.h"
 #include "game/mission/SceneUIManager.h"
@@ -34,6 +35,7 @@ struct ScreenFixture : ::testing::Test {
     void SetUp() override {
         Constants::reset();
         eng::register_ui_types(engine.types());
+        eng::register_sdk_types(engine.types());
         register_state_types(engine.types());
         register_mission_types(engine.types());
         content = std::make_unique<eng::ContentLibrary>(SNIPER_TEST_DATA_DIR, engine.types());
