@@ -95,16 +95,21 @@ void Node::set_parent(Node* parent, bool keep_world) {
 
 void Node::mark_dirty() {
     transform_version_ = ++g_transform_version;
-    if (world_dirty_) {
-        // Descendants of a dirty node are dirty already; still give them a new version.
-        visit(true, [](const Node& n) {
-            const_cast<Node&>(n).transform_version_ = ++g_transform_version;
-            return true;
-        });
-        return;
-    }
+    propagate_dirty();
+}
+
+// Descendants of a dirty node are dirty already, so the walk stops at the first one: moving a
+// node every frame costs only what was read (cleaned) since the last move.
+void Node::propagate_dirty() {
+    if (world_dirty_) return;
     world_dirty_ = true;
-    for (auto& c : children_) c->mark_dirty();
+    for (auto& c : children_) c->propagate_dirty();
+}
+
+uint64_t Node::transform_version() const {
+    uint64_t v = transform_version_;
+    for (const Node* p = parent_; p; p = p->parent_) v = std::max(v, p->transform_version_);
+    return v;
 }
 
 void Node::update_world() const {

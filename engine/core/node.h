@@ -90,8 +90,9 @@ public:
     void look_at(Vec3 target, Vec3 up = kUp);
     void translate(Vec3 delta, bool world_space = false);
     void rotate(Vec3 euler_degrees, bool world_space = false);
-    // Changes whenever this node's world transform may have changed.
-    uint64_t transform_version() const { return transform_version_; }
+    // Changes whenever this node's world transform may have changed (own moves and those of
+    // any parent; a walk up the parents).
+    uint64_t transform_version() const;
 
     // --- components ---
     template <class T> T* add_component() {
@@ -156,6 +157,7 @@ private:
 
     void attach(std::unique_ptr<Component> c, const TypeInfo* type);
     void mark_dirty();
+    void propagate_dirty();
     void update_world() const;
     void refresh_active(bool parent_active);
 
