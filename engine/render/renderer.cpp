@@ -353,39 +353,30 @@ FrameStats Renderer::cull_and_sort() {
             st.objects += int(n);
             st.triangles += size_t(it.index_count / 3) * n;
         }
-        const auto group = [&](const Frame::Item& it) {
-            switch (it.material.shading) {
-            case Shading::Lit:
-            case Shading::Unlit:
-                return 0;
-            case Shading::Transparent:
-            case Shading::Additive:
-                return 1;
-            case Shading::Outline:
-                return 2;
+        // One 64-bit key per visible item, sorted once: opaque first by shading and texture,
+        // then near to far in doubling bands of distance (the depth test then rejects hidden
+        // pixels before they are shaded), then mesh and material; blended items after, back to
+        // front; outlines last.
+        auto& keys = sort_scratch_;
+        keys.clear();
+        for (uint32_t i : vis) {
+            const Frame::Item& it = f.items[i];
+            const Shading sh = it.material.shading;
+            const uint64_t group = sh == Shading::Outline ? 2 : (sh == Shading::Transparent || sh == Shading::Additive) ? 1 : 0;
+            const float d = glm::length(it.centre - eye);
+            uint64_t key = group << 62;
+            if (group == 1) {
+                // Farther first: the distance, inverted, in 32 bits.
+                key |= uint64_t(0xffffffffu - uint32_t(std::min(d * 1024.0f, 4.0e9f)));
+            } else {
+                const uint64_t band = uint64_t(std::clamp(int(std::log2(std::max(d - it.radius, 1.0f))), 0, 31));
+                key |= uint64_t(sh) << 58 | uint64_t(it.material.texture & 0xffff) << 42 | band << 37 |
+                       uint64_t(it.mesh & 0x1fffff) << 16 | uint64_t(it.material.material_slot & 0xffff);
             }
-            return 0;
-        };
-        const auto distance_band = [&](const Frame::Item& it) {
-            const float d = std::max(glm::length(it.centre - eye) - it.radius, 1.0f);
-            return int(std::log2(d));
-        };
-        std::stable_sort(vis.begin(), vis.end(), [&](uint32_t a, uint32_t b) {
-            const Frame::Item &x = f.items[a], &y = f.items[b];
-            const int gx = group(x), gy = group(y);
-            if (gx != gy) return gx < gy;
-            if (gx == 1) { // blended: back to front
-                return glm::dot(x.centre - eye, x.centre - eye) > glm::dot(y.centre - eye, y.centre - eye);
-            }
-            if (x.material.shading != y.material.shading) return x.material.shading < y.material.shading;
-            if (x.material.texture != y.material.texture) return x.material.texture < y.material.texture;
-            // Near to far in doubling bands of distance, so the depth test rejects hidden
-            // pixels before they are shaded; within a band by state.
-            const int bx = distance_band(x), by = distance_band(y);
-            if (bx != by) return bx < by;
-            if (x.mesh != y.mesh) return x.mesh < y.mesh;
-            return x.material.material_slot < y.material.material_slot;
-        });
+            keys.emplace_back(key, i);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (size_t k = 0; k < keys.size(); ++k) vis[k] = keys[k].second;
         auto& pv = f.visible_particles[ci];
         for (uint32_t i = 0; i < f.particle_batches.size(); ++i) {
             if (cam.culling_mask & (1u << (f.particle_batches[i].layer & 31))) {

@@ -37,6 +37,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -246,6 +247,7 @@ private:
     UiBatch ui_;
     TextureId checker_, font_tex_[2];
     FrameStats stats_;
+    std::vector<std::pair<uint64_t, uint32_t>> sort_scratch_;
 };
 
 } // namespace eng

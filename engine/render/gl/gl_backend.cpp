@@ -21,6 +21,7 @@ namespace {
 
 struct Program {
     GLuint id = 0;
+
     // Keyed by the literal's address: every name passed is a string literal of this file, so
     // a lookup per draw costs a pointer hash, not a string.
     std::unordered_map<const char*, GLint> locs;
@@ -481,7 +482,6 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
     }
     glBindVertexArray(m.vao);
     if (it.instance_count) {
-        glUniform1i(p.loc("u_instanced"), 1);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         for (GLuint c = 0; c < 4; ++c) {
             glEnableVertexAttribArray(4 + c);
@@ -490,9 +490,8 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
         }
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instance_count));
         for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(4 + c);
-        glUniform1i(p.loc("u_instanced"), 0);
     } else {
-        glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, glm::value_ptr(it.world));
+        for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(4 + c, glm::value_ptr(it.world[int(c)]));
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     }
     (void)f;
@@ -633,7 +632,6 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
     glUniformMatrix4fv(p.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(p.loc("u_eye"), 1, glm::value_ptr(eye));
     glUniform1f(p.loc("u_outline"), 0);
-    glUniform1i(p.loc("u_instanced"), 0);
     glUniform4fv(p.loc("u_fog"), 1, glm::value_ptr(fog_));
     glUniform2fv(p.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     const Vec3 to_sun = f.has_sun ? -f.sun_direction : Vec3(0, 1, 0);
