@@ -14,9 +14,9 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=${1:-7}
-build=build/h-frontend-rel
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNIPER_TESTS=OFF >/dev/null
-cmake --build "$build" --target sniper >/dev/null
+build=build/release
+cmake --preset release >/dev/null
+cmake --build --preset release --target sniper >/dev/null
 tmp=$(mktemp -d /tmp/sniper-startup-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
