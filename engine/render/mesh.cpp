@@ -329,8 +329,10 @@ MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, co
         }
     }
     if (region.skirt > 0) {
-        // Walls along the four edges, facing out, in the colour of the lowest band's rock.
-        const Vec4 col(look.steep_color.r * 0.8f, look.steep_color.g * 0.8f, look.steep_color.b * 0.8f, 1);
+        // Walls along the four edges, facing out, in the most common ground colour so the
+        // sliver that shows beside a lower neighbour reads as ground.
+        const Color g = look.bands.empty() ? look.steep_color : look.bands[look.bands.size() > 1 ? 1 : 0].color;
+        const Vec4 col(g.r * 0.9f, g.g * 0.9f, g.b * 0.9f, 1);
         const Vec3 down(0, -region.skirt, 0);
         const auto wall = [&](Vec3 a, Vec3 b) { // the top edge a to b; the face's normal is down x (b - a)
             tri(a, a + down, b + down, col);

@@ -124,7 +124,7 @@ Kind classify(const Component* c) {
     return Kind::Other;
 }
 
-constexpr int kTerrainChunk = 16; // cells per chunk side
+constexpr int kTerrainChunk = 8; // cells per chunk side
 
 } // namespace
 

@@ -393,6 +393,8 @@ FrameStats Renderer::cull_and_sort() {
     // Shadow map around what the main camera looks at, snapped to whole texels so it does not
     // shimmer as the camera moves.
     f.shadows = f.shadows && f.has_sun && env_.shadows.enabled && main_cam;
+    f.shadow_map_current = false;
+    if (!f.shadows) shadow_hash_valid_ = false;
     if (f.shadows) {
         const float r = env_.shadows.distance * 0.6f;
         const Vec3 eye(main_cam->world[3]);
@@ -422,12 +424,33 @@ FrameStats Renderer::cull_and_sort() {
             return f.items[a].mesh < f.items[b].mesh;
         });
         st.shadow_casters = int(f.shadow_casters.size());
+        // The map is drawn again only when what it shows changed: the sun's view or any
+        // caster (mesh, matrix, instances). A still scene keeps last frame's map.
+        uint64_t h = 1469598103934665603ull;
+        const auto mix = [&h](const void* p, size_t n) {
+            const auto* b = static_cast<const unsigned char*>(p);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        mix(&f.shadow_matrix, sizeof f.shadow_matrix);
+        mix(&env_.shadows.map_size, sizeof env_.shadows.map_size);
+        for (uint32_t i : f.shadow_casters) {
+            const Frame::Item& it = f.items[i];
+            mix(&it.mesh, sizeof it.mesh);
+            if (it.instance_count)
+                mix(f.instances.data() + it.instance_first, sizeof(Mat4) * it.instance_count);
+            else
+                mix(&it.world, sizeof it.world);
+        }
+        f.shadow_map_current = h == shadow_hash_ && shadow_hash_valid_;
+        shadow_hash_ = h;
+        shadow_hash_valid_ = true;
+        st.shadow_reused = f.shadow_map_current;
     }
     f.ui = &ui_;
     for (size_t ci = 0; ci < f.cameras.size(); ++ci)
         st.draw_calls += int(f.visible[ci].size() + f.visible_particles[ci].size()) +
                          (f.cameras[ci].clear == ClearFlags::Sky ? 1 : 0) + (env_.water.enabled ? 1 : 0);
-    st.draw_calls += int(ui_.batches().size() + f.shadow_casters.size());
+    st.draw_calls += int(ui_.batches().size() + (f.shadow_map_current ? 0 : f.shadow_casters.size()));
     return st;
 }
 

@@ -166,6 +166,7 @@ struct FrameStats {
     int culled = 0;      // dropped by layer mask or frustum
     int particles = 0;
     int shadow_casters = 0;
+    bool shadow_reused = false; // nothing the sun's map shows moved: last frame's map served
     size_t triangles = 0;
 };
 
@@ -248,6 +249,8 @@ private:
     TextureId checker_, font_tex_[2];
     FrameStats stats_;
     std::vector<std::pair<uint64_t, uint32_t>> sort_scratch_;
+    uint64_t shadow_hash_ = 0;
+    bool shadow_hash_valid_ = false;
 };
 
 } // namespace eng

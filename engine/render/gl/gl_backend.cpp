@@ -106,6 +106,7 @@ private:
     size_t instance_capacity_ = 0;
     GLuint shadow_tex_ = 0, shadow_fbo_ = 0;
     int shadow_size_ = 0;
+    bool shadow_drawn_ = false; // the map holds a frame's casters
     GpuMesh water_mesh_;
     GLuint particle_vao_ = 0, particle_quad_ = 0, particle_vbo_ = 0;
     GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
@@ -414,7 +415,8 @@ void GlBackend::draw_frame(const Renderer::Frame& f, const Environment& env, GLu
                      f.ui->indices().data(), GL_STREAM_DRAW);
         glBindVertexArray(0);
     }
-    if (f.shadows) shadow_pass(f, env);
+    if (f.shadows && !(f.shadow_map_current && shadow_drawn_ && shadow_size_ == std::clamp(env.shadows.map_size, 256, 4096)))
+        shadow_pass(f, env);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
@@ -449,6 +451,7 @@ void GlBackend::shadow_pass(const Renderer::Frame& f, const Environment& env) {
     glUniformMatrix4fv(depth_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
     for (uint32_t i : f.shadow_casters) draw_item(f, f.items[i], depth_, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    shadow_drawn_ = true;
 }
 
 void GlBackend::set_material(Program& p, const DrawMaterial& m) {
@@ -654,7 +657,9 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
             return glm::distance(a->position, eye) - a->range < glm::distance(b->position, eye) - b->range;
         });
         const int n = std::min(int(local.size()), 4);
-        Vec4 pos[4], col[4], dir[4];
+        // Every slot is sent: the shader always walks all four, the unused ones dark.
+        Vec4 pos[4] = {Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f)};
+        Vec4 col[4] = {Vec4(0), Vec4(0), Vec4(0), Vec4(0)}, dir[4] = {Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2)};
         for (int i = 0; i < n; ++i) {
             const LightDesc& l = *local[size_t(i)];
             pos[i] = Vec4(l.position, std::max(l.range, 0.01f));
@@ -664,12 +669,9 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
         }
         local_light_count_ = n;
         for (int i = 0; i < n; ++i) local_lights_[i] = pos[i];
-        glUniform1i(p.loc("u_light_count"), n);
-        if (n > 0) {
-            glUniform4fv(p.loc("u_light_pos"), n, glm::value_ptr(pos[0]));
-            glUniform4fv(p.loc("u_light_color"), n, glm::value_ptr(col[0]));
-            glUniform4fv(p.loc("u_light_dir"), n, glm::value_ptr(dir[0]));
-        }
+        glUniform4fv(p.loc("u_light_pos"), 4, glm::value_ptr(pos[0]));
+        glUniform4fv(p.loc("u_light_color"), 4, glm::value_ptr(col[0]));
+        glUniform4fv(p.loc("u_light_dir"), 4, glm::value_ptr(dir[0]));
     }
 }
 

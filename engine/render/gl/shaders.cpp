@@ -82,7 +82,6 @@ uniform highp sampler2DShadow u_shadow_map;
 uniform mat4 u_shadow_matrix;
 #endif
 #ifdef LOCAL_LIGHTS
-uniform int u_light_count;
 uniform vec4 u_light_pos[4];   // xyz, range
 uniform vec4 u_light_color[4]; // rgb * intensity
 uniform vec4 u_light_dir[4];   // travel direction, cos of the half cone (-2: point light)
@@ -118,17 +117,15 @@ void main() {
 #endif
         light += u_sun_color * ndl;
 #ifdef LOCAL_LIGHTS
+        // A fixed count the compiler unrolls; unused slots have no colour.
         for (int i = 0; i < 4; ++i) {
-            if (i >= u_light_count) break;
             vec3 to = u_light_pos[i].xyz - v_world;
             float d = length(to);
             vec3 l = to / max(d, 1e-4);
             float att = clamp(1.0 - d / u_light_pos[i].w, 0.0, 1.0);
             att *= att;
-            if (u_light_dir[i].w > -1.5) {
-                float c = dot(-l, u_light_dir[i].xyz);
-                att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, c);
-            }
+            // The cone; a point light's -2 passes every direction.
+            att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, dot(-l, u_light_dir[i].xyz));
             light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
         }
 #endif

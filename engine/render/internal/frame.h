@@ -72,6 +72,7 @@ struct Renderer::Frame {
     bool shadows = false;
     Mat4 shadow_matrix{1}; // world to the sun's clip space
     std::vector<uint32_t> shadow_casters;
+    bool shadow_map_current = false; // the map drawn last frame shows exactly this frame's casters
 
     const UiBatch* ui = nullptr;
 };

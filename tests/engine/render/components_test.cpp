@@ -120,6 +120,24 @@ TEST_F(RenderScene, NoDirectionalLightMeansTheEnvironmentsSun) {
     EXPECT_NEAR(rs->renderer().frame().lights[0].direction.y, -1, 1e-4f); // +Z turned down
 }
 
+TEST_F(RenderScene, TheShadowMapIsRedrawnOnlyWhenACasterOrTheViewMoves) {
+    MeshRenderer* a = box_at({0, 0, 0});
+    box_at({2, 0, 0});
+    step();
+    EXPECT_GT(rs->frame_stats().shadow_casters, 0);
+    EXPECT_FALSE(rs->frame_stats().shadow_reused);
+    step();
+    EXPECT_TRUE(rs->frame_stats().shadow_reused);
+    a->node()->set_position({0, 1, 0});
+    step();
+    EXPECT_FALSE(rs->frame_stats().shadow_reused);
+    step();
+    EXPECT_TRUE(rs->frame_stats().shadow_reused);
+    camera->node()->set_position({30, 2, -10});
+    step();
+    EXPECT_FALSE(rs->frame_stats().shadow_reused);
+}
+
 TEST_F(RenderScene, ParticlesRunAtTheNodeAndBurstOnEmit) {
     Node* n = scene->create_node("Smoke");
     n->set_position({0, 1, 0});
@@ -170,7 +188,7 @@ TEST_F(RenderScene, TerrainHeightsAreTheCollidersHeights) {
     EXPECT_EQ(f.heights, g.heights);
     EXPECT_NEAR(t->height_at({10, 0, 0}), -5 + g.sample(0, 0), 1e-4f);
     step();
-    EXPECT_EQ(rs->extract_stats().terrain_chunks, 9); // 40 cells in chunks of 16: 3 x 3
+    EXPECT_EQ(rs->extract_stats().terrain_chunks, 25); // 40 cells in chunks of 8: 5 x 5
 }
 
 TEST_F(RenderScene, ScatterPlacesSeededInstancesOfItsChildrenOnTheTerrain) {
