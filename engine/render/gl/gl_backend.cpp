@@ -485,6 +485,7 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
     }
     glBindVertexArray(m.vao);
     if (it.instance_count) {
+        glUniform1i(p.loc("u_instanced"), 1);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         for (GLuint c = 0; c < 4; ++c) {
             glEnableVertexAttribArray(4 + c);
@@ -493,8 +494,9 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
         }
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instance_count));
         for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(4 + c);
+        glUniform1i(p.loc("u_instanced"), 0);
     } else {
-        for (GLuint c = 0; c < 4; ++c) glVertexAttrib4fv(4 + c, glm::value_ptr(it.world[int(c)]));
+        glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, glm::value_ptr(it.world));
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     }
     (void)f;

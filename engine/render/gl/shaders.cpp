@@ -3,10 +3,9 @@
 namespace eng::gl {
 
 // Vertex layout shared by meshes and the depth pass: 0 position, 1 normal, 2 colour, 3 uv,
-// 4..7 the model matrix columns: per instance from the instance stream, or for a single draw
-// the attributes' current values. A per-draw matrix there, not in a uniform, leaves the
-// programs' uniform blocks untouched between draws, which a software rasteriser would
-// otherwise copy for every draw.
+// 4..7 the instance's model matrix columns (instanced draws only; a single draw's matrix is
+// the u_model uniform, which only the vertex stage reads, so setting it leaves the fragment
+// stage's uniforms as they were).
 #define MESH_INPUTS                                                                            \
     "layout(location = 0) in vec3 a_pos;\n"                                                    \
     "layout(location = 1) in vec3 a_normal;\n"                                                 \
@@ -16,7 +15,9 @@ namespace eng::gl {
     "layout(location = 5) in vec4 a_m1;\n"                                                     \
     "layout(location = 6) in vec4 a_m2;\n"                                                     \
     "layout(location = 7) in vec4 a_m3;\n"                                                     \
-    "mat4 model_matrix() { return mat4(a_m0, a_m1, a_m2, a_m3); }\n"
+    "uniform mat4 u_model;\n"                                                                  \
+    "uniform int u_instanced;\n"                                                               \
+    "mat4 model_matrix() { return u_instanced != 0 ? mat4(a_m0, a_m1, a_m2, a_m3) : u_model; }\n"
 
 // Fog towards the horizon colour: linear from a start to an end distance when u_fog_lin.y
 // > 0, else exponential squared with distance.
