@@ -1,6 +1,8 @@
 // sniper-sim: the game headless, frame by frame with a fixed step.
 //
 //   sniper-sim --scene NAME [--frames N] [--seed S] [--data-dir D]
+//   sniper-sim --scene Range --autoplay [--seed S] ...  (the range bot tries every weapon;
+//              exit 0 when each fired and hit, 1 otherwise)
 //   sniper-sim --mode M --level N [--weapon K] [--autoplay] [--seed S] [--data-dir D]
 //              [--frames N]                  (a mission, set up as the menu would)
 //   sniper-sim --mode M --all-levels [--autoplay] ...   (levels 0..last, one after another)
@@ -18,6 +20,7 @@
 #include "app/sniper-sim/analytics_dump.h"
 #include "app/sniper-sim/bot.h"
 #include "app/sniper-sim/flow.h"
+#include "app/sniper-sim/range_bot.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
@@ -258,8 +261,8 @@ int main(int argc, char** argv) {
     if (mission && !args.scene.empty()) return usage_error("--scene and --mode exclude each other");
     if (mission && args.all_levels == args.level.has_value())
         return usage_error("--mode needs --level N or --all-levels");
-    if (!mission && (args.autoplay || args.all_levels || args.level || args.weapon >= 0))
-        return usage_error("--level, --weapon, --autoplay and --all-levels need --mode");
+    if (!mission && (args.all_levels || args.level || args.weapon >= 0))
+        return usage_error("--level, --weapon and --all-levels need --mode");
 
     std::string error;
     auto game = eng::boot({.seed = args.seed, .data_dir = args.data_dir}, error);
@@ -267,6 +270,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
         return 1;
     }
+    // A scene with the player rig (the Range) is played by the range bot.
+    if (!mission && args.autoplay)
+        return run_range_autoplay(*game->engine, *game->content, args.scene, args.frames, args.seed);
     if (!mission) return run_scene(*game->engine, *game->content, args);
     return run_missions(*game->engine, args);
 }

@@ -38,6 +38,12 @@ class Engine;
 class Node;
 } // namespace eng
 
+// How far out the bot goes; a shorter plan runs quicker (tests).
+struct RangePlan {
+    float farthest_metres = 300;   // the farthest distance band tried
+    float wheel_zoom_metres = 200; // bands this far are shot with the wheel zoomed in
+};
+
 class RangeBot {
 public:
     struct WeaponReport {
@@ -49,7 +55,7 @@ public:
         std::vector<std::string> modes; // "single", "burst", "automatic", in the order seen
     };
 
-    explicit RangeBot(uint64_t seed);
+    explicit RangeBot(uint64_t seed, RangePlan plan = {});
 
     // Reads the scene and feeds this frame's input; call before Engine::frame.
     void think(eng::Engine& engine);
@@ -77,10 +83,12 @@ private:
     };
     struct Band {
         float metres;
-        int pulls;     // trigger pulls it is worth
+        int pulls;             // trigger pulls it is worth
+        bool extra = false;    // a miss here does not end the way outward (the rail target)
     };
 
     bool look_around(eng::Engine& engine);
+    void hold_key(const std::string& key, bool down);
     void observe(eng::Engine& engine);
     void drive(eng::Engine& engine);
     void aim_at(eng::Vec3 point, eng::Vec3 velocity, float kick_degrees);
@@ -97,6 +105,7 @@ private:
     void note(std::string text);
 
     std::mt19937_64 rng_;
+    RangePlan plan_;
     std::string error_;
     std::vector<std::string> notes_;
     bool finished_ = false;
@@ -106,16 +115,25 @@ private:
     eng::Handle<eng::Node> player_, camera_, magazine_, scope_picture_, zoom_slider_;
     std::vector<eng::Handle<eng::Node>> weapon_nodes_;
     std::vector<Target> targets_;
+    // The bullet marks the rig leaves where rounds strike: where a round went, as a player sees
+    // it, so the bot learns how far above the held aim the kick throws the first round.
+    struct Mark {
+        eng::Handle<eng::Node> node;
+        eng::Vec3 local{0};
+        bool shown = false;
+    };
+    std::vector<Mark> marks_;
     double now_ = 0;      // game seconds
     eng::Vec3 eye_{0}, forward_{0, 0, 1};
     float yaw_ = 0, pitch_ = 0;
+    eng::Vec3 prev_eye_{0};  // as seen before the last frame
+    float prev_yaw_ = 0, prev_pitch_ = 0;
     int magazine_count_ = -1, reserve_count_ = -1;
     int held_ = -1;       // the weapon index in hand, -1 none or switching
 
     // --- the look loop: degrees of view per pixel of mouse motion, learned as it goes ---
     float gain_x_ = 0.1f, gain_y_ = -0.1f;
     float sent_x_ = 0, sent_y_ = 0;
-    float last_yaw_ = 0, last_pitch_ = 0;
     bool have_last_ = false;
     float err_ = 1e9f;    // degrees between the view and the last aim point
     int steady_ = 0;      // frames the aim has stayed within tolerance
@@ -123,6 +141,12 @@ private:
 
     // --- held controls ---
     std::vector<std::string> keys_held_;
+    struct Tap {
+        std::string key;
+        int frames; // left to hold it
+    };
+    std::vector<Tap> taps_;
+    double magazine_rose_at_ = -10; // game seconds the magazine count last went up
     int fire_frames_ = 0; // frames left to hold the trigger
     bool fire_down_ = false;
     int scope_frames_ = 0;
@@ -140,15 +164,32 @@ private:
     int pulls_left_ = 0;
     bool band_hit_ = false;
     bool tried_other_mode_ = false;
+    bool want_mode_key_ = false;  // the fire-mode key is due once the weapon is settled
     Mode mode_ = Mode::Unknown;
-    int pull_start_count_ = -1;   // magazine before the learning pull
-    double pull_ends_ = 0;        // game seconds the current pull's rounds are all out
+    Mode previous_mode_ = Mode::Unknown; // before the fire-mode key was tried
+    int pull_start_count_ = -1;   // magazine when the current pull began
+    double pull_ends_ = -10;      // game seconds the last pull was let go
+    double evaluate_at_ = 0;      // when its rounds are counted (0: nothing to count)
     double next_pull_ = 0;
-    float kick_ = 0;              // degrees the view jumps up as a round leaves (learned)
-    int kick_samples_ = 0;
+    double cycle_seconds_ = 0.35; // wait between pulls, longer for a weapon that needs it
+    int dry_pulls_ = 0;           // pulls in a row that fired nothing
+    int full_magazine_ = 0;       // the most the HUD showed in the magazine of this weapon
+    double last_reload_ = -10;
+    int selects_ = 0;             // number-key presses for this weapon
+    double select_pressed_ = -10;
+    eng::Vec3 start_position_{0};
+    eng::Vec3 last_player_position_{0};
+    int still_frames_ = 0;
+    // Degrees above the held aim the first round of a pull strikes, unscoped [0] and scoped
+    // [1] (learned from the bullet marks).
+    float kick_[2] = {0, 0};
+    int kick_samples_[2] = {0, 0};
     bool measure_kick_ = false;
-    float pitch_before_shot_ = 0;
-    float sent_y_at_shot_ = 0;
+    bool pull_scoped_ = false;
+    // The camera's own tilt on its mount (the kick, easing back to rest): before the first
+    // round of a pull, and one frame after it, to extrapolate the tilt the round left with.
+    float tilt_before_ = 0, tilt_after_ = 0;
+    int tilt_wait_ = 0;      // frames until the second look at the tilt (0: none pending)
     eng::Handle<eng::Node> aim_target_;
     eng::Vec3 aim_last_point_{0};
     bool aim_have_last_ = false;
@@ -176,7 +217,7 @@ struct RangeRun {
 
 // Plays the scene already loaded in `engine` with a RangeBot at a fixed step of 1/60 s until
 // the bot is done or `max_frames` have run.
-RangeRun run_range_bot(eng::Engine& engine, uint64_t seed, long max_frames);
+RangeRun run_range_bot(eng::Engine& engine, uint64_t seed, long max_frames, RangePlan plan = {});
 
 // sniper-sim's `--scene NAME --autoplay`: loads the scene, plays it, prints the JSON line and
 // returns the exit code (0 every weapon fired and hit, 1 otherwise or on a load failure, 2 an
