@@ -61,12 +61,16 @@ public:
         eng::Node* n = engine_.scene().find_path(path);
         return n && n->active_in_hierarchy();
     }
+    // Waits until a scene of that name has been loaded anew: Next reloads "GamePlay" over
+    // "GamePlay", so the name alone would not tell the old screen from the new one.
     bool wait_for_scene(const std::string& name) {
-        for (int k = 0;
-             k < kLoadFrames && engine_.scene().name() != name && !engine_.quit_requested(); ++k)
-            frames(1);
+        const eng::Handle<eng::Node> old_root =
+            engine_.scene().roots().empty() ? nullptr : engine_.scene().roots().front().get();
+        // The old scene's first root is gone once any load has replaced it.
+        auto arrived = [&] { return engine_.scene().name() == name && !old_root; };
+        for (int k = 0; k < kLoadFrames && !arrived() && !engine_.quit_requested(); ++k) frames(1);
         frames(2);
-        return engine_.scene().name() == name;
+        return arrived();
     }
 
     // Plays until the end dialog shows; the bot aims and fires unless `idle`.
@@ -176,6 +180,9 @@ int run_flow(const FlowArgs& args) {
         report.step("next", next, {{"level", Constants::levelSelected}});
         const std::string lost = flow.play_mission(true);
         report.step("lose one", lost == "over", {{"result", lost}});
+        // Without an end dialog (nothing in the early levels attacks a player who waits), the
+        // way home is the pause dialog's.
+        if (lost == "timeout") flow.tap("Pause");
         const bool home =
             flow.tap("Home") && flow.wait_for_scene("MainMenu") && flow.shown("UI/Mountain Levels");
         report.step("home", home, {{"mode", Constants::modeSelected}});
