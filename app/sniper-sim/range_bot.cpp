@@ -5,6 +5,7 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/components.h"
 #include "engine/ui/graphic.h"
 #include "game/rig/PlayerWeapons.h"
 #include "game/rig/RangeTarget.h"
@@ -24,8 +25,8 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr long kDefaultFrames = 60L * 60 * 4; // four minutes of game time at most
 
 constexpr double kSceneSettleSeconds = 2.4; // the rig refuses weapon changes for the first 2 s
-constexpr double kReadySeconds = 1.2;       // a weapon that came up is ready to fire after this
-constexpr double kSelectTimeout = 4;
+constexpr double kReadySeconds = 0.9;       // a weapon that came up is ready to fire after this
+constexpr double kSelectRetrySeconds = 1.5; // a number key that did nothing is pressed again
 constexpr double kWalkTimeout = 8;
 constexpr double kReloadTimeout = 4;
 constexpr double kBandTimeout = 15;
@@ -48,7 +49,7 @@ struct BandPlan {
 };
 constexpr BandPlan kBands[] = {{25, 5}, {50, 5}, {100, 6}, {200, 6}, {300, 6}};
 constexpr BandPlan kMoverBand{75, 5}; // the rail target, for a weapon that fires strings
-constexpr BandPlan kOtherModeBands[] = {{50, 4}, {100, 5}};
+constexpr BandPlan kOtherModeBands[] = {{50, 4}, {100, 4}};
 
 // Stations along the firing line, metres from where the player starts (x right, z downrange).
 // They keep clear of the ammunition table's trigger to the right, so the reserve counts stay
@@ -433,6 +434,15 @@ void RangeBot::begin_weapon() {
     steady_ = 0;
 }
 
+void RangeBot::enter_select() {
+    phase_ = Phase::Select;
+    phase_since_ = now_;
+    selects_ = 0;
+    select_pressed_ = -10;
+    came_up_at_ = -1;
+    begin_weapon();
+}
+
 void RangeBot::finish_weapon() {
     release_all_keys();
     phase_ = Phase::Reload;
@@ -493,10 +503,7 @@ void RangeBot::drive(eng::Engine& engine) {
         aim_at(eye_ + eng::Vec3(0, 0, 200), eng::Vec3(0), 0);
         if (engine.time().time_since_scene_load() > kSceneSettleSeconds) {
             start_position_ = player_->position();
-            phase_ = Phase::Select;
-            phase_since_ = now_;
-            selects_ = 0;
-            begin_weapon();
+            enter_select();
         }
         return;
     case Phase::Walk: {
@@ -518,40 +525,39 @@ void RangeBot::drive(eng::Engine& engine) {
         const bool timed_out = now_ - phase_since_ > kWalkTimeout;
         if (timed_out) note("walk to station " + std::to_string(weapon_) + " timed out, " +
                             std::to_string(glm::length(off)) + " m short");
-        if (still_frames_ >= 20 && std::getenv("SNIPER_BOT_DEBUG"))
+        if (still_frames_ >= 12 && std::getenv("SNIPER_BOT_DEBUG"))
             std::fprintf(stderr, "rangebot: %.2f at station %d (%.2f %.2f)\n", now_, weapon_, player_->position().x,
                          player_->position().z);
-        if (still_frames_ >= 20 || timed_out) {
+        if (still_frames_ >= 12 || timed_out) {
             release_all_keys();
-            phase_ = Phase::Select;
-            phase_since_ = now_;
-            selects_ = 0;
-            begin_weapon();
+            enter_select();
         }
         return;
     }
     case Phase::Select:
         aim_at(eye_ + eng::Vec3(0, 0, 200), eng::Vec3(0), 0);
         if (held_ == weapon_) {
+            // In hand; it is ready to fire a moment after it came up.
+            if (came_up_at_ < 0) came_up_at_ = now_;
             weapons_[weapon_].selected = true;
-            if (now_ - phase_since_ > kReadySeconds || selects_ == 0) {
-                if (selects_ == 0 && now_ - phase_since_ < kReadySeconds) return; // raise it first
+            if (now_ - came_up_at_ >= kReadySeconds) {
                 phase_ = Phase::Engage;
                 phase_since_ = now_;
                 next_pull_ = now_;
             }
             return;
         }
-        if (selects_ == 0 || now_ - select_pressed_ > 1.5) {
+        came_up_at_ = -1;
+        if (now_ - select_pressed_ > kSelectRetrySeconds) {
+            if (selects_ >= 3) {
+                note("weapon " + std::to_string(weapon_) + " (" + weapons_[weapon_].name +
+                     ") did not come up with key " + key_of(weapon_));
+                phase_ = Phase::Next;
+                return;
+            }
             tap_key(key_of(weapon_));
             select_pressed_ = now_;
             ++selects_;
-            phase_since_ = now_;
-        }
-        if (selects_ > 3) {
-            note("weapon " + std::to_string(weapon_) + " (" + weapons_[weapon_].name + ") did not come up with key " +
-                 key_of(weapon_));
-            phase_ = Phase::Next;
         }
         return;
     case Phase::Engage:
@@ -565,7 +571,7 @@ void RangeBot::drive(eng::Engine& engine) {
             tap_key("r");
             last_reload_ = now_;
         }
-        if ((full && now_ - phase_since_ > 0.5) || now_ - phase_since_ > kReloadTimeout) {
+        if ((full && now_ - phase_since_ > 0.2) || now_ - phase_since_ > kReloadTimeout) {
             if (std::getenv("SNIPER_BOT_DEBUG"))
                 std::fprintf(stderr, "rangebot: %.2f reloaded (%d of %d)\n", now_, magazine_count_, full_magazine_);
             phase_ = Phase::Next;
@@ -600,7 +606,7 @@ void RangeBot::engage() {
     if (held_ != weapon_ && !fire_down_) {
         phase_ = Phase::Select;
         phase_since_ = now_;
-        selects_ = 1;
+        came_up_at_ = -1;
         select_pressed_ = -10;
         return;
     }
@@ -681,6 +687,9 @@ void RangeBot::engage() {
     if (scoped && want_scope && band.metres >= plan_.wheel_zoom_metres && wheel_steps_ < kWheelSteps &&
         now_ >= wheel_next_ && now_ >= scope_settle_until_ && !fire_down_ && magazine_count_ > 1) {
         input->wheel(1); // away from the player: stronger magnification
+        if (std::getenv("SNIPER_BOT_DEBUG"))
+            std::fprintf(stderr, "rangebot: %.2f wheel step %d, view %.1f deg\n", now_, wheel_steps_,
+                         camera_->get_component<eng::Camera>()->fov);
         ++wheel_steps_;
         wheel_next_ = now_ + 0.1;
         scope_settle_until_ = now_ + 0.15;

@@ -2,22 +2,27 @@
 //
 // What it does: before every frame the bot looks at the scene the way a player looks at the
 // screen - where its camera points, which range targets stand and how far away they are,
-// whether the scope picture is up, what the ammunition HUD reads - and answers with input only
-// (keys, mouse motion, mouse buttons, wheel). For each weapon of the rig in turn it walks a few
-// metres along the firing line with W/A/S/D, takes the weapon with its number key, learns how
-// the trigger behaves from a first long pull (one round: single shots; a few: bursts; a string:
-// automatic), then works outward through the distance bands - 25, 50, 100, 200 and 300 m -
-// raising the scope from 100 m and zooming with the wheel from 200 m, until a band gives a
-// knock-down or its trigger pulls run out; a weapon whose fire mode can be changed is tried
-// in its other mode too (B). It reloads with R when the magazine runs dry and after each
-// weapon. It never calls the game's code.
+// whether the scope picture is up, what the ammunition HUD reads, where the bullet marks
+// appear - and answers with input only (keys, mouse motion, mouse buttons, wheel). For each
+// weapon of the rig in turn it walks a few metres along the firing line with W/A/S/D, takes
+// the weapon with its number key ("0" for the first, "1".."9" for the next ones), learns how
+// the trigger behaves from a first long pull (one round: single shots; a few: bursts; a
+// string: automatic), then works outward through the distance bands - 25, 50, 100, 200 and
+// 300 m, and the rail target at 75 m for a weapon that fires strings - with the scope up from
+// 50 m and the wheel zooming in from 200 m, until a band gives a knock-down or its trigger
+// pulls run out; past 25 m a band without one ends the way out. It holds under the target by
+// the kick it has seen (where the first round of a pull struck, or how far the view was
+// thrown up as it left), tries the fire-mode key (B) once and, if the weapon changed its mode,
+// fires it that way too, reloads with R when the magazine runs dry and after each weapon. It
+// never calls the game's code.
 //
 // What a player sees is what it counts: a shot is a round the HUD's magazine count lost, a
 // hit is a target that went down (RangeTarget `down` read off the scene) while that weapon
 // was in hand.
 //
 // What it does not do: load the scene or step the engine (run_range_bot / run_range_autoplay
-// do), or judge how well the weapons are tuned.
+// do), or judge how well the weapons are tuned. `SNIPER_BOT_DEBUG=1` in the environment logs
+// its pulls, knock-downs and stations to stderr.
 //
 //   RangeBot bot(seed);                       // the scene with the player rig is loaded
 //   while (!bot.finished()) { bot.think(engine); engine.frame(1 / 60.0); }
@@ -94,6 +99,7 @@ private:
     void aim_at(eng::Vec3 point, eng::Vec3 velocity, float kick_degrees);
     void release_all_keys();
     void tap_key(const std::string& key);
+    void enter_select();
     void begin_weapon();
     void finish_weapon();
     void next_band();
@@ -177,6 +183,7 @@ private:
     double last_reload_ = -10;
     int selects_ = 0;             // number-key presses for this weapon
     double select_pressed_ = -10;
+    double came_up_at_ = -1;      // game seconds the weapon being tried was first seen in hand
     eng::Vec3 start_position_{0};
     eng::Vec3 last_player_position_{0};
     int still_frames_ = 0;
