@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/render/internal/fingerprint.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -14,23 +15,7 @@ namespace eng {
 
 namespace {
 
-// FNV-1a over raw bytes: a cheap fingerprint of a component's shape or material fields,
-// compared every frame to notice content or game code changing them.
-struct Fingerprint {
-    uint64_t h = 1469598103934665603ull;
-    template <class T> Fingerprint& add(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
-        return *this;
-    }
-    Fingerprint& add(const std::string& s) {
-        for (char c : s) h = (h ^ uint8_t(c)) * 1099511628211ull;
-        h = (h ^ 0xffu) * 1099511628211ull;
-        return *this;
-    }
-};
+using detail::Fingerprint;
 
 Mat4 rigid_matrix(const Node& n) {
     return glm::translate(Mat4(1), n.position()) * glm::mat4_cast(n.rotation());

@@ -5,6 +5,7 @@
 #include "engine/core/node.h"
 #include "engine/render/internal/ui_draw.h"
 #include "engine/ui/ui_service.h"
+#include "engine/render/internal/fingerprint.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -17,21 +18,7 @@ namespace eng {
 
 namespace {
 
-struct Hasher {
-    uint64_t h = 1469598103934665603ull;
-    template <class T> Hasher& add(const T& v) {
-        static_assert(std::is_trivially_copyable_v<T>);
-        unsigned char b[sizeof(T)];
-        std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
-        return *this;
-    }
-    Hasher& add(const std::string& s) {
-        for (char c : s) h = (h ^ uint8_t(c)) * 1099511628211ull;
-        h = (h ^ 0xffu) * 1099511628211ull;
-        return *this;
-    }
-};
+using Hasher = detail::Fingerprint;
 
 // The shape fields of a MeshRenderer, as plain values (for coarser copies of a shape).
 struct Shape {
