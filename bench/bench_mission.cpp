@@ -29,7 +29,7 @@ constexpr int kLevel = 20;
 
 struct World {
     std::unique_ptr<eng::Game> game;
-    std::vector<LevelSpec> levels;
+    std::vector<LevelEntry> levels;
     World() {
         std::string error;
         const auto dir = std::filesystem::temp_directory_path() / "sniper-bench-mission";
@@ -82,14 +82,14 @@ void LevelBuild_Ours(benchmark::State& state) {
 
 void LevelBuild_Baseline(benchmark::State& state) {
     eng::Engine& engine = *world().game->engine;
-    const LevelSpec& spec = world().levels.at(kLevel);
+    const LevelEntry& entry = world().levels.at(kLevel);
     for (auto _ : state) {
         state.PauseTiming();
         eng::Scene& s = engine.new_scene("GamePlay");
         eng::Terrain* terrain = make_terrain(s);
         state.ResumeTiming();
         eng::Node* group = s.create_node("Group");
-        for (const LevelAnimal& a : spec.animals) {
+        for (const LevelAnimal& a : entry.animals) {
             const eng::Vec3 at{a.at.x, terrain->height_at(a.at), a.at.z};
             benchmark::DoNotOptimize(engine.instantiate(eng::PrefabRef{"animals/" + a.kind}, at,
                                                         eng::quat_from_euler({0, a.yaw, 0}),

@@ -27,18 +27,18 @@ using namespace eng;
 constexpr int kBoxes = 10000;
 constexpr int kRays = 100000;
 
-struct BoxSpec {
+struct BoxDesc {
     Vec3 position, size;
 };
-struct RaySpec {
+struct RayDesc {
     Vec3 origin, direction;
 };
 
 // A 100 x 100 grid of boxes of random size over a 1 km square, rays from random points above
 // it pointing down and across.
-const std::vector<BoxSpec>& boxes() {
-    static const std::vector<BoxSpec> specs = [] {
-        std::vector<BoxSpec> out;
+const std::vector<BoxDesc>& boxes() {
+    static const std::vector<BoxDesc> descs = [] {
+        std::vector<BoxDesc> out;
         Random rng(11);
         for (int i = 0; i < kBoxes; ++i) {
             float x = float(i % 100) * 10 - 500 + rng.range_float(-3.0f, 3.0f);
@@ -48,12 +48,12 @@ const std::vector<BoxSpec>& boxes() {
         }
         return out;
     }();
-    return specs;
+    return descs;
 }
 
-const std::vector<RaySpec>& rays() {
-    static const std::vector<RaySpec> specs = [] {
-        std::vector<RaySpec> out;
+const std::vector<RayDesc>& rays() {
+    static const std::vector<RayDesc> descs = [] {
+        std::vector<RayDesc> out;
         Random rng(12);
         for (int i = 0; i < kRays; ++i) {
             Vec3 o{rng.range_float(-500.0f, 500.0f), rng.range_float(12.5f, 30.0f), rng.range_float(-500.0f, 500.0f)};
@@ -62,19 +62,19 @@ const std::vector<RaySpec>& rays() {
         }
         return out;
     }();
-    return specs;
+    return descs;
 }
 
 constexpr float kRayLength = 200;
 
 void RayCast_Ours(benchmark::State& state) {
     PhysicsWorld world;
-    for (const BoxSpec& b : boxes())
+    for (const BoxDesc& b : boxes())
         world.create_collider({.shape = {.kind = ShapeKind::Box, .size = b.size}, .position = b.position});
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const RaySpec& r : rays())
+        for (const RayDesc& r : rays())
             if (auto h = world.ray_cast(r.origin, r.direction, kRayLength)) {
                 benchmark::DoNotOptimize(h->distance);
                 ++hits;
@@ -92,7 +92,7 @@ void RayCast_Baseline(benchmark::State& state) {
     btCollisionWorld world(&dispatcher, &broadphase, &config);
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
-    for (const BoxSpec& b : boxes()) {
+    for (const BoxDesc& b : boxes()) {
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(shapes.back().get());
@@ -104,7 +104,7 @@ void RayCast_Baseline(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
-        for (const RaySpec& r : rays()) {
+        for (const RayDesc& r : rays()) {
             Vec3 d = glm::normalize(r.direction) * kRayLength;
             btVector3 from(r.origin.x, r.origin.y, r.origin.z);
             btVector3 to = from + btVector3(d.x, d.y, d.z);

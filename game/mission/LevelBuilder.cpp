@@ -36,7 +36,7 @@ bool is_pair(const nlohmann::json& a) {
 // the table
 
 bool LevelBuilder::parse_levels(const std::string& text, const std::string& file,
-                                std::vector<LevelSpec>& out, std::string& error) {
+                                std::vector<LevelEntry>& out, std::string& error) {
     nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         error = file + ": not valid JSON";
@@ -60,12 +60,12 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
             error = where + ": \"start\" must be [x, z, yaw]";
             return false;
         }
-        LevelSpec spec;
-        spec.kills = l["kills"].get<int>();
-        spec.start = xz(l["start"]);
-        spec.startYaw = l["start"][2].get<float>();
-        spec.light = l.value("light", std::string("day"));
-        if (spec.light != "day" && spec.light != "afternoon" && spec.light != "dusk") {
+        LevelEntry entry;
+        entry.kills = l["kills"].get<int>();
+        entry.start = xz(l["start"]);
+        entry.startYaw = l["start"][2].get<float>();
+        entry.light = l.value("light", std::string("day"));
+        if (entry.light != "day" && entry.light != "afternoon" && entry.light != "dusk") {
             error = where + ": \"light\" must be day, afternoon or dusk";
             return false;
         }
@@ -76,15 +76,15 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
                 error = where + ": \"fog\" must be [start, end] metres with start < end";
                 return false;
             }
-            spec.fogStart = f[0].get<float>();
-            spec.fogEnd = f[1].get<float>();
+            entry.fogStart = f[0].get<float>();
+            entry.fogEnd = f[1].get<float>();
         }
         if (l.contains("wind")) {
             if (!is_pair(l["wind"])) {
                 error = where + ": \"wind\" must be [x, z] metres per second";
                 return false;
             }
-            spec.wind = xz(l["wind"]);
+            entry.wind = xz(l["wind"]);
         }
         if (!l.contains("animals") || !l["animals"].is_array()) {
             error = where + ": needs an \"animals\" array";
@@ -126,9 +126,9 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
                 error = aw + ": a fleeing animal needs a \"path\"";
                 return false;
             }
-            spec.animals.push_back(std::move(animal));
+            entry.animals.push_back(std::move(animal));
         }
-        out.push_back(std::move(spec));
+        out.push_back(std::move(entry));
         ++index;
     }
     return true;
@@ -184,10 +184,10 @@ void LevelBuilder::on_create() {
              " has " + std::to_string(levels_.size()) + " levels)");
         return;
     }
-    const LevelSpec& spec = levels_[static_cast<size_t>(level)];
-    if (static_cast<int>(spec.animals.size()) < spec.kills) {
-        fail("level index " + std::to_string(level) + " asks for " + std::to_string(spec.kills) +
-             " kills but its group has " + std::to_string(spec.animals.size()) + " animals");
+    const LevelEntry& entry = levels_[static_cast<size_t>(level)];
+    if (static_cast<int>(entry.animals.size()) < entry.kills) {
+        fail("level index " + std::to_string(level) + " asks for " + std::to_string(entry.kills) +
+             " kills but its group has " + std::to_string(entry.animals.size()) + " animals");
         return;
     }
 
@@ -211,7 +211,7 @@ float LevelBuilder::ground(eng::Vec3 p) const {
     return t ? t->height_at(p) : 0.0f;
 }
 
-eng::Vec3 LevelBuilder::eye_of(const LevelSpec& level) const {
+eng::Vec3 LevelBuilder::eye_of(const LevelEntry& level) const {
     return {level.start.x, ground(level.start) + postHeight + eyeHeight, level.start.z};
 }
 
@@ -253,16 +253,16 @@ eng::Vec3 LevelBuilder::visible_spot(eng::Vec3 eye, eng::Vec3 wanted) const {
 
 void LevelBuilder::on_start() {
     if (!ok_) return;
-    const LevelSpec& spec = levels_[static_cast<size_t>(Constants::levelSelected)];
+    const LevelEntry& entry = levels_[static_cast<size_t>(Constants::levelSelected)];
     Constants::killCounter = 0;
     Constants::headShotCounter = 0;
     if (LevelHandler* h = levelHandler.get()) h->ResetPlayer();
-    Constants::totalEnemies = spec.kills;
-    build_group(spec);
-    apply_light(spec);
+    Constants::totalEnemies = entry.kills;
+    build_group(entry);
+    apply_light(entry);
 }
 
-void LevelBuilder::build_group(const LevelSpec& level) {
+void LevelBuilder::build_group(const LevelEntry& level) {
     eng::Scene& scene = engine().scene();
     eng::Node* g = scene.create_node("Level Group " + std::to_string(Constants::levelSelected + 1),
                                      groupsRoot.get());
@@ -329,7 +329,7 @@ void LevelBuilder::build_group(const LevelSpec& level) {
     }
 }
 
-void LevelBuilder::apply_light(const LevelSpec& level) {
+void LevelBuilder::apply_light(const LevelEntry& level) {
     eng::SceneEnvironment* env = environment.get();
     if (!env) return;
     struct Look {

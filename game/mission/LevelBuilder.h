@@ -43,7 +43,7 @@ struct LevelAnimal {
     float delay = 0;                 // charge: seconds after the start
 };
 
-struct LevelSpec {
+struct LevelEntry {
     int kills = 0;
     eng::Vec3 start{0};        // sniper position x, z
     float startYaw = 0;        // degrees
@@ -66,12 +66,12 @@ public:
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
-    const std::vector<LevelSpec>& levels() const { return levels_; }
+    const std::vector<LevelEntry>& levels() const { return levels_; }
     eng::Node* group() const;
 
     // Reads a level table (JSON text); false with `error` naming `file` and the entry.
     static bool parse_levels(const std::string& text, const std::string& file,
-                             std::vector<LevelSpec>& out, std::string& error);
+                             std::vector<LevelEntry>& out, std::string& error);
 
     void on_create() override;
     void on_start() override;
@@ -81,14 +81,14 @@ public:
 private:
     bool fail(const std::string& what);
     float ground(eng::Vec3 p) const;
-    eng::Vec3 eye_of(const LevelSpec& level) const;
+    eng::Vec3 eye_of(const LevelEntry& level) const;
     bool sees(eng::Vec3 eye, eng::Vec3 target) const;
     eng::Vec3 visible_spot(eng::Vec3 eye, eng::Vec3 wanted) const;
-    void build_group(const LevelSpec& level);
-    void apply_light(const LevelSpec& level);
+    void build_group(const LevelEntry& level);
+    void apply_light(const LevelEntry& level);
 
     bool ok_ = false;
     std::string error_;
-    std::vector<LevelSpec> levels_;
+    std::vector<LevelEntry> levels_;
     eng::Handle<eng::Node> group_;
 };

@@ -70,7 +70,7 @@ TEST_F(GamePlayScene, EveryLevelOfTheTableFitsTheScene) {
     std::ifstream in(fs::path(SNIPER_CONTENT_DIR) / "levels/mountain.json");
     std::stringstream text;
     text << in.rdbuf();
-    std::vector<LevelSpec> levels;
+    std::vector<LevelEntry> levels;
     std::string error;
     ASSERT_TRUE(LevelBuilder::parse_levels(text.str(), "mountain.json", levels, error)) << error;
     ASSERT_EQ(levels.size(), 30u) << "one group per Mountain level index";

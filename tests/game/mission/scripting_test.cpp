@@ -256,7 +256,7 @@ TEST(LevelTable, ParseErrorsNameTheEntry) {
          Case{
              R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"behaviour":"flee"}]}]})",
              "a fleeing animal needs a \"path\""}}) {
-        std::vector<LevelSpec> out;
+        std::vector<LevelEntry> out;
         std::string error;
         EXPECT_FALSE(LevelBuilder::parse_levels(c.text, "t.json", out, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
