@@ -10,6 +10,7 @@
 #include "game/mission/SceneUIManager.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
+#include "game/targets/AnimalAttack.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,9 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMissionFrames = 60 * 240; // a mission the bot has not ended by then times out
 constexpr int kLoadFrames = 60 * 10;
+constexpr int kMaxLevelsBeforeLoss = 15;
+constexpr int kAdFrames = 60 * 30;  // the longest an advertisement keeps its close button back
+constexpr int kCoverFrames = 60 * 3; // the longest a player waits for a button to be uncovered
 
 struct FlowArgs {
     std::string data_dir;
@@ -42,20 +46,45 @@ public:
             engine_.frame(kStep);
     }
 
-    // A finger down and up on the named button, as a player taps it. False when it is not on
-    // screen.
+    // A finger down and up on the named button, as a player taps it, once nothing covers it
+    // (a player waits out a short cover such as the advertisement's loading card). False when
+    // it is not on screen or stays covered.
     bool tap(const std::string& name) {
         auto* ui = engine_.service<eng::UiService>();
         auto* input = engine_.service<eng::InputService>();
         if (!ui || !input) return false;
-        const std::optional<eng::Vec2> p = ui->window_point_of(name);
-        if (!p) return false;
+        std::optional<eng::Vec2> p;
+        for (int k = 0; k < kCoverFrames; ++k) {
+            p = ui->window_point_of(name);
+            if (!p) return false;
+            const eng::Node* target = ui->find(name);
+            const eng::Node* at = ui->node_at(*p);
+            if (at && target && at->is_descendant_of(target)) break;
+            if (k + 1 == kCoverFrames) return false;
+            frames(1);
+        }
         const long long id = ++finger_;
         input->touch(id, eng::TouchPhase::Began, p->x, p->y);
         frames(1);
         input->touch(id, eng::TouchPhase::Ended, p->x, p->y);
         frames(1);
         return true;
+    }
+    // Closes a shown advertisement once it offers its close button; true when one was closed.
+    bool close_ad() {
+        auto* ui = engine_.service<eng::UiService>();
+        for (int k = 0; ui && k < kAdFrames; ++k) {
+            if (ui->window_point_of("LoadingAd")) {
+                frames(1);
+                continue;
+            }
+            if (!ui->window_point_of("HouseCard")) return k > 0;
+            if (ui->window_point_of("AdClose"))
+                tap("AdClose");
+            else
+                frames(1);
+        }
+        return false;
     }
     bool shown(const std::string& path) const {
         eng::Node* n = engine_.scene().find_path(path);
@@ -73,8 +102,9 @@ public:
         return arrived();
     }
 
-    // Plays until the end dialog shows; the bot aims and fires unless `idle`.
-    std::string play_mission(bool idle) {
+    enum class Play { Win, Lose };
+    // Plays until the end dialog shows, to win or to lose.
+    std::string play_mission(Play how) {
         bot_.reset();
         for (int k = 0; k < kMissionFrames && !engine_.quit_requested(); ++k) {
             SceneUIManager* s = SceneUIManager::instance.get();
@@ -82,11 +112,14 @@ public:
                 frames(150); // the end dialog's score count-up
                 return s->outcome() == SceneUIManager::Outcome::Complete ? "complete" : "over";
             }
-            if (!idle) bot_.think(engine_, kStep);
+            // To lose, the player looks on and lets the charger come.
+            if (how == Play::Win) bot_.think(engine_, kStep);
             engine_.frame(kStep);
         }
         return "timeout";
     }
+
+    bool has_charger() const { return !engine_.find_components<AnimalAttack>().empty(); }
 
     // How many of the shown level list's buttons are open.
     int open_levels() const {
@@ -169,20 +202,35 @@ int run_flow(const FlowArgs& args) {
                      {"mode", Constants::modeSelected},
                      {"level", Constants::levelSelected}});
         report.step("play the level", flow.tap("Level Play") && flow.wait_for_scene("GamePlay"));
-        const std::string won = flow.play_mission(false);
+        std::string won = flow.play_mission(Flow::Play::Win);
         report.step("win it", won == "complete",
                     {{"result", won},
                      {"coins", prefs.get_int(Constants::totalCoins)},
                      {"unlocked", prefs.get_int(Constants::lastLevelUnlock)}});
-        const int level_before = Constants::levelSelected;
-        const bool next = flow.tap("Next") && flow.wait_for_scene("GamePlay") &&
-                          Constants::levelSelected == level_before + 1;
-        report.step("next", next, {{"level", Constants::levelSelected}});
-        const std::string lost = flow.play_mission(true);
-        report.step("lose one", lost == "over", {{"result", lost}});
-        // Without an end dialog (nothing in the early levels attacks a player who waits), the
-        // way home is the pause dialog's.
-        if (lost == "timeout") flow.tap("Pause");
+        // Next, level after level: every level is won until one brings an animal that charges;
+        // that one is lost on purpose.
+        std::string lost = "not reached";
+        for (int round = 0; round < kMaxLevelsBeforeLoss && won == "complete"; ++round) {
+            const int level_before = Constants::levelSelected;
+            const bool next = flow.tap("Next") && flow.wait_for_scene("GamePlay") &&
+                              Constants::levelSelected == level_before + 1;
+            report.step("next", next, {{"level", Constants::levelSelected}});
+            if (!next) break;
+            if (flow.has_charger()) {
+                lost = flow.play_mission(Flow::Play::Lose);
+                break;
+            }
+            won = flow.play_mission(Flow::Play::Win);
+            report.step("win it", won == "complete",
+                        {{"result", won},
+                         {"level", Constants::levelSelected},
+                         {"coins", prefs.get_int(Constants::totalCoins)},
+                         {"unlocked", prefs.get_int(Constants::lastLevelUnlock)}});
+        }
+        report.step("lose one", lost == "over",
+                    {{"result", lost}, {"level", Constants::levelSelected}});
+        // Without an end dialog the way home is the pause dialog's.
+        if (lost != "over") flow.tap("Pause");
         const bool home =
             flow.tap("Home") && flow.wait_for_scene("MainMenu") && flow.shown("UI/Mountain Levels");
         report.step("home", home, {{"mode", Constants::modeSelected}});
@@ -214,8 +262,11 @@ int run_flow(const FlowArgs& args) {
                                              flow.tap("Gun Back") && flow.tap("Mode Back") &&
                                              flow.shown("UI/Title"));
         unlocked_after_run1 = prefs.get_int(Constants::lastLevelUnlock);
-        report.step("quit", flow.tap("Exit") && flow.shown("UI/Exit Panel") && flow.tap("Yes") &&
-                                flow.engine().quit_requested());
+        // The exit question may come with an advertisement over it: the player closes that first.
+        const bool asked = flow.tap("Exit") && flow.shown("UI/Exit Panel");
+        const bool ad = flow.close_ad();
+        report.step("quit", asked && flow.tap("Yes") && flow.engine().quit_requested(),
+                    {{"ad_closed", ad}});
         flow.engine().send_quit();
     }
     {
@@ -278,6 +329,7 @@ bool run_flow_if_asked(int argc, char** argv, int& exit_code) {
             return true;
         }
     }
+    bool own_dir = false;
     if (args.data_dir.empty()) {
         // A fresh data directory, so the first run really is a first run.
         std::string tmpl = (std::filesystem::temp_directory_path() / "sniper-flow-XXXXXX").string();
@@ -287,7 +339,13 @@ bool run_flow_if_asked(int argc, char** argv, int& exit_code) {
             return true;
         }
         args.data_dir = tmpl;
+        own_dir = true;
     }
     exit_code = run_flow(args);
+    // A directory made for this run goes when the flow passed; a failed run keeps it for a look.
+    if (own_dir && exit_code == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(args.data_dir, ec);
+    }
     return true;
 }

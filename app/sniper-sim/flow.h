@@ -3,10 +3,12 @@
 // service; the bot plays the missions.
 //
 // Run 1 (a fresh data directory): consent dialog -> accept -> Play -> Mountain -> pick the
-// newest Mountain level -> win it -> Next -> the next level is lost (the player stands still)
-// -> Home -> back in the menu the coins buy a weapon in the gun shop -> quit through the exit
-// question. Run 2 (same data directory): the menu starts without the consent dialog and the
-// level list shows the levels unlocked in run 1.
+// newest Mountain level -> win it -> Next, winning each level, up to the first level with an
+// animal that charges -> that one is lost (the player stands still and lets it come) -> Home ->
+// back in the menu the coins earned buy a weapon in the gun shop -> quit through the exit
+// question (closing an advertisement first if one shows). Run 2 (same data directory): the
+// menu starts without the consent dialog and the level list shows the levels unlocked in run 1.
+// Without --data-dir a temporary directory is used, removed when the flow passes.
 //
 // Prints one JSON line per step and one summary line; exit code 0 when every step happened as a
 // player would see it, 1 otherwise, 2 for bad arguments.

@@ -576,6 +576,12 @@ std::optional<Vec2> UiService::window_point_of(std::string_view name) {
     return std::nullopt;
 }
 
+Node* UiService::node_at(Vec2 window_point) {
+    layout();
+    const int hit = hit_test(window_point);
+    return hit < 0 ? nullptr : elements_[size_t(hit)].node;
+}
+
 // --- drawing ---
 
 void UiService::end_frame(Engine&) {

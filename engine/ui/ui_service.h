@@ -103,6 +103,9 @@ public:
     // Centre of the named node's rectangle in window pixels (top-left origin), for injecting
     // touches; nullopt when no active UI node has that name.
     std::optional<Vec2> window_point_of(std::string_view name);
+    // The top-most node that takes a touch at a window point (what a finger there would
+    // reach), or null.
+    Node* node_at(Vec2 window_point);
 
     // --- layout queries ---
     // A node's rectangle in canvas units of its canvas (computed now), and that canvas's scale.
