@@ -106,10 +106,14 @@ void Node::propagate_dirty() {
     for (auto& c : children_) c->propagate_dirty();
 }
 
+uint64_t transform_epoch() {
+    return g_transform_version;
+}
+
+// A move marks every descendant dirty, so a clean node's cached version is up to date.
 uint64_t Node::transform_version() const {
-    uint64_t v = transform_version_;
-    for (const Node* p = parent_; p; p = p->parent_) v = std::max(v, p->transform_version_);
-    return v;
+    update_world();
+    return world_version_;
 }
 
 void Node::update_world() const {
@@ -119,9 +123,11 @@ void Node::update_world() const {
     if (parent_) {
         world_ = parent_->world_matrix() * local;
         world_rotation_ = glm::normalize(parent_->rotation() * local_rotation_);
+        world_version_ = std::max(transform_version_, parent_->world_version_);
     } else {
         world_ = local;
         world_rotation_ = local_rotation_;
+        world_version_ = transform_version_;
     }
     world_dirty_ = false;
 }

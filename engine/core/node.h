@@ -91,7 +91,8 @@ public:
     void translate(Vec3 delta, bool world_space = false);
     void rotate(Vec3 euler_degrees, bool world_space = false);
     // Changes whenever this node's world transform may have changed (own moves and those of
-    // any parent; a walk up the parents).
+    // any parent). Kept with the world transform, so reading it costs what reading the
+    // position costs.
     uint64_t transform_version() const;
 
     // --- components ---
@@ -179,7 +180,12 @@ private:
     mutable Mat4 world_{1};
     mutable Quat world_rotation_{1, 0, 0, 0};
     uint64_t transform_version_ = 0;
+    mutable uint64_t world_version_ = 0; // the largest transform_version_ of self and parents
 };
+
+// Changes whenever any node anywhere moves, turns, scales or changes parent: a quick "did
+// anything move since" for systems that mirror transforms.
+uint64_t transform_epoch();
 
 template <class T> T* Component::get_component() const { return node_->get_component<T>(); }
 

@@ -17,6 +17,11 @@ bool same_shape(const ShapeDesc& a, const ShapeDesc& b) {
 }
 
 bool near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-5f; }
+// Scales read back from a turning node's matrix wobble in the last bits; a new scale rebuilds
+// the shape, so only a real change counts.
+bool near_scale(Vec3 a, Vec3 b) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), 1e-5f * glm::max(glm::abs(b), Vec3(1))));
+}
 bool near(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 1 - 1e-7f; }
 
 bool is_static_only(ShapeKind k) { return k == ShapeKind::Mesh || k == ShapeKind::HeightField; }
@@ -40,11 +45,11 @@ void Collider::on_destroy() {
     if (PhysicsSystem* sys = engine().service<PhysicsSystem>()) sys->remove_collider(*this);
 }
 
-void Collider::sync(PhysicsSystem& sys) {
+void Collider::sync(PhysicsSystem& sys, bool moves) {
     PhysicsWorld& w = sys.world();
     if (!w.valid(id_) || !w.collider_enabled(id_)) return;
     Node* n = node();
-    const bool moved = n->transform_version() != seen_version_;
+    const bool moved = moves && n->transform_version() != seen_version_;
     if (moved || seen_epoch_ != sys.body_epoch()) {
         Rigidbody* rb = n->get_component_in_parent<Rigidbody>();
         if (rb && !w.valid(rb->body_id())) rb = nullptr;
@@ -59,7 +64,7 @@ void Collider::sync(PhysicsSystem& sys) {
     }
     if (moved) {
         Vec3 scale = n->lossy_scale();
-        if (scale != applied_scale_) {
+        if (!near_scale(scale, applied_scale_)) {
             w.set_collider_scale(id_, scale);
             applied_scale_ = scale;
         }
@@ -72,6 +77,7 @@ void Collider::sync(PhysicsSystem& sys) {
         w.set_collider_layer(id_, n->layer());
         applied_layer_ = n->layer();
     }
+    if (!moves) return;
     Rigidbody* rb = body_.get();
     BodyId want = rb ? rb->body_id() : BodyId{};
     Vec3 p = n->position();
@@ -223,12 +229,12 @@ void Rigidbody::apply_fields(PhysicsWorld& w) {
     }
 }
 
-void Rigidbody::sync(PhysicsSystem& sys) {
+void Rigidbody::sync(PhysicsSystem& sys, bool moves) {
     PhysicsWorld& w = sys.world();
     if (!w.valid(id_)) return;
     apply_fields(w);
     // Moved by game code (or a kinematic body following its node): the body goes there.
-    if (node()->transform_version() != written_version_) {
+    if (moves && node()->transform_version() != written_version_) {
         w.set_body_pose(id_, node()->position(), node()->rotation());
         written_version_ = node()->transform_version();
     }

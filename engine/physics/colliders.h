@@ -58,7 +58,9 @@ protected:
 
 private:
     friend class PhysicsSystem;
-    void sync(PhysicsSystem& sys);
+    // `moves` false: no node has moved and no collider or body came or went since the last
+    // sync, so only the fields are checked.
+    void sync(PhysicsSystem& sys, bool moves = true);
 
     ColliderId id_;
     Handle<Rigidbody> body_;
@@ -172,7 +174,7 @@ public:
 private:
     friend class PhysicsSystem;
     void apply_fields(PhysicsWorld& w);
-    void sync(PhysicsSystem& sys);
+    void sync(PhysicsSystem& sys, bool moves = true);
     void write_back(PhysicsSystem& sys);
     PhysicsWorld* world() const;
 

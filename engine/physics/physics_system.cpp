@@ -83,11 +83,13 @@ void PhysicsSystem::add_collider(Collider& c) {
     c.seen_version_ = ~0ull; // look for a body now
     by_id_[key_of(c.id_)] = &c;
     colliders_.emplace_back(&c);
+    ++changes_;
     c.sync(*this);
 }
 
 void PhysicsSystem::remove_collider(Collider& c) {
     if (!world_.valid(c.id_)) return;
+    ++changes_;
     // The other side of each trigger pair hears the exit now, while both still exist.
     for (const TriggerEvent& e : world_.trigger_pairs(c.id_)) {
         Collider* other = collider(e.trigger == c.id_ ? e.other : e.trigger);
@@ -126,6 +128,7 @@ void PhysicsSystem::add_body(Rigidbody& b) {
     b.written_version_ = n->transform_version();
     bodies_.emplace_back(&b);
     ++body_epoch_;
+    ++changes_;
     // Colliders already live under it join it now, not at the next step.
     for (Collider* c : n->get_components_in_children<Collider>()) c->sync(*this);
 }
@@ -135,6 +138,7 @@ void PhysicsSystem::remove_body(Rigidbody& b) {
     world_.destroy_body(b.id_); // its colliders stay, static, until they find another body
     b.id_ = {};
     ++body_epoch_;
+    ++changes_;
     std::erase_if(bodies_, [&](const Handle<Rigidbody>& h) { return !h || h.get() == &b; });
 }
 
@@ -147,11 +151,18 @@ Collider* PhysicsSystem::collider(ColliderId id) const {
 // Stepping
 
 void PhysicsSystem::sync() {
+    // Queries come many to a frame; between them usually nothing has moved, and then only the
+    // fields (shape, trigger, layer, mass...) need a look.
+    const bool moves = transform_epoch() != synced_transforms_ || changes_ != synced_changes_;
     // Bodies first, so colliders compute their place on a body from its current pose.
     for (size_t i = 0; i < bodies_.size(); ++i)
-        if (Rigidbody* b = bodies_[i].get()) b->sync(*this);
+        if (Rigidbody* b = bodies_[i].get()) b->sync(*this, moves);
     for (size_t i = 0; i < colliders_.size(); ++i)
-        if (Collider* c = colliders_[i].get()) c->sync(*this);
+        if (Collider* c = colliders_[i].get()) c->sync(*this, moves);
+    // A sync can move nodes only through bodies written back later, so the epoch read after
+    // it is the one this sync has seen.
+    synced_transforms_ = transform_epoch();
+    synced_changes_ = changes_;
 }
 
 void PhysicsSystem::fixed_step(Engine&, float) {

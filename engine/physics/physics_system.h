@@ -85,6 +85,8 @@ private:
     std::vector<Handle<Rigidbody>> bodies_;
     std::unordered_map<uint64_t, Handle<Collider>> by_id_;
     uint64_t body_epoch_ = 0;
+    uint64_t changes_ = 0; // colliders or bodies added or removed
+    uint64_t synced_transforms_ = ~0ull, synced_changes_ = ~0ull;
 };
 
 // Registers the collider and Rigidbody components with their fields.

@@ -585,12 +585,13 @@ Node* UiService::node_at(Vec2 window_point) {
 // --- drawing ---
 
 void UiService::end_frame(Engine&) {
-    build_draw_list();
+    draw_list_stale_ = true;
 }
 
 const UiDrawList& UiService::build_draw_list() {
     layout();
     draw_list_.clear();
+    draw_list_stale_ = false;
     const Node* hover = hovered_.get();
     for (const Element& e : elements_) {
         if (!e.has_selectable) continue;

@@ -7,8 +7,9 @@
 //     then later in the hierarchy), and hands each finger to the control it landed on until it
 //     lifts; then sums the joystick / touch pad axes and publishes them once through
 //     InputService::set_virtual_axis.
-//   end_frame (add it before the renderer): lays out again after the late updates and builds
-//     the draw list, canvases in sortOrder, each in hierarchy order.
+//   end_frame (add it before the renderer): marks the draw list out of date; the first
+//     `draw_list()` after it lays out again (after the late updates) and builds it, canvases
+//     in sortOrder, each in hierarchy order. A headless run that never draws never builds one.
 // `touch_is_over_ui(id)` says whether a finger is owned by a UI control (not the touch pad),
 // so look code never turns the view with a finger that started on a button.
 //
@@ -80,7 +81,10 @@ public:
     void route_input(Engine& engine);
     // Lays out and builds the draw list now.
     const UiDrawList& build_draw_list();
-    const UiDrawList& draw_list() const { return draw_list_; }
+    // The draw list of the frame that ended last, built on the first call after it.
+    const UiDrawList& draw_list() {
+        return draw_list_stale_ ? build_draw_list() : draw_list_;
+    }
 
     // --- touches ---
     // A finger (the mouse is -1) owned by a UI control other than the touch pad.
@@ -170,6 +174,7 @@ private:
     std::string last_pressed_name_;
     Handle<Node> hovered_;
     UiDrawList draw_list_;
+    bool draw_list_stale_ = true;
     bool warned_no_input_ = false;
 };
 
