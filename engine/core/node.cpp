@@ -84,9 +84,8 @@ void Node::set_parent(Node* parent, bool keep_world) {
         set_rotation(wr);
         const Vec3 ps = parent ? parent->lossy_scale() : Vec3(1);
         set_local_scale(ws / glm::max(ps, Vec3(1e-6f)));
-    } else {
-        mark_dirty();
     }
+    mark_dirty(); // a new parent is a move even where the numbers come out the same
     refresh_active(parent_ ? parent_->active_in_hierarchy_ : true);
     engine().activation_changed(*this);
 }
@@ -132,15 +131,21 @@ void Node::update_world() const {
     world_dirty_ = false;
 }
 
+// Writing the value a node already has is no move: nothing downstream (world matrices,
+// colliders, bodies) needs to look at it again. Animations holding a pose write it every frame.
 void Node::set_local_position(Vec3 p) {
+    if (p == local_position_) return;
     local_position_ = p;
     mark_dirty();
 }
 void Node::set_local_rotation(Quat q) {
-    local_rotation_ = glm::normalize(q);
+    q = glm::normalize(q);
+    if (q == local_rotation_) return;
+    local_rotation_ = q;
     mark_dirty();
 }
 void Node::set_local_scale(Vec3 s) {
+    if (s == local_scale_) return;
     local_scale_ = s;
     mark_dirty();
 }

@@ -345,11 +345,11 @@ void InputService::update_axis(AxisState& a, float dt) {
 // --- reading ---
 
 const InputService::AxisState* InputService::find_axis(std::string_view name) const {
-    auto it = axes_.find(std::string(name));
+    auto it = axes_.find(name);
     return it == axes_.end() ? nullptr : &it->second;
 }
 const InputService::ButtonState* InputService::find_button(std::string_view name) const {
-    auto it = buttons_.find(std::string(name));
+    auto it = buttons_.find(name);
     return it == buttons_.end() ? nullptr : &it->second;
 }
 

@@ -152,10 +152,17 @@ private:
     void update_axis(AxisState& a, float dt);
     void update_touches();
 
+    // Names are looked up many times a frame: by view, without making a string each time.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    template <class V> using ByName = std::unordered_map<std::string, V, NameHash, std::equal_to<>>;
+
     InputConfig config_;
     std::vector<Control> controls_; // keys, then mouse buttons, then gamepad buttons
-    std::unordered_map<std::string, AxisState> axes_;
-    std::unordered_map<std::string, ButtonState> buttons_;
+    ByName<AxisState> axes_;
+    ByName<ButtonState> buttons_;
     std::unordered_map<std::string, float> virtual_pending_, virtual_now_;
     float pad_axes_[6] = {};
     Vec2 mouse_pos_{0}, mouse_delta_{0}, mouse_accum_{0};
