@@ -1,5 +1,7 @@
 #include "app/common/boot.h"
 
+#include "app/common/startup_clock.h"
+
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio.h"
 #include "engine/input/input_service.h"
@@ -103,6 +105,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         EngineDesc{.seed = options.seed, .deterministic_loads = options.headless});
     Engine& engine = *game->engine;
     register_all_types(engine.types());
+    startup_mark("types");
 
     const std::filesystem::path root =
         options.content_dir.empty() ? ContentLibrary::default_root() : options.content_dir;
@@ -112,6 +115,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         return nullptr;
     }
     engine.set_content(game->content.get());
+    startup_mark("content library");
 
     // Subsystems run in the order they are installed: input first, so every later phase sees
     // this frame's buttons and touches.
@@ -122,9 +126,12 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     PhysicsSystem& physics = engine.add_service<PhysicsSystem>(std::make_unique<PhysicsSystem>(engine));
     if (!apply_physics_settings(game->content->settings(), physics, error)) return nullptr;
     install_animation(engine, {.clip_folder = (root / "anims").string()});
+    startup_mark("input, ui, physics, animation");
     const bool window = !options.headless && options.platform && options.platform->has_window();
     AudioService& audio = install_audio(engine, {.service = {.device_output = window && options.audio_device},
-                                                 .sound_folder = (root / "sounds").string()});
+                                                 .sound_folder = (root / "sounds").string(),
+                                                 .sounds_in_background = true});
+    startup_mark("sounds");
     if (window) {
         Platform& p = *options.platform;
         game->platform = &p;
@@ -132,6 +139,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         // One source of glyph metrics: the UI lays text out with the same font and atlas the
         // renderer draws from.
         game->fonts = TrueTypeFontMetrics::load_dejavu();
+        startup_mark("font");
         game->renderer = Renderer::create({.api = p.graphics().api, .metrics = game->fonts.get(),
                                            .inject_shader_error = options.inject_shader_error});
         if (!game->renderer) {
@@ -139,6 +147,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
             if (gpu_failed) *gpu_failed = true;
             return nullptr;
         }
+        startup_mark("renderer");
         if (game->fonts) engine.service<UiService>()->set_font_metrics(game->fonts.get());
         engine.service<UiService>()->set_screen_size(p.drawable_width(), p.drawable_height());
         engine.add_service<RenderSystem>(std::make_unique<RenderSystem>(RenderSystemDesc{
@@ -148,6 +157,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
             log_warn("boot: no audio device; the game runs without sound");
             audio.set_device_output(false);
         }
+        startup_mark("audio device");
     } else {
         // Links and quit requests still have somewhere to go: the headless platform logs them.
         engine.add_service<Platform>(make_headless_platform());
@@ -164,6 +174,7 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     // Ad network, analytics store and remote configuration, from settings.json "ads".
     if (!install_game_services(engine, game->content->settings(), game->data_dir, error)) return nullptr;
     Constants::reset();
+    startup_mark("prefs and game services");
     return game;
 }
 

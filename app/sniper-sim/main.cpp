@@ -117,6 +117,7 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
     if (auto* builder = engine.find_component<LevelBuilder>(); builder && !builder->ok())
         error = builder->error();
     if (bot) bot->reset();
+    const int shots_before = bot ? bot->shots() : 0; // the bot counts across missions
     long ended_at = -1;
     bool pressed_next = false;
     for (; frames < limit + kLeaveFrames && !engine.quit_requested(); ++frames) {
@@ -164,7 +165,7 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
         {"sim_seconds", engine.time().time - sim_start},
         {"wall_seconds", wall},
         {"seed", args.seed},
-        {"shots", bot ? bot->shots() : 0},
+        {"shots", bot ? bot->shots() - shots_before : 0},
     };
     if (load_seconds >= 0) out["load_seconds"] = load_seconds;
     if (!error.empty()) out["error"] = error;

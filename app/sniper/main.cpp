@@ -11,12 +11,14 @@
 // Exit codes: 0 normal, 1 a failure at run time (a scene that does not load, a screenshot
 // that cannot be written), 2 bad arguments, 3 no display / GPU or a shader that failed.
 #include "app/common/boot.h"
+#include "app/common/startup_clock.h"
 #include "engine/audio/audio_service.h"
 #include "engine/core/log.h"
 #include "engine/input/input_service.h"
 #include "engine/platform/frame_limiter.h"
 #include "engine/platform/platform.h"
 #include "engine/render/components.h"
+#include "engine/render/image.h"
 #include "engine/ui/ui_service.h"
 
 #include <algorithm>
@@ -114,6 +116,7 @@ int usage(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    eng::startup_mark("main");
     Args args;
     std::string why;
     if (!parse(argc, argv, args, why)) return usage(why);
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sniper: no display or GPU for a window with OpenGL ES 3.0 or OpenGL 3.3\n");
         return 3;
     }
+    eng::startup_mark("window");
 
     std::string error;
     bool gpu_failed = false;
@@ -157,6 +161,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sniper: %s\n", error.c_str());
         return 1;
     }
+    eng::startup_mark("scene");
 
     auto* input = engine.service<eng::InputService>();
     auto* ui = engine.service<eng::UiService>();
@@ -187,14 +192,20 @@ int main(int argc, char** argv) {
             platform->sleep_seconds(0.05);
             continue;
         }
+        // The screenshot's frame is drawn straight into the picture (the window is hidden).
+        if (capture && frames + 1 >= args.frames) render.renderer().capture_next_frame();
         // Fixed steps when capturing, so a screenshot is the same on every machine.
         engine.frame(capture ? 1.0 / 60 : now - last);
         last = now;
         platform->swap_buffers();
+        if (frames == 0) eng::startup_mark("first frame");
         ++frames, ++fps_frames;
         if (capture && frames >= args.frames) {
-            const bool ok = render.renderer().screenshot(args.screenshot);
+            const eng::Bitmap picture = render.renderer().take_capture();
+            if (picture.empty()) eng::log_error("sniper: no picture of the last frame for ", args.screenshot);
+            const bool ok = !picture.empty() && eng::write_png(picture, args.screenshot);
             if (ok) eng::log_info("sniper: wrote ", args.screenshot);
+            eng::startup_mark("screenshot");
             platform->run_quit_hooks();
             return ok ? 0 : 1;
         }

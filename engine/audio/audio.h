@@ -25,10 +25,13 @@ void register_audio_types(TypeRegistry& reg);
 struct AudioInstallDesc {
     AudioServiceDesc service;
     std::string sound_folder; // recipes synthesised at install; empty for none
+    // The recipes render on worker threads while the program goes on (see
+    // AudioService::start_loading_sounds); a clip asked for waits for its recipe.
+    bool sounds_in_background = false;
 };
 
 // Installs the audio service (once; later calls return the installed one), registers the
-// types, and synthesises the sound folder's recipes into named clips.
+// types, and synthesises the sound folder's recipes into named clips (or starts to).
 AudioService& install_audio(Engine& engine, const AudioInstallDesc& desc = {});
 
 } // namespace eng

@@ -36,7 +36,8 @@ AudioService::AudioService(const AudioServiceDesc& desc)
         free_voices_.push_back(i);
 }
 
-AudioService::~AudioService() = default;
+// The background load (if any) goes first: its workers stop before the clips they fill.
+AudioService::~AudioService() { loading_.reset(); }
 
 // --- clips ---
 
@@ -45,12 +46,20 @@ bool AudioService::add_clip(AudioClip clip) {
         log_warn("audio: add_clip refused: no clip");
         return false;
     }
+    settle(clip->name); // the clip added now wins over a recipe of the same name
     std::string name = clip->name;
     clips_[name] = std::move(clip);
     return true;
 }
 
+void AudioService::settle(std::string_view name) const {
+    if (!loading_ || !loading_->pending(name)) return;
+    settled_.emplace(name);
+    if (AudioClip c = loading_->wait(name)) clips_[c->name] = std::move(c);
+}
+
 AudioClip AudioService::find_clip(std::string_view name) const {
+    settle(name);
     auto it = clips_.find(name);
     return it == clips_.end() ? nullptr : it->second;
 }
@@ -62,6 +71,7 @@ AudioClip AudioService::clip(std::string_view name) const {
 }
 
 std::vector<std::string> AudioService::clip_names() const {
+    const_cast<AudioService*>(this)->finish_loading_sounds();
     std::vector<std::string> out;
     for (const auto& [name, c] : clips_)
         out.push_back(name);
@@ -74,6 +84,33 @@ int AudioService::load_sounds(const std::string& folder) {
     for (const auto& [name, c] : lib.clips())
         add_clip(c);
     return n;
+}
+
+int AudioService::start_loading_sounds(const std::string& folder) {
+    finish_loading_sounds();
+    auto lib = std::make_unique<SoundLibrary>();
+    const int n = lib->start_folder(folder);
+    if (lib->loading()) loading_ = std::move(lib);
+    return n;
+}
+
+bool AudioService::sounds_loading() const { return loading_ != nullptr; }
+
+void AudioService::finish_loading_sounds() {
+    if (!loading_) return;
+    loading_->finish();
+    take_in_loaded();
+}
+
+void AudioService::take_in_loaded() {
+    // Clips asked for by name were taken in already; the rest come over now, in name order.
+    for (const auto& [name, c] : loading_->clips())
+        if (!settled_.count(name)) clips_[name] = c;
+    settled_.clear();
+    const int n = int(loading_->clips().size());
+    const size_t bad = loading_->errors().size();
+    loading_.reset();
+    log_info("audio: ", n, " sounds synthesised", bad ? str(", ", bad, " recipes skipped") : std::string());
 }
 
 // --- sources ---
@@ -624,6 +661,7 @@ void AudioService::advance(double seconds) {
 }
 
 void AudioService::end_frame(Engine& engine) {
+    if (loading_ && loading_->poll()) take_in_loaded();
     if (device_output_) {
         follow_nodes();
         flush();

@@ -39,6 +39,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,7 @@
 namespace eng {
 
 class Node;
+class SoundLibrary;
 
 struct SourceId {
     uint32_t index = 0;
@@ -83,6 +85,15 @@ public:
     std::vector<std::string> clip_names() const;
     // Synthesises every recipe of `folder` (see sound_library.h); returns how many loaded.
     int load_sounds(const std::string& folder);
+    // The same on worker threads: returns at once with the number of recipes found. A clip
+    // of the folder that is asked for by name (`find_clip`, `clip`, `set_clip`) waits until
+    // its recipe is rendered, so it is always there with the same samples as after
+    // `load_sounds`; `clip_names` and a clip added under the same name wait as well. Frames
+    // take the rest in once all is rendered (`end_frame`), reporting bad recipes then.
+    int start_loading_sounds(const std::string& folder);
+    bool sounds_loading() const;
+    // Waits for a background load to end and takes every clip in.
+    void finish_loading_sounds();
 
     // --- sources ---
     SourceId create_source(const SourceParams& params = {});
@@ -185,8 +196,17 @@ private:
     void collect_events();
     void follow_nodes();
 
+    // A clip of a background load not taken in yet: waits for it and takes it in.
+    void settle(std::string_view name) const;
+    // Takes in what a finished background load made, besides the clips settled already.
+    void take_in_loaded();
+
     Mixer mixer_;
-    std::map<std::string, AudioClip, std::less<>> clips_;
+    // Mutable: a lookup may take in a clip a background load was still rendering; the clip
+    // was the service's from the start, the caller only waited for it.
+    mutable std::map<std::string, AudioClip, std::less<>> clips_;
+    mutable std::unique_ptr<SoundLibrary> loading_;
+    mutable std::set<std::string, std::less<>> settled_; // taken in early from `loading_`
     std::vector<SourceRec> sources_;
     std::vector<uint32_t> free_sources_;
     std::vector<VoiceRec> voices_;

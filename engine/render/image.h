@@ -4,6 +4,7 @@
 //
 //   Bitmap img = load_image(path);          // a magenta checker (logged) when unreadable
 //   write_png(img, "shot.png");
+//   Bitmap level1 = half_size(img);         // a mipmap level made on the CPU
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,9 @@ Bitmap checker_image(int size = 64, int squares = 8);
 Bitmap load_image(const std::string& path, bool* ok = nullptr);
 // False (logged) when the file cannot be written.
 bool write_png(const Bitmap& image, const std::string& path);
+// The next mipmap level: half the size in each direction (at least 1), each pixel the rounded
+// mean of the 2x2 block it covers (a 1-pixel-wide edge averages what there is). An odd last
+// row or column is left out, as GL's box filter does. Empty in, empty out.
+Bitmap half_size(const Bitmap& image);
 
 } // namespace eng

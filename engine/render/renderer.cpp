@@ -456,9 +456,20 @@ FrameStats Renderer::cull_and_sort() {
 
 FrameStats Renderer::end_frame() {
     stats_ = cull_and_sort();
-    if (frame_->desc.width > 0 && frame_->desc.height > 0) backend_->render(*frame_, env_);
+    if (frame_->desc.width > 0 && frame_->desc.height > 0) {
+        if (capture_scale_ > 0) captured_ = backend_->render_to_image(*frame_, env_, capture_scale_);
+        else backend_->render(*frame_, env_);
+    }
+    capture_scale_ = 0;
     return stats_;
 }
+
+void Renderer::capture_next_frame(int scale) {
+    capture_scale_ = std::max(scale, 1);
+    captured_ = {};
+}
+
+Bitmap Renderer::take_capture() { return std::exchange(captured_, {}); }
 
 void Renderer::finish() { backend_->finish(); }
 

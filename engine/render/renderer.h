@@ -228,6 +228,11 @@ public:
     Bitmap capture(int scale = 1);
     // capture + write_png. False (logged) on failure.
     bool screenshot(const std::string& path, int scale = 1);
+    // The next end_frame draws into a picture at `scale` times the frame's size instead of the
+    // window: a screenshot of that frame without drawing it twice. `take_capture` hands the
+    // picture out (empty when no frame was drawn since, headless, or too large, logged).
+    void capture_next_frame(int scale = 1);
+    Bitmap take_capture();
 
     // What the last frame held (after culling), for tests and the demo's overlay.
     const FrameStats& last_stats() const { return stats_; }
@@ -249,6 +254,8 @@ private:
     TextureId checker_, font_tex_[2];
     FrameStats stats_;
     std::vector<std::pair<uint64_t, uint32_t>> sort_scratch_;
+    int capture_scale_ = 0; // > 0: the next frame goes into `captured_`
+    Bitmap captured_;
     uint64_t shadow_hash_ = 0;
     bool shadow_hash_valid_ = false;
 };

@@ -295,6 +295,34 @@ TEST_F(Service, SameCallsGiveTheSameSamples) {
     EXPECT_EQ(run(a), run(b));
 }
 
+// Sounds rendered in the background: every lookup waits for its recipe and gets the clip a
+// blocking load gives; a clip added under a recipe's name wins over it; frames take the
+// rest in once it is all rendered.
+TEST(ServiceSounds, BackgroundLoadAnswersLookupsAsABlockingLoadDoes) {
+    const std::string folder = std::string(SNIPER_CONTENT_DIR) + "/sounds";
+    AudioService blocking;
+    const int n = blocking.load_sounds(folder);
+    ASSERT_GT(n, 10);
+
+    eng::Engine engine;
+    auto& audio = engine.add_service(std::make_unique<AudioService>());
+    EXPECT_EQ(audio.start_loading_sounds(folder), n);
+    EXPECT_TRUE(audio.sounds_loading());
+    const eng::AudioClip music = audio.find_clip("music_menu");
+    ASSERT_TRUE(music);
+    EXPECT_EQ(music->samples, blocking.find_clip("music_menu")->samples);
+    ASSERT_TRUE(audio.add_clip(dc("ui_click", 480)));
+    const SourceId s = audio.create_source();
+    EXPECT_TRUE(audio.set_clip(s, "rifle_shot"));
+    EXPECT_EQ(audio.source_clip(s)->samples, blocking.find_clip("rifle_shot")->samples);
+    while (audio.sounds_loading())
+        engine.frame(kFrame);
+    EXPECT_EQ(audio.find_clip("ui_click")->frames(), 480u) << "the added clip stays";
+    EXPECT_EQ(audio.clip_names(), blocking.clip_names());
+    for (const std::string& name : blocking.clip_names())
+        if (name != "ui_click") EXPECT_EQ(audio.find_clip(name)->samples, blocking.find_clip(name)->samples) << name;
+}
+
 TEST(ServiceEngine, EndFrameAdvancesTheClockByRealFrameTime) {
     eng::Engine engine;
     auto& audio = engine.add_service(std::make_unique<AudioService>());

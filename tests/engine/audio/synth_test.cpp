@@ -144,6 +144,61 @@ TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
     EXPECT_EQ(lib.load_folder((dir.path / "missing").string()), 0);
 }
 
+// A background load hands out exactly what a blocking load makes: a clip asked for while the
+// workers still render, one of a bad recipe (reported when asked), and the rest at the end.
+TEST(SoundLibrary, BackgroundLoadGivesWhatABlockingLoadGives) {
+    TempDir dir;
+    dir.write("long.json", R"({"duration":1.5,"channels":2,"layers":[{"type":"tone","wave":"saw"},
+                              {"type":"noise","gain":0.2}],"reverb":{"mix":0.3}})");
+    dir.write("short.json", R"({"duration":0.05,"layers":[{"type":"tone"}]})");
+    dir.write("click.json", R"({"duration":0.02,"layers":[{"type":"noise"}]})");
+    dir.write("bad.json", R"({"duration":0.1,"layers":[{"type":"tone","wave":"zigzag"}]})");
+    eng::SoundLibrary blocking;
+    ASSERT_EQ(blocking.load_folder(dir.path.string()), 3);
+
+    eng::SoundLibrary lib;
+    eng::LogCapture log;
+    EXPECT_EQ(lib.start_folder(dir.path.string()), 4);
+    EXPECT_TRUE(lib.loading());
+    const eng::AudioClip long_clip = lib.wait("long");
+    ASSERT_TRUE(long_clip);
+    EXPECT_EQ(long_clip->samples, blocking.find("long")->samples);
+    EXPECT_FALSE(lib.pending("long"));
+    EXPECT_FALSE(lib.wait("bad"));
+    EXPECT_TRUE(log.contains("bad.json: layers[0].wave"));
+    EXPECT_FALSE(lib.wait("no_such_sound"));
+    lib.finish();
+    EXPECT_FALSE(lib.loading());
+    ASSERT_EQ(lib.clips().size(), blocking.clips().size());
+    for (const auto& [name, clip] : blocking.clips()) {
+        ASSERT_TRUE(lib.find(name)) << name;
+        EXPECT_EQ(lib.find(name)->samples, clip->samples) << name;
+    }
+    EXPECT_EQ(lib.errors(), blocking.errors());
+}
+
+// Polling takes everything in once all is rendered; a library dropped while its workers
+// render (a quick exit) waits for the running recipes and drops the rest.
+TEST(SoundLibrary, PollTakesAllInAndDroppingMidLoadIsClean) {
+    TempDir dir;
+    for (int i = 0; i < 12; ++i)
+        dir.write("tone" + std::to_string(i) + ".json",
+                  R"({"duration":0.3,"layers":[{"type":"tone","freq":)" + std::to_string(200 + 50 * i) + "}]}");
+    {
+        eng::SoundLibrary lib;
+        lib.start_folder(dir.path.string());
+        while (!lib.poll()) {
+        }
+        EXPECT_FALSE(lib.loading());
+        EXPECT_EQ(lib.clips().size(), 12u);
+        EXPECT_TRUE(lib.errors().empty());
+    }
+    {
+        eng::SoundLibrary dropped;
+        dropped.start_folder(dir.path.string());
+    }
+}
+
 // The game's sounds: every recipe loads, and each one the game asks for exists and is audible.
 TEST(SoundLibrary, GameRecipesAllLoad) {
     eng::SoundLibrary lib;
