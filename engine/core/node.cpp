@@ -8,6 +8,11 @@
 namespace eng {
 namespace {
 uint64_t g_transform_version = 0;
+uint64_t g_hierarchy_version = 0;
+} // namespace
+
+void detail::note_hierarchy_change() {
+    ++g_hierarchy_version;
 }
 
 Node::Node(Scene* scene, std::string name) : scene_(scene), name_(std::move(name)) {}
@@ -107,6 +112,9 @@ void Node::propagate_dirty() {
 
 uint64_t transform_epoch() {
     return g_transform_version;
+}
+uint64_t hierarchy_epoch() {
+    return g_hierarchy_version;
 }
 
 // A move marks every descendant dirty, so a clean node's cached version is up to date.

@@ -186,6 +186,12 @@ private:
 // Changes whenever any node anywhere moves, turns, scales or changes parent: a quick "did
 // anything move since" for systems that mirror transforms.
 uint64_t transform_epoch();
+// Changes whenever any node anywhere gets a new parent (or is added to a scene): a quick "may
+// a lookup in parents find something else now" for components that cache one.
+uint64_t hierarchy_epoch();
+namespace detail {
+void note_hierarchy_change(); // the scene, when it adopts a node
+} // namespace detail
 
 template <class T> T* Component::get_component() const { return node_->get_component<T>(); }
 

@@ -30,6 +30,7 @@ std::unique_ptr<Node> Scene::take(Node* node) {
 
 void Scene::adopt(std::unique_ptr<Node> node, Node* parent) {
     Node* raw = node.get();
+    detail::note_hierarchy_change();
     raw->parent_ = parent;
     if (raw->scene_ != this) {
         raw->visit(true, [this](const Node& n) {

@@ -50,12 +50,15 @@ void Collider::sync(PhysicsSystem& sys, bool moves) {
     if (!w.valid(id_) || !w.collider_enabled(id_)) return;
     Node* n = node();
     const bool moved = moves && n->transform_version() != seen_version_;
-    if (moved || seen_epoch_ != sys.body_epoch()) {
+    // The body in parents changes only when bodies come and go or nodes change parents.
+    if (seen_version_ == ~0ull || seen_epoch_ != sys.body_epoch() ||
+        seen_hierarchy_ != hierarchy_epoch()) {
         Rigidbody* rb = n->get_component_in_parent<Rigidbody>();
         if (rb && !w.valid(rb->body_id())) rb = nullptr;
         if (is_static_only(applied_shape_.kind)) rb = nullptr;
         body_ = rb;
         seen_epoch_ = sys.body_epoch();
+        seen_hierarchy_ = hierarchy_epoch();
     }
     ShapeDesc s = shape();
     if (!same_shape(s, applied_shape_)) {

@@ -66,6 +66,7 @@ private:
     Handle<Rigidbody> body_;
     uint64_t seen_version_ = ~0ull;
     uint64_t seen_epoch_ = ~0ull;
+    uint64_t seen_hierarchy_ = ~0ull;
     ShapeDesc applied_shape_;
     Vec3 applied_scale_{1};
     Vec3 applied_position_{0};
