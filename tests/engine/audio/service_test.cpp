@@ -320,7 +320,9 @@ TEST(ServiceSounds, BackgroundLoadAnswersLookupsAsABlockingLoadDoes) {
     EXPECT_EQ(audio.find_clip("ui_click")->frames(), 480u) << "the added clip stays";
     EXPECT_EQ(audio.clip_names(), blocking.clip_names());
     for (const std::string& name : blocking.clip_names())
-        if (name != "ui_click") EXPECT_EQ(audio.find_clip(name)->samples, blocking.find_clip(name)->samples) << name;
+        if (name != "ui_click") {
+            EXPECT_EQ(audio.find_clip(name)->samples, blocking.find_clip(name)->samples) << name;
+        }
 }
 
 TEST(ServiceEngine, EndFrameAdvancesTheClockByRealFrameTime) {

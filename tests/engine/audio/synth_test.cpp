@@ -149,7 +149,7 @@ TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
 TEST(SoundLibrary, BackgroundLoadGivesWhatABlockingLoadGives) {
     TempDir dir;
     dir.write("long.json", R"({"duration":1.5,"channels":2,"layers":[{"type":"tone","wave":"saw"},
-                              {"type":"noise","gain":0.2}],"reverb":{"mix":0.3}})");
+                              {"type":"noise","gain":0.2}],"effects":[{"type":"reverb","mix":0.3}]})");
     dir.write("short.json", R"({"duration":0.05,"layers":[{"type":"tone"}]})");
     dir.write("click.json", R"({"duration":0.02,"layers":[{"type":"noise"}]})");
     dir.write("bad.json", R"({"duration":0.1,"layers":[{"type":"tone","wave":"zigzag"}]})");

@@ -157,6 +157,59 @@ TEST_F(HeadlessRenderer, MinimisedFramesDrawNothingAndCaptureNothing) {
     EXPECT_TRUE(log.contains("no picture"));
 }
 
+// Mipmap levels made on the CPU: each pixel the rounded mean of the block it covers; sides of
+// 1 average only what there is; an odd last row or column is left out.
+TEST(HalfSize, LevelsAverageTheirBlocks) {
+    const auto grey = [](int w, int h, std::vector<uint8_t> values) {
+        Bitmap b{.width = w, .height = h};
+        for (uint8_t v : values) b.rgba.insert(b.rgba.end(), {v, v, v, 200});
+        return b;
+    };
+    struct Case {
+        Bitmap in;
+        int w, h;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {grey(2, 2, {0, 10, 20, 31}), 1, 1, {15}},               // 15.25
+        {grey(4, 2, {0, 0, 100, 100, 0, 0, 100, 100}), 2, 1, {0, 100}},
+        {grey(1, 2, {10, 21}), 1, 1, {16}},                      // a column: 15.5 rounds up
+        {grey(3, 1, {10, 20, 200}), 1, 1, {15}},                 // odd column left out
+        {grey(1, 1, {77}), 1, 1, {77}},
+    };
+    for (const Case& c : cases) {
+        const Bitmap half = half_size(c.in);
+        ASSERT_EQ(half.width, c.w);
+        ASSERT_EQ(half.height, c.h);
+        for (size_t i = 0; i < c.out.size(); ++i) {
+            EXPECT_EQ(half.rgba[i * 4], c.out[i]) << c.in.width << "x" << c.in.height << " pixel " << i;
+            EXPECT_EQ(half.rgba[i * 4 + 3], 200) << "alpha is filtered like colour";
+        }
+    }
+    EXPECT_TRUE(half_size(Bitmap{}).empty());
+}
+
+// Our own PNG writer: what it writes reads back the same, opaque pictures as RGB and
+// translucent ones with their alpha.
+TEST(WritePng, ReadsBackTheSamePixels) {
+    const auto path = std::filesystem::temp_directory_path() / "render_test_write.png";
+    for (const uint8_t alpha : {uint8_t(255), uint8_t(90)}) {
+        Bitmap img{.width = 37, .height = 5};
+        for (int i = 0; i < img.width * img.height; ++i)
+            img.rgba.insert(img.rgba.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * i), alpha});
+        ASSERT_TRUE(write_png(img, path.string()));
+        bool ok = false;
+        const Bitmap back = load_image(path.string(), &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(back.width, img.width);
+        EXPECT_EQ(back.height, img.height);
+        EXPECT_EQ(back.rgba, img.rgba) << "alpha " << int(alpha);
+    }
+    std::filesystem::remove(path);
+    LogCapture log;
+    EXPECT_FALSE(write_png(checker_image(), "/no/such/folder/shot.png"));
+    EXPECT_TRUE(log.contains("/no/such/folder/shot.png"));
+}
+
 // --- GL: real pictures on an offscreen context ---
 
 class GlRenderer : public ::testing::Test {
@@ -279,6 +332,56 @@ TEST_F(GlRenderer, ScreenshotAtAMultipleOfTheWindow) {
     EXPECT_GT(glm::distance(rgb(back, 320, 150), rgb(back, 320, 470)), 0.1f);
     std::filesystem::remove(path);
     rr.destroy_mesh(ground);
+}
+
+// A frame captured as it is drawn is the picture a redraw of it gives; the picture is
+// handed out once.
+TEST_F(GlRenderer, CapturedFrameIsThePictureOfThatFrame) {
+    Renderer& rr = r();
+    rr.set_environment({});
+    const MeshId box = rr.create_mesh(make_box({.size = {3, 3, 3}}));
+    const MaterialId stone = rr.create_material({.color = {0.8f, 0.5f, 0.3f, 1}});
+    rr.capture_next_frame();
+    rr.begin_frame({.width = 320, .height = 240});
+    rr.add_camera({.world = at({0, 2, -10})});
+    rr.add_light({.type = LightType::Directional, .direction = {1, -0.4f, 0.1f}});
+    rr.draw({.mesh = box, .material = stone, .world = at({0, 2, 0}, 30)});
+    rr.ui().text({.text = "OK", .position = {60, 26}, .size = 18});
+    rr.end_frame();
+    const Bitmap shot = rr.take_capture();
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 240);
+    EXPECT_EQ(shot.rgba, rr.capture().rgba);
+    EXPECT_TRUE(rr.take_capture().empty());
+    rr.destroy_mesh(box);
+}
+
+// Every mipmap level is there: a textured plane seen from far away samples the small levels,
+// which show the texture's mean colour (a texture missing levels samples black).
+TEST_F(GlRenderer, FarTexturesSampleTheirSmallMipLevels) {
+    Renderer& rr = r();
+    Environment env;
+    env.fog.enabled = false;
+    rr.set_environment(env);
+    Bitmap stripes{.width = 64, .height = 64};
+    for (int i = 0; i < 64 * 64; ++i)
+        stripes.rgba.insert(stripes.rgba.end(), {uint8_t(i % 2 ? 255 : 0), 0, uint8_t(i % 2 ? 0 : 255), 255});
+    rr.name_texture("test stripes", rr.create_texture(stripes));
+    const MeshId plane = rr.create_mesh(make_plane({.size = {1, 1}}));
+    const MaterialId m = rr.create_material({.shading = Shading::Unlit, .texture = "test stripes"});
+    rr.begin_frame({.width = 320, .height = 240});
+    rr.add_camera({.world = at({0, 0, 0}), .fov_degrees = 60, .clear = ClearFlags::Color,
+                   .clear_color = {0, 1, 0, 1}});
+    // Face the camera: the plane lies in XZ, turned up to stand across the view, 4 pixels wide.
+    rr.draw({.mesh = plane, .material = m,
+             .world = glm::translate(Mat4(1), Vec3(0, 0, 40)) * glm::rotate(Mat4(1), glm::radians(-90.0f), Vec3(1, 0, 0))});
+    rr.end_frame();
+    const Bitmap img = rr.capture();
+    const Vec3 centre = rgb(img, 160, 120);
+    EXPECT_GT(centre.r, 0.3f) << "red and blue stripes average to purple";
+    EXPECT_GT(centre.b, 0.3f);
+    EXPECT_LT(centre.g, 0.1f) << "the plane covers the centre";
+    rr.destroy_mesh(plane);
 }
 
 TEST_F(GlRenderer, ABrokenShaderIsAnErrorWithItsLog) {
