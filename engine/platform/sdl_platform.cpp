@@ -374,8 +374,10 @@ void SdlPlatform::shutdown() {
     window_ = nullptr;
     // The video subsystem stays up for the life of the process: shutting it down unloads the
     // GL driver, and a second window in the same process (tests) then fails on some drivers.
+    // So does the audio subsystem once the device is closed: quitting it joins the backend's
+    // device-watching thread, which naps 100 ms between looks, and that made every exit wait
+    // for it. The next open_audio finds it up and opens a device at once.
     if (video_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    if (SDL_WasInit(SDL_INIT_AUDIO)) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     video_ = false;
 }
 
