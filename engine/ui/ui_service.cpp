@@ -139,6 +139,7 @@ UiService::~UiService() = default;
 void UiService::set_screen_size(int width, int height) {
     // A minimised window reports 0x0; keep a usable size so layout never divides by zero.
     screen_ = {float(std::max(width, 1)), float(std::max(height, 1))};
+    idle_ = false; // what lies under the mouse moved
 }
 
 void UiService::set_font_metrics(const FontMetrics* metrics) {
@@ -439,8 +440,14 @@ void UiService::begin_frame(Engine& engine) {
 }
 
 void UiService::route_input(Engine& engine) {
-    layout();
     InputService* in = engine.service<InputService>();
+    // Nothing to route: no finger and no mouse button now or at the end of the last routing,
+    // the mouse where it was, and every control published zero then. The hover stays, the
+    // idle controls would publish the same zeros, and the layout is not needed.
+    if (in && idle_ && in->touches().empty() && pointers_.empty() && !in->mouse_held(0) &&
+        !in->mouse_down(0) && !in->mouse_up(0) && in->mouse_position() == idle_mouse_)
+        return;
+    layout();
     if (!in) {
         if (!warned_no_input_)
             log_warn("ui: no input service installed; touches and on-screen controls are idle");
@@ -489,6 +496,10 @@ void UiService::route_input(Engine& engine) {
         if (hit >= 0 && handler_for(hit, &owner)) hovered_ = owner->node();
     }
     publish_axes(in);
+    idle_ = pointers_.empty() && !in->mouse_held(0) &&
+            std::all_of(axes_now_.begin(), axes_now_.end(),
+                        [](const auto& kv) { return kv.second == 0; });
+    idle_mouse_ = in->mouse_position();
 }
 
 void UiService::add_axis(std::string_view name, float value) {
@@ -539,6 +550,7 @@ void UiService::set_last_pressed(Node* node) {
 void UiService::scene_unloaded(Engine&) {
     pointers_.clear();
     hovered_.reset();
+    idle_ = false;
     elements_.clear();
     frame_canvases_.clear();
 }

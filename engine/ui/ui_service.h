@@ -6,7 +6,8 @@
 //     left button is held) against raycast targets, top-most first (higher canvas sortOrder,
 //     then later in the hierarchy), and hands each finger to the control it landed on until it
 //     lifts; then sums the joystick / touch pad axes and publishes them once through
-//     InputService::set_virtual_axis.
+//     InputService::set_virtual_axis. A frame with no finger, no mouse button and the mouse
+//     where it was after a frame like it skips all of that (the hover stays where it was).
 //   end_frame (add it before the renderer): marks the draw list out of date; the first
 //     `draw_list()` after it lays out again (after the late updates) and builds it, canvases
 //     in sortOrder, each in hierarchy order. A headless run that never draws never builds one.
@@ -175,6 +176,8 @@ private:
     Handle<Node> hovered_;
     UiDrawList draw_list_;
     bool draw_list_stale_ = true;
+    bool idle_ = false; // the last routing ended with no finger, no button, all axes zero
+    Vec2 idle_mouse_{0};
     bool warned_no_input_ = false;
 };
 
