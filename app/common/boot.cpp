@@ -4,6 +4,7 @@
 
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio.h"
+#include "engine/audio/sound_library.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
@@ -39,6 +40,18 @@ Game::~Game() {
     engine.reset();
     content.reset();
     renderer.reset();
+}
+
+EarlyStart::~EarlyStart() = default;
+
+std::shared_ptr<EarlyStart> start_early(const std::filesystem::path& content_dir) {
+    auto early = std::make_shared<EarlyStart>();
+    const std::filesystem::path root = content_dir.empty() ? ContentLibrary::default_root() : content_dir;
+    early->sounds = std::make_unique<SoundLibrary>();
+    const int n = early->sounds->start_folder((root / "sounds").string());
+    log_info("audio: ", n, " sound recipes rendering in the background from ", (root / "sounds").string());
+    startup_mark("early start");
+    return early;
 }
 
 MissionStartHook& mission_start_hook() {
@@ -128,9 +141,14 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     install_animation(engine, {.clip_folder = (root / "anims").string()});
     startup_mark("input, ui, physics, animation");
     const bool window = !options.headless && options.platform && options.platform->has_window();
-    AudioService& audio = install_audio(engine, {.service = {.device_output = window && options.audio_device},
-                                                 .sound_folder = (root / "sounds").string(),
-                                                 .sounds_in_background = true});
+    // The sounds render in the background from here (or from before the window opened); a
+    // sound asked for waits for its recipe, so every run hears the same samples.
+    const bool early_sounds = options.early && options.early->sounds;
+    AudioService& audio = install_audio(
+        engine, {.service = {.device_output = window && options.audio_device},
+                 .sound_folder = early_sounds ? std::string() : (root / "sounds").string(),
+                 .sounds_in_background = true});
+    if (early_sounds) audio.start_loading_sounds(std::move(options.early->sounds));
     startup_mark("sounds");
     if (window) {
         Platform& p = *options.platform;

@@ -11,6 +11,7 @@
 //
 //   eng::BootOptions opt{.seed = 3, .data_dir = dir};
 //   auto game = eng::boot(opt, error);      // null with `error` set on failure
+//   // a window: opt.early = eng::start_early(); before opening it, then boot as above
 //   game->engine->load_scene_now("Test");
 #pragma once
 
@@ -27,7 +28,19 @@ namespace eng {
 
 class Platform;
 class Renderer;
+class SoundLibrary;
 class TrueTypeFontMetrics;
+
+// Start-up work that needs neither the window nor the engine, begun before the window opens
+// (opening it is a good part of start-up on a software rasteriser): the sound recipes start
+// rendering on worker threads. Boot takes it over through BootOptions::early; what it makes
+// is the same as boot would make by itself.
+struct EarlyStart {
+    std::unique_ptr<SoundLibrary> sounds; // a started background load, taken by boot
+    ~EarlyStart();
+};
+// `content_dir` as in BootOptions (empty: ContentLibrary::default_root()).
+std::shared_ptr<EarlyStart> start_early(const std::filesystem::path& content_dir = {});
 
 struct BootOptions {
     uint64_t seed = 1;
@@ -42,6 +55,9 @@ struct BootOptions {
     bool render_headless = false;
     // Tests of the failure path: text put into the mesh shader so it does not compile.
     std::string inject_shader_error;
+    // Work begun before the window opened (start_early with the same content folder); boot
+    // takes over what it holds.
+    std::shared_ptr<EarlyStart> early;
 };
 
 struct Game {

@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, args, why)) return usage(why);
 
     const bool capture = !args.screenshot.empty();
+    // The sounds start rendering on worker threads while the window opens.
+    std::shared_ptr<eng::EarlyStart> early = eng::start_early();
     auto platform = eng::make_sdl_platform();
     if (!platform->open_window({.title = "Sniper", .width = args.width, .height = args.height,
                                 .fullscreen = args.fullscreen, .vsync = !capture && args.fps == 60,
@@ -133,7 +135,8 @@ int main(int argc, char** argv) {
 
     std::string error;
     bool gpu_failed = false;
-    eng::BootOptions opt{.data_dir = args.data_dir, .headless = false, .platform = platform.get()};
+    eng::BootOptions opt{.data_dir = args.data_dir, .headless = false, .platform = platform.get(),
+                         .early = std::move(early)};
     if (args.seed >= 0) opt.seed = uint64_t(args.seed);
     if (const char* inject = std::getenv("SNIPER_INJECT_SHADER_ERROR")) opt.inject_shader_error = inject;
     auto game = eng::boot(opt, error, &gpu_failed);

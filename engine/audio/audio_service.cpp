@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace eng {
@@ -55,7 +56,10 @@ bool AudioService::add_clip(AudioClip clip) {
 void AudioService::settle(std::string_view name) const {
     if (!loading_ || !loading_->pending(name)) return;
     settled_.emplace(name);
+    const auto start = std::chrono::steady_clock::now();
     if (AudioClip c = loading_->wait(name)) clips_[c->name] = std::move(c);
+    const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (waited >= 1) log_debug("audio: waited ", waited, " ms for the sound '", name, "' to be rendered");
 }
 
 AudioClip AudioService::find_clip(std::string_view name) const {
@@ -87,11 +91,22 @@ int AudioService::load_sounds(const std::string& folder) {
 }
 
 int AudioService::start_loading_sounds(const std::string& folder) {
-    finish_loading_sounds();
     auto lib = std::make_unique<SoundLibrary>();
     const int n = lib->start_folder(folder);
-    if (lib->loading()) loading_ = std::move(lib);
+    start_loading_sounds(std::move(lib));
     return n;
+}
+
+void AudioService::start_loading_sounds(std::unique_ptr<SoundLibrary> started) {
+    finish_loading_sounds();
+    if (!started) return;
+    // What the library took in already (or all of it, when it has finished) comes over now.
+    for (const auto& [name, c] : started->clips()) {
+        clips_[name] = c;
+        settled_.insert(name);
+    }
+    if (started->loading()) loading_ = std::move(started);
+    else settled_.clear();
 }
 
 bool AudioService::sounds_loading() const { return loading_ != nullptr; }

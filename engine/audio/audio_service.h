@@ -91,6 +91,9 @@ public:
     // `load_sounds`; `clip_names` and a clip added under the same name wait as well. Frames
     // take the rest in once all is rendered (`end_frame`), reporting bad recipes then.
     int start_loading_sounds(const std::string& folder);
+    // The same with a library whose background load was started elsewhere (before the window
+    // opened, say): the service takes it over as if it had started it.
+    void start_loading_sounds(std::unique_ptr<SoundLibrary> started);
     bool sounds_loading() const;
     // Waits for a background load to end and takes every clip in.
     void finish_loading_sounds();

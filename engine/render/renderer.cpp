@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 
 namespace eng {
@@ -114,17 +116,24 @@ std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
         return nullptr;
     }
     r->checker_ = r->create_texture(checker_image(), true);
+    std::shared_ptr<const TrueTypeFontMetrics> m;
     if (desc.metrics) {
         // Not owned: the caller keeps the metrics alive as long as the renderer.
-        std::shared_ptr<const TrueTypeFontMetrics> m(desc.metrics, [](const TrueTypeFontMetrics*) {});
-        r->t_->fonts[0] = Font::from_metrics(m, false);
-        r->t_->fonts[1] = Font::from_metrics(m, true);
+        m = std::shared_ptr<const TrueTypeFontMetrics>(desc.metrics, [](const TrueTypeFontMetrics*) {});
     } else {
-        std::shared_ptr<const TrueTypeFontMetrics> m = TrueTypeFontMetrics::load(desc.font_path, desc.bold_font_path);
+        m = TrueTypeFontMetrics::load(desc.font_path, desc.bold_font_path);
         if (!m) log_warn("render: cannot read the fonts ", desc.font_path, ", text is drawn as boxes");
-        r->t_->fonts[0] = Font::from_metrics(m, false);
-        r->t_->fonts[1] = Font::from_metrics(m, true);
     }
+    // The two faces bake at the same time: each is a few hundred glyphs rasterised from its
+    // own font data, and the atlases come out the same whichever finishes first.
+    std::future<Font> bold;
+    try {
+        bold = std::async(std::launch::async, [m] { return Font::from_metrics(m, true); });
+    } catch (const std::system_error&) {
+        bold = std::async(std::launch::deferred, [m] { return Font::from_metrics(m, true); });
+    }
+    r->t_->fonts[0] = Font::from_metrics(m, false);
+    r->t_->fonts[1] = bold.get();
     for (int i = 0; i < 2; ++i) r->font_tex_[i] = r->create_texture(r->t_->fonts[i].atlas(), false);
     return r;
 }

@@ -2,6 +2,8 @@
 // overflow, voice limits, and the engine frame phase.
 #include "engine/audio/audio_service.h"
 
+#include "engine/audio/sound_library.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
@@ -323,6 +325,24 @@ TEST(ServiceSounds, BackgroundLoadAnswersLookupsAsABlockingLoadDoes) {
         if (name != "ui_click") {
             EXPECT_EQ(audio.find_clip(name)->samples, blocking.find_clip(name)->samples) << name;
         }
+}
+
+// A load started elsewhere and handed over: what the library took in already comes with it,
+// and a clip added afterwards still wins over its recipe.
+TEST(ServiceSounds, ALoadStartedElsewhereIsTakenOver) {
+    const std::string folder = std::string(SNIPER_CONTENT_DIR) + "/sounds";
+    auto lib = std::make_unique<eng::SoundLibrary>();
+    const int n = lib->start_folder(folder);
+    const eng::AudioClip click = lib->wait("ui_click");
+    ASSERT_TRUE(click);
+    AudioService audio;
+    audio.start_loading_sounds(std::move(lib));
+    EXPECT_EQ(audio.find_clip("ui_click"), click);
+    ASSERT_TRUE(audio.add_clip(dc("ui_click", 480)));
+    audio.finish_loading_sounds();
+    EXPECT_FALSE(audio.sounds_loading());
+    EXPECT_EQ(int(audio.clip_names().size()), n);
+    EXPECT_EQ(audio.find_clip("ui_click")->frames(), 480u);
 }
 
 TEST(ServiceEngine, EndFrameAdvancesTheClockByRealFrameTime) {
