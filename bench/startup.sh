@@ -10,13 +10,20 @@
 #            background load overlaps that pause in the game). Goal: <= 0.5 s.
 # Runs under xvfb-run when there is no display. Figures go to stdout; bench/RESULTS.md keeps
 # the last ones with this command.
+# SNIPER_STARTUP_BUILD names another configured Release build folder to measure (a helper's
+# own); by default the release preset is configured and built.
+# `SNIPER_LOG=debug sniper ...` logs how long each start-up phase took.
 #   bash bench/startup.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=${1:-7}
-build=build/release
-cmake --preset release >/dev/null
-cmake --build --preset release --target sniper >/dev/null
+build=${SNIPER_STARTUP_BUILD:-build/release}
+if [ "$build" = build/release ]; then
+    cmake --preset release >/dev/null
+    cmake --build --preset release --target sniper >/dev/null
+else
+    cmake --build "$build" --target sniper >/dev/null
+fi
 tmp=$(mktemp -d /tmp/sniper-startup-XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
 
