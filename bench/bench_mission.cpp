@@ -1,7 +1,11 @@
-// Mission benchmark: building a level's group of animals from the level table (parse, start
-// points, ground heights, the sight-line search that keeps every animal visible from the
-// post, paths and charge set-up) against instantiating the same prefabs at the same spots
-// directly. The ratio is the price of the data-driven, checked level builder.
+// Mission benchmarks:
+// - LevelBuild: building a level's group of animals from the level table (parse, start
+//   points, ground heights, the sight-line search that keeps every animal visible from the
+//   post, paths and charge set-up) against instantiating the same prefabs at the same spots
+//   directly. The ratio is the price of the data-driven, checked level builder.
+// - GamePlayLoad: loading the mission scene whole and running its first frame (where the
+//   level's group is built) against a bare read and parse of its file, which holds the
+//   scene's layout while the terrain, trees and animals are made from it at load.
 //
 // Whole-run figures come from the simulator (Release):
 //   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
@@ -17,6 +21,7 @@
 #include "game/state/constants.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -100,5 +105,32 @@ void LevelBuild_Baseline(benchmark::State& state) {
 
 BENCHMARK(LevelBuild_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelBuild_Baseline)->Unit(benchmark::kMicrosecond);
+
+// The whole mission scene as Play loads it (file, check, build, prefabs, level group, go live)
+// against reading and parsing the same file.
+void GamePlayLoad_Ours(benchmark::State& state) {
+    eng::Engine& engine = *world().game->engine;
+    Constants::modeSelected = "Mountain";
+    Constants::levelSelected = kLevel;
+    std::string error;
+    for (auto _ : state) {
+        if (!engine.load_scene_now("GamePlay", &error)) state.SkipWithError(error.c_str());
+        engine.frame(1.0 / 60); // the starts: the level's group of animals is built here
+        benchmark::DoNotOptimize(engine.scene().roots().size());
+    }
+}
+
+void GamePlayLoad_Baseline(benchmark::State& state) {
+    const auto path = std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes/GamePlay.json";
+    for (auto _ : state) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
+    }
+}
+
+BENCHMARK(GamePlayLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayLoad_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

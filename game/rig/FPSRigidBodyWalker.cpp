@@ -16,6 +16,7 @@ namespace {
 constexpr float kStepHeight = 0.35f; // metres the walker climbs without jumping
 constexpr float kSkin = 0.02f;       // metres kept between the capsule and a wall
 constexpr float kFloorOfTheWorld = -500; // metres: below this nothing falls further
+constexpr float kGroundProbe = 2 * kStepHeight + 0.05f; // metres the ground is looked for below
 } // namespace
 
 void FPSRigidBodyWalker::on_create() {
@@ -47,7 +48,10 @@ float FPSRigidBodyWalker::ground_height(eng::Vec3 feet, bool& found) const {
     const float r = capsuleRadius * 0.9f;
     const eng::Vec3 origin = feet + eng::Vec3(0, r + kStepHeight, 0);
     const uint32_t mask = ~(1u << node()->layer());
-    if (auto hit = physics->sphere_cast(origin, r, {0, -1, 0}, 1000, mask, false)) {
+    // The walker lands on ground at most one step below its feet (two while it snaps down
+    // slopes); ground farther down is as good as none this frame, and a short sweep costs a
+    // fraction of a long one.
+    if (auto hit = physics->sphere_cast(origin, r, {0, -1, 0}, kGroundProbe, mask, false)) {
         found = true;
         return origin.y - hit->distance - r;
     }
