@@ -9,7 +9,8 @@
 //
 // Whole-run figures come from the simulator (Release):
 //   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
-//   GamePlay load 0.011-0.018 s; 30 missions, 1130-1170 s of game time in 7.0-7.5 s: 151-167x
+//   GamePlay load 0.01-0.02 s; 30 missions, 1130-1170 s of game time at 344-352x (slowest
+//   mission 286x)
 //
 // Last figures (level index 20: 8 animals, Release, median of 3):
 //   LevelBuild_Ours 1726 us, LevelBuild_Baseline 1176 us, ratio 1.47
