@@ -96,6 +96,9 @@ TEST_F(Binding, StaticCollidersFollowTheirNodesAndHitsMapToNodes) {
     EXPECT_FALSE(physics().ray_cast({0, 0, 0}, {0, 0, 1}, 100, 1u << 13)) << "layer changes apply at once";
     target->set_local_scale(Vec3(2));
     EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 19, 1e-3f) << "so do scale changes";
+    // Nothing has moved since that query: a field change alone must still reach the world.
+    target->get_component<SphereCollider>()->radius = 1.5f;
+    EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 17, 1e-3f) << "and shape changes";
 
     target->get_component<SphereCollider>()->set_enabled(false);
     EXPECT_FALSE(physics().ray_cast({0, 0, 0}, {0, 0, 1}));
