@@ -77,6 +77,7 @@ public:
     // Operation for content ("Click"): same as click().
     void Click() { click(); }
     void add_listener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    bool has_listeners() const { return !listeners_.empty(); }
 
     void ui_pointer_down(const UiPointerEvent& e) override;
     void ui_pointer_up(const UiPointerEvent& e, bool inside, bool cancelled) override;
@@ -92,6 +93,7 @@ class HoldButton : public Selectable {
 public:
     bool pressed() const { return down_; }
     void add_listener(std::function<void(bool down)> fn) { listeners_.push_back(std::move(fn)); }
+    bool has_listeners() const { return !listeners_.empty(); }
 
     void ui_pointer_down(const UiPointerEvent& e) override;
     void ui_pointer_up(const UiPointerEvent& e, bool inside, bool cancelled) override;
