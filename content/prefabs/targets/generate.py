@@ -15,36 +15,11 @@ rock. Run with: python3 generate.py
 """
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def node(name, pos=None, rot=None, tag=None, layer=None, comps=None, children=None, active=None, scale=None):
-    n = {"name": name}
-    if tag:
-        n["tag"] = tag
-    if layer is not None:
-        n["layer"] = layer
-    if active is not None:
-        n["active"] = active
-    if pos:
-        n["position"] = [round(v, 4) for v in pos]
-    if rot:
-        n["rotation"] = [round(v, 3) for v in rot]
-    if scale:
-        n["scale"] = scale
-    if comps:
-        n["components"] = comps
-    if children:
-        n["children"] = children
-    return n
-
-
-def mesh(kind, color, **kw):
-    m = {"type": "MeshRenderer", "mesh": kind, "color": color}
-    for k, v in kw.items():
-        m[k] = [round(x, 4) for x in v] if isinstance(v, (list, tuple)) else v
-    return m
+sys.path.insert(0, os.path.dirname(HERE))
+from prefabgen import mesh, node  # noqa: E402
 
 
 def key(t, v, ease="smooth"):
