@@ -442,11 +442,16 @@ void UiService::begin_frame(Engine& engine) {
 void UiService::route_input(Engine& engine) {
     InputService* in = engine.service<InputService>();
     // Nothing to route: no finger and no mouse button now or at the end of the last routing,
-    // the mouse where it was, and every control published zero then. The hover stays, the
-    // idle controls would publish the same zeros, and the layout is not needed.
-    if (in && idle_ && in->touches().empty() && pointers_.empty() && !in->mouse_held(0) &&
-        !in->mouse_down(0) && !in->mouse_up(0) && in->mouse_position() == idle_mouse_)
+    // the mouse where it was, and every control published zero then. The idle controls would
+    // publish the same zeros and the layout is not needed; the hover is looked at again every
+    // few frames, for what a panel opened under a resting mouse.
+    if (in && idle_ && idle_frames_ < kIdleHoverFrames && in->touches().empty() &&
+        pointers_.empty() && !in->mouse_held(0) && !in->mouse_down(0) && !in->mouse_up(0) &&
+        in->mouse_position() == idle_mouse_) {
+        ++idle_frames_;
         return;
+    }
+    idle_frames_ = 0;
     layout();
     if (!in) {
         if (!warned_no_input_)

@@ -7,7 +7,8 @@
 //     then later in the hierarchy), and hands each finger to the control it landed on until it
 //     lifts; then sums the joystick / touch pad axes and publishes them once through
 //     InputService::set_virtual_axis. A frame with no finger, no mouse button and the mouse
-//     where it was after a frame like it skips all of that (the hover stays where it was).
+//     where it was after a frame like it skips all of that, but for one in every few frames
+//     that looks at the hover again.
 //   end_frame (add it before the renderer): marks the draw list out of date; the first
 //     `draw_list()` after it lays out again (after the late updates) and builds it, canvases
 //     in sortOrder, each in hierarchy order. A headless run that never draws never builds one.
@@ -178,6 +179,8 @@ private:
     bool draw_list_stale_ = true;
     bool idle_ = false; // the last routing ended with no finger, no button, all axes zero
     Vec2 idle_mouse_{0};
+    int idle_frames_ = 0;                      // routings skipped since the last one
+    static constexpr int kIdleHoverFrames = 12; // the hover is at most this many frames old
     bool warned_no_input_ = false;
 };
 
