@@ -70,21 +70,23 @@ public:
         frames(1);
         return true;
     }
-    // Closes a shown advertisement once it offers its close button; true when one was closed.
+    // Waits out the advertisement's loading cover and closes a shown advertisement once it
+    // offers its close button; true when one was closed.
     bool close_ad() {
         auto* ui = engine_.service<eng::UiService>();
+        bool closed = false;
         for (int k = 0; ui && k < kAdFrames; ++k) {
             if (ui->window_point_of("LoadingAd")) {
                 frames(1);
                 continue;
             }
-            if (!ui->window_point_of("HouseCard")) return k > 0;
+            if (!ui->window_point_of("HouseCard")) break;
             if (ui->window_point_of("AdClose"))
-                tap("AdClose");
+                closed = tap("AdClose") || closed;
             else
                 frames(1);
         }
-        return false;
+        return closed;
     }
     bool shown(const std::string& path) const {
         eng::Node* n = engine_.scene().find_path(path);
