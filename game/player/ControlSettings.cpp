@@ -20,6 +20,10 @@ ControlSettings ControlSettings::load(const eng::Prefs& p) {
     s.invertY = p.get_int(kInvertY, 0) == 1;
     s.leftHanded = p.get_int(kLeftHanded, 0) == 1;
     s.fireButtonSize = read_clamped(p, kFireSize, 1, 0.6f, 1.8f);
+    s.scopeToggle = p.get_int(kScopeToggle, 0) == 1;
+    s.fieldOfView = read_clamped(p, kFieldOfView, 60, 50, 90);
+    const int touch = p.get_int(kTouchControls, 0);
+    s.touchControls = touch == 1 ? TouchControls::Always : touch == 2 ? TouchControls::Never : TouchControls::Auto;
     return s;
 }
 
@@ -29,4 +33,7 @@ void ControlSettings::save(eng::Prefs& p) const {
     p.set_int(kInvertY, invertY ? 1 : 0);
     p.set_int(kLeftHanded, leftHanded ? 1 : 0);
     p.set_float(kFireSize, fireButtonSize);
+    p.set_int(kScopeToggle, scopeToggle ? 1 : 0);
+    p.set_float(kFieldOfView, fieldOfView);
+    p.set_int(kTouchControls, static_cast<int>(touchControls));
 }
