@@ -180,8 +180,8 @@ void Bot::think(eng::Engine& engine, double) {
     const float yaw = yaw_of(f), pitch = pitch_of(f);
     if (last_camera_.get() == cam) {
         // A jump upward that the bot's own motion does not explain, shortly after a shot, is
-        // the weapon's kick; the kick is applied before the bullet leaves, so the bot learns
-        // it and holds that much lower.
+        // the weapon's kick. The round has left before the kick, so the aim needs no allowance
+        // for it; the jump is only kept out of what the look loop learns.
         const float unexplained = (pitch - last_pitch_) - gain_y_ * sent_y_;
         if (since_shot_ >= 0 && since_shot_ < 20 && unexplained > 0.4f) {
             kick_ = kick_seen_ ? kick_ + (unexplained - kick_) * 0.3f : unexplained;
@@ -237,7 +237,7 @@ void Bot::think(eng::Engine& engine, double) {
     const float dist = glm::length(to);
     const eng::Vec3 dir = to / std::max(dist, 0.001f);
     const float err_yaw = eng::delta_angle(yaw, yaw_of(dir));
-    const float err_pitch = pitch_of(dir) - kick_ - pitch;
+    const float err_pitch = pitch_of(dir) - pitch;
 
     float dx = std::clamp(kAimGain * err_yaw / gain_x_, -400.0f, 400.0f);
     float dy = std::clamp(kAimGain * err_pitch / gain_y_, -400.0f, 400.0f);

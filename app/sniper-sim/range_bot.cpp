@@ -695,9 +695,9 @@ void RangeBot::engage() {
         scope_settle_until_ = now_ + 0.15;
     }
 
-    // Kick compensation only helps the first round of a pull.
-    const float kick = kick_[scoped ? 1 : 0];
-    aim_at(point, moved, kick);
+    // The round leaves before the kick lifts the view, so the view is held on the point
+    // itself; the learned kick only tells how far the next round of a pull will be thrown.
+    aim_at(point, moved, 0.0f);
     const float half_size = 0.25f;
     const float tolerance =
         std::max(0.012f, 0.35f * glm::degrees(std::atan(half_size / std::max(dist, 1.0f))));
@@ -745,7 +745,7 @@ void RangeBot::engage() {
         if (std::getenv("SNIPER_BOT_DEBUG"))
             std::fprintf(stderr, "rangebot: %.2f %s pulls (%s) at %s %.0f m err=%.3f kick=%.2f scoped=%d mag=%d\n",
                          now_, report.name.c_str(), mode_name(static_cast<int>(mode_)), t->node->name().c_str(), dist, err_,
-                         kick, scoped ? 1 : 0, magazine_count_);
+                         kick_[scoped ? 1 : 0], scoped ? 1 : 0, magazine_count_);
     }
 }
 

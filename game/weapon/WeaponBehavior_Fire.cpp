@@ -167,10 +167,7 @@ eng::Sequence WeaponBehavior::FireOneShot() {
         }
         co_await eng::wait(meleeActive ? offhandMeleeDelay : meleeSwingDelay);
     } else {
-        if (useWeaponKick) {
-            playClip(w, "Fire", fireAnimSpeed, fireAnimFadeSpeed);
-            WeaponKick();
-        }
+        if (useWeaponKick) playClip(w, "Fire", fireAnimSpeed, fireAnimFadeSpeed);
         if (doReload) {
             --bulletsLeft;
         } else {
@@ -183,6 +180,9 @@ eng::Sequence WeaponBehavior::FireOneShot() {
         CastPellet();
         if (meleeActive) break;
     }
+    // The kick lifts the view after the pellets have left: they go where the crosshair was
+    // when the trigger broke, and the kick moves the aim for the next shot only.
+    if (!meleeShot && useWeaponKick) WeaponKick();
 }
 
 void WeaponBehavior::Hit(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast) {
@@ -338,7 +338,11 @@ eng::Vec3 WeaponBehavior::SprayDirection() {
     eng::Random& rnd = engine().random();
     const float u = rnd.value(), v = rnd.value();
     const eng::Vec3 local{g * shotSpreadAmt * (1 - 2 * u), g * shotSpreadAmt * (1 - 2 * v), 1};
-    return node()->transform_direction(local);
+    // The spread is laid around the view, not the weapon model: the model bobs, sways and
+    // is tilted by the rig, and a shot that followed it would land away from the crosshair
+    // and the reticle, which sit at the centre of the view.
+    const eng::Node* view = mainCamTransform.get();
+    return (view ? view : node())->transform_direction(local);
 }
 
 void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {

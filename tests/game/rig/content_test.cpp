@@ -199,4 +199,54 @@ TEST_F(Content, AHitKnocksARangeTargetDownAndItStandsUpAgain) {
     EXPECT_EQ(t->hits, 1);
 }
 
+// A shot goes where the view points: a small target put on the centre line of the main camera
+// is hit from the hip and through the scope with every weapon of the rig, however the weapon
+// model sits in the view (it bobs, sways and is tilted by the rig).
+TEST_F(Content, EveryWeaponHitsWhatTheCrosshairIsOn) {
+    Constants::modeSelected = "Desert"; // every weapon of the rig is owned in the range
+    load_range();
+    step_seconds(3);
+    PlayerWeapons* weapons = FPSPlayer::instance->PlayerWeaponsComponent.get();
+    ASSERT_NE(weapons, nullptr);
+    eng::Node* cam = engine.find("Main Camera");
+    ASSERT_NE(cam, nullptr);
+    eng::Node* mark = engine.scene().create_node("Mark");
+    mark->set_layer(13);
+    mark->add_component<eng::BoxCollider>()->size = {0.25f, 0.25f, 0.25f};
+    auto* target = mark->add_component<RangeTarget>();
+    const auto shoot_at_centre = [&](const char* how) {
+        SCOPED_TRACE(how);
+        // 40 m along the view, above everything on the firing line.
+        mark->set_position(cam->position() + 40.0f * cam->forward());
+        target->down = false;
+        step();
+        const int before = target->hits;
+        InputControl::instance->Fire(true);
+        step();
+        InputControl::instance->Fire(false);
+        step_seconds(0.5);
+        EXPECT_GT(target->hits, before) << "the shot missed the mark under the crosshair";
+    };
+    for (int i = 0; i < static_cast<int>(weapons->weaponOrder.size()); ++i) {
+        const std::string key = std::to_string(i); // "0" selects the first
+        input->key(key, true);
+        step();
+        input->key(key, false);
+        step_seconds(2.5); // switched and raised
+        WeaponBehavior* w = FPSPlayer::instance->WeaponBehaviorComponent.get();
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->node()->name());
+        w->shotSpread = 0; // the spread aside, every pellet goes down the centre line
+        shoot_at_centre("from the hip");
+        step_seconds(1.5);
+        if (!w->canZoom) continue;
+        InputControl::instance->Zoom(true);
+        step_seconds(1.2);
+        ASSERT_TRUE(FPSPlayer::instance->zoomed);
+        shoot_at_centre("through the scope");
+        InputControl::instance->Zoom(false);
+        step_seconds(1.5);
+    }
+}
+
 } // namespace

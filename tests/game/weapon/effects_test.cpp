@@ -92,7 +92,7 @@ TEST_F(Effects, EveryShotDrawsATracerAndMarksTheWall) {
     EXPECT_EQ(effects->tracersShown, 1);
     EXPECT_EQ(effects->marksPlaced, 1);
     EXPECT_TRUE(mark->active_self());
-    EXPECT_NEAR(mark->position().z, 29.5f, 0.05f) << "on the wall's near face";
+    EXPECT_NEAR(mark->position().z, wall->position().z - 0.5f, 0.05f) << "on the wall's near face";
 }
 
 } // namespace

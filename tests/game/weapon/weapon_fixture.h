@@ -2,7 +2,7 @@
 // from the rig's own components: root "FPS Player" (InputControl, walker, aiming, FPSPlayer,
 // WeaponEffects), a look pivot with SmoothMouseLook, the main camera (CameraControl, camera
 // clips), and a weapon holder with PlayerWeapons over weapons the test describes. A floor to
-// stand on and a target wall 30 m ahead that counts the hits it is told about.
+// stand on and a target wall 12 m ahead (near enough that a shotgun's lowest pellets reach it before the floor) that counts the hits it is told about.
 #pragma once
 
 #include "engine/anim/animation.h"
@@ -190,7 +190,7 @@ struct WeaponWorld {
         floor->add_component<eng::BoxCollider>()->size = {200, 1, 200};
         floor->set_tag("Dirt");
         wall = engine.scene().create_node("Wall");
-        wall->set_position({0, 1, 30});
+        wall->set_position({0, 1, 12});
         wall->add_component<eng::BoxCollider>()->size = {60, 40, 1};
         wall->set_tag("Stone");
         wallHits = wall->add_component<HitCounter>();
