@@ -2,6 +2,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/onscreen_controls.h"
+#include "engine/ui/pause_panel.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
@@ -26,6 +27,7 @@ void register_ui_types(TypeRegistry& reg) {
     Joystick::register_type(reg);
     TouchPad::register_type(reg);
     UiCall::register_type(reg);
+    PausePanel::register_type(reg);
 }
 
 } // namespace eng

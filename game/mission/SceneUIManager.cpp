@@ -92,16 +92,48 @@ void SceneUIManager::on_update() {
                                   std::to_string(Constants::totalEnemies));
 
     auto* input = engine().service<eng::InputService>();
-    if (input && input->key_down("escape")) {
-        screen_services::play_button_sound();
-        // The back key leaves the mission as Home does: the mission is no longer running, so
-        // the voice-overs stop with it.
-        if (begin_leave("Escape")) {
-            screen_services::set_game_started(false);
-            screen_services::play_sfx_sound(false);
-            start_sequence("LoadScene", LoadScene(scene_routes::MainMenu));
-        }
+    if (input && input->key_down("escape")) on_back_key();
+}
+
+bool SceneUIManager::paused() const {
+    const eng::Node* p = pauseDialogue.get();
+    return p && p->active_self();
+}
+
+bool SceneUIManager::in_play() const {
+    if (outcome_ != Outcome::None || leaving_ || paused()) return false;
+    for (const eng::Handle<eng::Node>* d : {&objectiveDialogue, &rewardedVidepDialogue, &rateUsDialogue})
+        if (const eng::Node* n = d->get(); n && n->active_self()) return false;
+    return true;
+}
+
+void SceneUIManager::on_back_key() {
+    // The back key never throws a mission away: in play it pauses, on the pause dialog it
+    // resumes, and the pause dialog's Home is the way out. On the end dialogs and while the
+    // screen is leaving it does nothing (the dialog's own buttons choose).
+    if (leaving_) {
+        eng::log_warn("SceneUIManager: Escape ignored: the screen is already leaving");
+        return;
     }
+    if (outcome_ != Outcome::None) return;
+    if (paused()) {
+        press("Resume");
+    } else if (const eng::Node* o = objectiveDialogue.get(); o && o->active_self()) {
+        press("Ok");
+    } else if (const eng::Node* r = rateUsDialogue.get(); r && r->active_self()) {
+        onNoClicked();
+    } else if (const eng::Node* v = rewardedVidepDialogue.get(); v && v->active_self()) {
+        ShowRewardedVideoDialogue(false);
+        engine().set_time_scale(1);
+    } else {
+        press("Pause");
+    }
+}
+
+void SceneUIManager::press(const std::string& name) {
+    // The same steps as the dialog's button of that name.
+    screen_services::play_button_sound();
+    button_action(name);
 }
 
 void SceneUIManager::on_destroy() {
@@ -114,6 +146,7 @@ void SceneUIManager::install_hooks() {
     h.game_over = [this] { GameOver(); };
     h.zoom_slider_active = [this](bool t) { ZoomSliderActive(t); };
     h.apply_sniper_material = [this](int i) { ApplySniperMaterial(i); };
+    h.in_play = [this] { return in_play(); };
     // A reload in "Mountain" flips the look sensitivity back, as the screen's own control does.
     weapon_screen::hooks().scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
 }
@@ -139,8 +172,10 @@ bool SceneUIManager::begin_leave(const char* what) {
 
 void SceneUIManager::ButtonPressed(eng::Node* b) {
     screen_services::play_button_sound();
-    if (!b) return;
-    const std::string& name = b->name();
+    if (b) button_action(b->name());
+}
+
+void SceneUIManager::button_action(const std::string& name) {
     if (name == "Pause") {
         if (leaving_) return;
         screen_services::hide_banner_ads();
@@ -155,6 +190,8 @@ void SceneUIManager::ButtonPressed(eng::Node* b) {
         screen_services::play_sfx_sound(true);
         screen_services::resume_bg_music();
         show(pauseDialogue, false);
+        // The rifle refuses to fire while the game is paused; a resumed game is not.
+        Constants::gamePause = false;
         engine().set_time_scale(1);
     } else if (name == "Restart") {
         if (!begin_leave("Restart")) return;

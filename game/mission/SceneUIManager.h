@@ -5,12 +5,13 @@
 // panel, headshot banner, score count-up, see-through switch, sniper skins). It is the one
 // place a mission ends: kills, level scripts and the player's death report `GameComplete` or
 // `GameOver`; the screen then pays the coins, advances the shared unlock counter, shows the
-// end dialog and, on Next / Restart / Home / Escape, loads the next scene.
+// end dialog and, on Next / Restart / Home, loads the next scene. Escape (a phone's back key)
+// pauses a mission in play and resumes a paused one; it never leaves by itself.
 //
 // Guards the game relies on:
 //   - a mission ends once: the first `GameComplete` or `GameOver` wins; any later end request
 //     (a second kill in the same frame, a death during the 2 s wait) is logged and ignored;
-//   - a screen leaves once: after the first Next, Restart, Home or Escape every further way
+//   - a screen leaves once: after the first Next, Restart or Home every further way
 //     out is logged and ignored, and loads scheduled by the first one are the only ones left;
 //   - level-indexed lists (tips, sniper skins) are bounds-checked: a missing entry skips the
 //     step with a log line.
@@ -116,8 +117,13 @@ public:
     Outcome outcome() const { return outcome_; }
     // The end sequence ran to its dialog.
     bool end_shown() const { return end_shown_; }
-    // A way out was taken (Next, Restart, Home or Escape).
+    // A way out was taken (Next, Restart, Home).
     bool leaving() const { return leaving_; }
+    // The pause dialog is up.
+    bool paused() const;
+    // The mission runs and nothing of the screen asks for the pointer: no dialog is up, the
+    // mission has not ended and the screen is not leaving (the mouse looks only then).
+    bool in_play() const;
     // The scene a way out started loading ("" while none has).
     const std::string& loading_scene() const { return loaded_name_; }
     // Which sting the end sequence asked for: "levelCompleteSound" or "LevelFailSound".
@@ -131,6 +137,9 @@ public:
     static void register_type(eng::TypeRegistry& reg);
 
 private:
+    void on_back_key();
+    void press(const std::string& name);
+    void button_action(const std::string& name);
     bool begin_end(Outcome o, const char* what);
     bool begin_leave(const char* what);
     void load_now(const std::string& name);

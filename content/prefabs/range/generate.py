@@ -320,6 +320,7 @@ def scene():
          ]},
         place("range/Shelter", "Shelter", (0, 0, -0.6)),
         place("PlayerRig", "FPS Player", (0, 0.12, 0)),
+        {"prefab": "pause/PauseMenu", "name": "Pause Menu"},
         place("range/Bench", "Bench", (0, 0.1, 1.25)),
         # The trigger spans the table and the floor in front of it: walking up to it refills.
         {"name": "Ammo Table", "position": [3.2, 0.1, 0.6], "rotation": [0, -15, 0],

@@ -287,12 +287,6 @@ def ui():
                 ui_node("Value", ([0, 0], [1, 1], [0.5, 0.5], [10, 0], [-40, 0]),
                         [text("1250", 28, align="MiddleRight")]),
             ]),
-            ui_node("Play", ([1, 1], [1, 1], [1, 1], [-20, -90], [180, 56]),
-                    [image("#2e9e4fff", 28), {"type": "Button"}],
-                    [ui_node("Label", FULL, [text("PLAY", 28)])]),
-            ui_node("Settings", ([1, 1], [1, 1], [1, 1], [-20, -156], [180, 48]),
-                    [image("#2a3138e6", 24), {"type": "Button"}],
-                    [ui_node("Label", FULL, [text("Settings", 22, bold=False)])]),
             ui_node("Zoom", ([1, 0.5], [1, 0.5], [1, 0.5], [-40, 10], [22, 260]),
                     [image("#00000080", 11),
                      {"type": "Slider", "direction": "BottomToTop", "minValue": 0, "maxValue": 1,
@@ -382,6 +376,7 @@ def showroom():
         at("Hut", "Hut", -20, -20, 20),
         at("FirePit", "Camp Fire", -7.5, -41, 0),
         ui(),
+        {"prefab": "pause/PauseMenu", "name": "Pause Menu"},
     ]}
 
 

@@ -128,12 +128,12 @@ TEST_F(ShowroomPicture, SkyTerrainLitShadowedModelsAndUiShow) {
     EXPECT_GT(darker, 100) << "shadows darken the ground under the models";
     EXPECT_LT(darker, kW * kH / 8) << "but not the whole ground";
 
-    // UI: the green PLAY button and white title text.
-    const auto play = ui->window_point_of("Play");
-    ASSERT_TRUE(play);
-    const Vec3 button = rgb(img, *play + Vec2(-40, 0));
-    EXPECT_GT(button.g, 0.5f);
-    EXPECT_LT(button.r, 0.35f);
+    // UI: the red FIRE button and white title text.
+    const auto fire = ui->window_point_of("Fire");
+    ASSERT_TRUE(fire);
+    const Vec3 button = rgb(img, *fire + Vec2(0, 18)); // below the label
+    EXPECT_GT(button.r, 0.5f);
+    EXPECT_LT(button.g, 0.35f);
     const auto title = ui->window_point_of("Title");
     ASSERT_TRUE(title);
     int white = 0;

@@ -1,5 +1,8 @@
 #include "ui_fixture.h"
 
+#include "engine/core/log.h"
+#include "engine/ui/pause_panel.h"
+
 namespace uitest {
 namespace {
 
@@ -289,6 +292,32 @@ TEST_F(Controls, HoldButtonCallsPressAndReleaseAndNeverSticks) {
     touch(2, TouchPhase::Ended, {50, 50});
     step();
     EXPECT_EQ(r->calls.size(), 4u);
+}
+
+TEST_F(Controls, PausePanelStopsTimeOnTheBackKeyAndExitLeavesRunning) {
+    Node* root = canvas();
+    Node* dialog = rect("Dialog", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* pause = root->add_component<PausePanel>();
+    pause->panel = dialog;
+    const auto back = [&] {
+        input->key("escape", true);
+        step();
+        input->key("escape", false);
+        step();
+    };
+    step();
+    EXPECT_FALSE(dialog->active_self()) << "hidden at start";
+    back();
+    EXPECT_TRUE(pause->paused());
+    EXPECT_EQ(engine.time().time_scale, 0.0f);
+    back();
+    EXPECT_FALSE(dialog->active_self());
+    EXPECT_EQ(engine.time().time_scale, 1.0f);
+    pause->Pause();
+    LogCapture log;
+    pause->Exit(); // no content: nowhere to go, said so, and still paused
+    EXPECT_TRUE(log.contains("no scene 'MainMenu'"));
+    EXPECT_TRUE(pause->paused());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The ways out of a gameplay screen: Next, Restart, Home and Escape, one per screen.
+// The ways out of a gameplay screen: Next, Restart and Home, one per screen; Escape pauses.
 #include "mission_fixture.h"
 
 #include "game/mission/scene_routes.h"
@@ -130,29 +130,64 @@ TEST_F(ScreenFixture, HomeReturnsToTheMenuInTheBackgroundAfterThreeSeconds) {
     EXPECT_EQ(scene(), "MainMenu");
 }
 
-TEST_F(ScreenFixture, EscapeEndsTheMissionStateAsHomeDoes) {
-    start(mode::Mountain, 5);
-    ASSERT_TRUE(screen_services::is_game_started());
-    input->key("escape", true);
-    step(1 / 60.0);
-    input->key("escape", false);
+struct EscapeKey : ScreenFixture {
+    // A mission in play: the fixture's panels start shown, the rate-us dialog among them.
+    void start_playing(const std::string& m, int level) {
+        start(m, level);
+        screen->rateUsDialogue->set_active(false);
+    }
+    void escape() {
+        input->key("escape", true);
+        step(1 / 60.0);
+        input->key("escape", false);
+        step(1 / 60.0);
+    }
+};
+
+TEST_F(EscapeKey, PausesTheMissionAndASecondPressResumesIt) {
+    start_playing(mode::Mountain, 5);
+    escape();
+    EXPECT_TRUE(shown(screen->pauseDialogue));
+    EXPECT_TRUE(Constants::gamePause);
+    EXPECT_EQ(engine.time().time_scale, 0.0f);
+    EXPECT_FALSE(screen->in_play());
+    EXPECT_TRUE(screen_services::is_game_started()) << "a paused mission is still the mission";
+    escape();
+    EXPECT_FALSE(shown(screen->pauseDialogue));
+    EXPECT_FALSE(Constants::gamePause) << "a resumed mission fires again";
+    EXPECT_EQ(engine.time().time_scale, 1.0f);
+    EXPECT_TRUE(screen->in_play());
+    step(5.0);
+    EXPECT_EQ(scene(), "GamePlay") << "Escape never leaves the mission";
+}
+
+TEST_F(EscapeKey, ResumeButtonClearsThePauseAsEscapeDoes) {
+    start_playing(mode::Mountain, 5);
+    press("Pause");
+    ASSERT_TRUE(Constants::gamePause);
+    press("Resume");
+    EXPECT_FALSE(Constants::gamePause);
+    EXPECT_EQ(engine.time().time_scale, 1.0f);
+}
+
+TEST_F(EscapeKey, HomeFromThePauseDialogIsTheWayOut) {
+    start_playing(mode::Mountain, 5);
+    escape();
+    press("Home");
     EXPECT_FALSE(screen_services::is_game_started()) << "voice-overs must not go on in the menu";
-    EXPECT_EQ(count("voice off"), 1);
     step(3.5);
     EXPECT_EQ(scene(), "MainMenu");
 }
 
-TEST_F(ScreenFixture, EscapeDuringPauseWaitsForTimeToRun) {
-    start(mode::Mountain, 5);
-    press("Pause");
-    input->key("escape", true);
-    step(1 / 60.0);
-    input->key("escape", false);
-    step(5.0);
-    EXPECT_EQ(scene(), "GamePlay");
-    press("Resume");
-    step(3.5);
-    EXPECT_EQ(scene(), "MainMenu");
+TEST_F(EscapeKey, DoesNothingOnTheEndDialog) {
+    start_playing(mode::Mountain, 5);
+    screen->GameOver();
+    step(2.5);
+    ASSERT_TRUE(shown(screen->gameOverDialogue));
+    escape();
+    EXPECT_FALSE(shown(screen->pauseDialogue));
+    step(4.0);
+    EXPECT_EQ(scene(), "GamePlay") << "the dialog's own buttons choose the way out";
 }
 
 TEST_F(ScreenFixture, RestartReloadsTheCurrentSceneAndUnpauses) {
