@@ -5,7 +5,9 @@
 //
 // The window's events feed the input service, its size the UI and the renderer; the audio
 // device pulls from the audio service. Losing focus pauses the game (no frames, silent
-// audio clock) until focus comes back. With --screenshot it runs N frames (default 60) at a
+// audio clock) until focus comes back. While the game asks for it (mouse look in a mission)
+// the mouse is captured: hidden, relative motion only; it is let go in dialogs and menus and
+// whenever the window loses focus. With --screenshot it runs N frames (default 60) at a
 // fixed 1/60 s step, writes a PNG of the last one and exits.
 //
 // Exit codes: 0 normal, 1 a failure at run time (a scene that does not load, a screenshot
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
     eng::EventList events;
     double last = platform->now_seconds(), fps_clock = last;
     int frames = 0, fps_frames = 0;
-    bool was_paused = false;
+    bool was_paused = false, mouse_captured = false;
     while (!platform->quit_requested() && !engine.quit_requested()) {
         events.clear();
         platform->poll_events(events);
@@ -185,6 +187,12 @@ int main(int argc, char** argv) {
         const int w = platform->drawable_width(), h = platform->drawable_height();
         if (ui && w > 0 && h > 0) ui->set_screen_size(w, h); // a minimised window keeps the old layout
         render.set_screen_size(w, h);                      // 0x0 draws nothing
+
+        // The game asks for the mouse while it looks with it; a window without focus never
+        // holds it.
+        const bool captured = input && input->pointer_capture() && platform->focused() && !capture;
+        if (captured != mouse_captured) platform->set_relative_mouse(captured);
+        mouse_captured = captured;
 
         const bool paused = platform->paused() && !capture;
         if (paused != was_paused && audio) audio->set_clock_frozen(paused);

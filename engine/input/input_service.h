@@ -86,6 +86,14 @@ public:
     // Releases everything held (focus lost): the next frame reports the releases.
     void release_all();
 
+    // --- pointer capture (mouse look) ---
+    // The game asks for the mouse to be captured while it looks with it: the pointer is
+    // hidden and only relative motion comes. The window's platform applies the request (the
+    // app's loop, and only while the window has focus); the UI ignores a captured mouse, so a
+    // press then is the trigger's, never a button's. Headless, the request is simply kept.
+    void set_pointer_capture(bool on) { pointer_capture_ = on; }
+    bool pointer_capture() const { return pointer_capture_; }
+
     // --- the frame ---
     void begin_frame(float dt_seconds);
     void begin_frame(Engine& engine) override; // uses the real (unscaled) frame time
@@ -170,6 +178,7 @@ private:
     std::vector<TouchState> touch_states_;
     std::vector<Touch> touches_;
     bool mouse_as_touch_ = false;
+    bool pointer_capture_ = false;
     mutable std::set<std::string, std::less<>> warned_;
 };
 

@@ -471,7 +471,11 @@ void UiService::route_input(Engine& engine) {
                                                              : kMoved;
         route_pointer(t.id, phase, t.position, engine);
     }
-    if (!mouse_is_touch) {
+    // A captured mouse looks; it has no place on the screen to press or hover.
+    const bool mouse_free = !in->pointer_capture();
+    if (!mouse_is_touch && !mouse_free) {
+        if (Pointer* p = find_pointer(-1)) end_pointer(*p, in->mouse_position(), true);
+    } else if (!mouse_is_touch) {
         // The mouse acts as finger -1 while its left button is held.
         const Vec2 m = in->mouse_position();
         if (in->mouse_down(0)) {
@@ -495,7 +499,7 @@ void UiService::route_input(Engine& engine) {
     }
 
     hovered_.reset();
-    if (!in->mouse_held(0)) {
+    if (mouse_free && !in->mouse_held(0)) {
         const int hit = hit_test(in->mouse_position());
         Component* owner = nullptr;
         if (hit >= 0 && handler_for(hit, &owner)) hovered_ = owner->node();

@@ -4,7 +4,10 @@
 #include "engine/input/input_service.h"
 #include "engine/ui/rect_transform.h"
 #include "game/player/ControlSettings.h"
+#include "engine/ui/ui_service.h"
 #include "game/player/InputControl.h"
+#include "game/player/ScreenHooks.h"
+#include "game/state/constants.h"
 #include "game/rig/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/WeaponBehavior.h"
@@ -15,12 +18,33 @@ void DesktopControls::on_update() {
     eng::InputService* in = engine().service<eng::InputService>();
     InputControl* ic = get_component<InputControl>();
     if (!in || !ic) return;
+    update_capture();
 
-    const bool fire = in->button("Fire") || in->device_axis_raw("Fire Trigger") > 0.5f;
+    // A press on a control of the screen is the control's, never the trigger's.
+    if (in->mouse_down(0)) {
+        const eng::UiService* ui = engine().service<eng::UiService>();
+        mouse_on_ui_ = ui && ui->touch_owner(-1) != nullptr;
+    }
+    if (!in->mouse_held(0) && !in->mouse_down(0)) mouse_on_ui_ = false;
+    const bool fire_named = in->button("Fire") && !(mouse_on_ui_ && in->mouse_held(0));
+    const bool fire = fire_named || in->device_axis_raw("Fire Trigger") > 0.5f;
     if (fire != fire_) ic->Fire(fire);
     fire_ = fire;
+
     const bool zoom = in->button("Zoom") || in->device_axis_raw("Zoom Trigger") > 0.5f;
-    if (zoom != zoom_) ic->Zoom(zoom);
+    const bool toggle = ControlSettings::load(saved::game_prefs(engine())).scopeToggle;
+    if (zoom_tap_sent_) { // the second half of a toggle's tap
+        ic->Zoom(false);
+        zoom_tap_sent_ = false;
+    } else if (toggle) {
+        // Each press is a tap to the scope, which raises or lowers it whatever the hold.
+        if (zoom && !zoom_) {
+            ic->Zoom(true);
+            zoom_tap_sent_ = true;
+        }
+    } else if (zoom != zoom_) {
+        ic->Zoom(zoom);
+    }
     zoom_ = zoom;
     if (in->button_down("Reload")) ic->Reload(true);
     if (in->button_up("Reload")) ic->Reload(false);
@@ -41,6 +65,25 @@ void DesktopControls::on_update() {
         ic->GunChange(wheel > 0 ? 1.0f : -1.0f);
         wheel_sent_ = true;
     }
+}
+
+void DesktopControls::update_capture() {
+    eng::InputService* in = engine().service<eng::InputService>();
+    if (!in) return;
+    const FPSPlayer* player = get_component<FPSPlayer>();
+    const bool alive = !player || player->alive();
+    const ControlSettings s = ControlSettings::load(saved::game_prefs(engine()));
+    const bool touch_in_use = s.touchControls == ControlSettings::TouchControls::Always;
+    in->set_pointer_capture(time().time_scale > 0 && !Constants::gamePause && screen::in_play() &&
+                            alive && !touch_in_use);
+}
+
+void DesktopControls::on_deactivate() {
+    if (auto* in = engine().service<eng::InputService>()) in->set_pointer_capture(false);
+}
+
+void DesktopControls::on_destroy() {
+    if (auto* in = engine().service<eng::InputService>()) in->set_pointer_capture(false);
 }
 
 void DesktopControls::register_type(eng::TypeRegistry& reg) {

@@ -15,4 +15,8 @@ void zoom_slider_active(bool on) {
 void apply_sniper_material(int skin) {
     if (auto& f = screen_hooks().apply_sniper_material) f(skin);
 }
+bool in_play() {
+    auto& f = screen_hooks().in_play;
+    return !f || f();
+}
 } // namespace screen

@@ -16,6 +16,7 @@ struct ScreenHooks {
     std::function<void()> game_over;               // SceneUIManager instance GameOver()
     std::function<void(bool)> zoom_slider_active;  // SceneUIManager ZoomSliderActive(bool)
     std::function<void(int)> apply_sniper_material; // SceneUIManager ApplySniperMaterial(skin)
+    std::function<bool()> in_play;                  // SceneUIManager in_play(): no dialog up
 };
 
 // The process-wide hooks (main thread only).
@@ -25,4 +26,6 @@ namespace screen {
 void game_over();
 void zoom_slider_active(bool on);
 void apply_sniper_material(int skin);
+// True while the mission runs with no dialog of the screen up; true without a screen.
+bool in_play();
 } // namespace screen
