@@ -157,6 +157,39 @@ TEST_F(Routing, MouseActsAsFingerMinusOneWhileHeld) {
     EXPECT_FALSE(ui->touch_is_over_ui(-1));
 }
 
+TEST_F(Routing, ACapturedMouseNeitherHoversNorPresses) {
+    Node* root = canvas();
+    Node* recv = engine.scene().create_node("Recv");
+    auto* r = recv->add_component<Receiver>();
+    Node* b = button("B", root, {0, 0}, {100, 100});
+    bind(b, recv, "Ping");
+    step();
+    const Vec2 p = win({50, 50});
+    input->mouse_move(p.x, p.y, 0, 0);
+    input->mouse_button(0, true);
+    step();
+    ASSERT_EQ(ui->touch_owner(-1), b);
+    // Capture taken while the button is held: the press is dropped, not clicked.
+    input->set_pointer_capture(true);
+    step();
+    EXPECT_EQ(ui->touch_owner(-1), nullptr);
+    input->mouse_button(0, false);
+    step();
+    input->mouse_button(0, true);
+    step();
+    input->mouse_button(0, false);
+    step();
+    EXPECT_TRUE(r->calls.empty()) << "a captured mouse is the view's, not the screen's";
+    EXPECT_EQ(ui->hovered(), nullptr);
+    // Let go, the same click is the button's again.
+    input->set_pointer_capture(false);
+    input->mouse_button(0, true);
+    step();
+    input->mouse_button(0, false);
+    step();
+    EXPECT_EQ(r->calls.size(), 1u);
+}
+
 TEST_F(Routing, ClickByNameAndWindowPoint) {
     Node* root = canvas();
     Node* recv = engine.scene().create_node("Recv");
