@@ -14,14 +14,12 @@
 // that cannot be written), 2 bad arguments, 3 no display / GPU or a shader that failed.
 #include "app/common/boot.h"
 #include "app/common/startup_clock.h"
-#include "engine/audio/audio_service.h"
+#include "app/common/window_loop.h"
 #include "engine/core/log.h"
-#include "engine/input/input_service.h"
 #include "engine/platform/frame_limiter.h"
 #include "engine/platform/platform.h"
 #include "engine/render/components.h"
 #include "engine/render/image.h"
-#include "engine/ui/ui_service.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -168,47 +166,24 @@ int main(int argc, char** argv) {
     }
     eng::startup_mark("scene");
 
-    auto* input = engine.service<eng::InputService>();
-    auto* ui = engine.service<eng::UiService>();
-    auto* audio = engine.service<eng::AudioService>();
     auto& render = eng::RenderSystem::of(engine);
     platform->add_quit_hook([&engine] { engine.send_quit(); });
 
+    eng::WindowLoop loop(*platform, engine, &render);
     eng::FrameLimiter limiter(capture ? 0 : args.fps);
-    eng::EventList events;
     double last = platform->now_seconds(), fps_clock = last;
     int frames = 0, fps_frames = 0;
-    bool was_paused = false, mouse_captured = false;
-    while (!platform->quit_requested() && !engine.quit_requested()) {
-        events.clear();
-        platform->poll_events(events);
-        if (input) input->feed(events);
-
-        const int w = platform->drawable_width(), h = platform->drawable_height();
-        if (ui && w > 0 && h > 0) ui->set_screen_size(w, h); // a minimised window keeps the old layout
-        render.set_screen_size(w, h);                      // 0x0 draws nothing
-
-        // The game asks for the mouse while it looks with it; a window without focus never
-        // holds it.
-        const bool captured = input && input->pointer_capture() && platform->focused() && !capture;
-        if (captured != mouse_captured) platform->set_relative_mouse(captured);
-        mouse_captured = captured;
-
-        const bool paused = platform->paused() && !capture;
-        if (paused != was_paused && audio) audio->set_clock_frozen(paused);
-        was_paused = paused;
+    while (!loop.quit()) {
+        // The screenshot's frame is drawn straight into the picture (the window is hidden).
+        if (capture && frames + 1 >= args.frames) render.renderer().capture_next_frame();
         const double now = platform->now_seconds();
-        if (paused) {
-            last = now; // the time away is not played
+        // Fixed steps when capturing, so a screenshot is the same on every machine.
+        const eng::WindowLoop::Step ran = loop.step(capture ? 1.0 / 60 : now - last, capture);
+        last = now; // time spent away from the window is not played
+        if (ran == eng::WindowLoop::Step::Paused) {
             platform->sleep_seconds(0.05);
             continue;
         }
-        // The screenshot's frame is drawn straight into the picture (the window is hidden).
-        if (capture && frames + 1 >= args.frames) render.renderer().capture_next_frame();
-        // Fixed steps when capturing, so a screenshot is the same on every machine.
-        engine.frame(capture ? 1.0 / 60 : now - last);
-        last = now;
-        platform->swap_buffers();
         if (frames == 0) eng::startup_mark("first frame");
         ++frames, ++fps_frames;
         if (capture && frames >= args.frames) {
