@@ -12,13 +12,14 @@
 #include <cmath>
 #include <unordered_map>
 
-// Mesa's GL and EGL drivers, loaded by SDL, keep a few allocations until exit on purpose. The
+// Mesa's GL and EGL drivers, loaded by SDL, keep a few allocations until exit on purpose (so
+// does SDL's D-Bus session helper on an X display). The
 // leak checker of sanitizer builds reports them; these suppressions name the driver's
 // libraries. `pin_loaded_libraries` keeps them mapped to the end, so the checker can still
 // tell which library an allocation came from.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2\nleak:libEGL\nleak:libGLdispatch\nleak:libGLX\nleak:_dri.so\n"
-           "leak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libdrm\nleak:libX11\n";
+           "leak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libdrm\nleak:libX11\nleak:libdbus-1\n";
 }
 
 namespace eng {
@@ -368,6 +369,9 @@ void SdlPlatform::shutdown() {
     close_audio();
     for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
     pads_.clear();
+    // Relative mouse mode is the video subsystem's, which outlives this window: a captured
+    // mouse would stay hidden and frozen for the next one.
+    if (window_) SDL_SetRelativeMouseMode(SDL_FALSE);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     context_ = nullptr;
