@@ -134,7 +134,30 @@ void FPSRigidBodyWalker::on_update() {
     if (!grounded) velocity.y -= gravity * dt;
 
     eng::Vec3 pos = node()->position();
+    // Placed anew by someone else (a level's start): the post is where it stands now.
+    if (!post_set_ || glm::length(pos - last_pos_) > 0.01f) {
+        post_ = pos;
+        post_set_ = true;
+    }
     pos += blocked_move(pos, eng::Vec3(velocity.x, 0, velocity.z) * dt);
+    if (postRadius > 0) {
+        const eng::Vec2 off{pos.x - post_.x, pos.z - post_.z};
+        const float d = glm::length(off);
+        if (d > postRadius) {
+            const eng::Vec2 edge = off * (postRadius / d);
+            pos.x = post_.x + edge.x;
+            pos.z = post_.z + edge.y;
+            // Only the outward part of the motion stops: the player can still walk along
+            // the edge and back.
+            const eng::Vec2 n = off / d;
+            const eng::Vec2 v{velocity.x, velocity.z};
+            const float out = glm::dot(v, n);
+            if (out > 0) {
+                velocity.x -= out * n.x;
+                velocity.z -= out * n.y;
+            }
+        }
+    }
     pos.y += velocity.y * dt;
 
     bool found = false;
@@ -159,6 +182,7 @@ void FPSRigidBodyWalker::on_update() {
         fallingDistance = std::max(air_peak_ - pos.y, 0.0f);
     }
     node()->set_position(pos);
+    last_pos_ = node()->position();
 
     moving = grounded && glm::length(eng::Vec2(velocity.x, velocity.z)) > 0.5f;
     const float camTarget = crouched ? crouchCamHeight : standingCamHeight;
@@ -184,5 +208,6 @@ void FPSRigidBodyWalker::register_type(eng::TypeRegistry& reg) {
         .field("capsuleHeight", &FPSRigidBodyWalker::capsuleHeight)
         .field("acceleration", &FPSRigidBodyWalker::acceleration)
         .field("fallDamageThreshold", &FPSRigidBodyWalker::fallDamageThreshold)
-        .field("fallDamageMultiplier", &FPSRigidBodyWalker::fallDamageMultiplier);
+        .field("fallDamageMultiplier", &FPSRigidBodyWalker::fallDamageMultiplier)
+        .field("postRadius", &FPSRigidBodyWalker::postRadius);
 }

@@ -62,6 +62,10 @@ public:
     float acceleration = 20.0f; // metres per second squared towards the wished speed
     float fallDamageThreshold = 8.0f; // metres fallen before landing hurts
     float fallDamageMultiplier = 5.0f; // hit points per metre beyond it
+    // The sniper post: horizontal metres the player may walk from where it was placed
+    // (0: anywhere). A step past the edge is held at the edge, so W never walks the player
+    // off the post; being placed elsewhere (a level's start, a script) moves the post along.
+    float postRadius = 0;
 
     // The player's collider (launched projectiles ignore it): the CapsuleCollider on the
     // root, added when missing and sized from capsuleRadius / capsuleHeight.
@@ -78,4 +82,7 @@ private:
     float ground_height(eng::Vec3 feet, bool& found) const;
     eng::Vec3 blocked_move(eng::Vec3 from, eng::Vec3 delta) const;
     float air_peak_ = 0;
+    bool post_set_ = false;
+    eng::Vec3 post_{0};      // where the player was placed
+    eng::Vec3 last_pos_{0};  // where this walker left the player last frame
 };

@@ -1,6 +1,9 @@
 #include "game/rig/Ironsights.h"
 
 #include "engine/core/engine.h"
+#include "engine/prefs/prefs.h"
+#include "game/player/ControlSettings.h"
+#include "game/state/saved_prefs.h"
 #include "game/rig/CameraControl.h"
 #include "game/rig/FPSPlayer.h"
 #include "game/rig/FPSRigidBodyWalker.h"
@@ -8,6 +11,15 @@
 #include "game/weapon/WeaponBehavior.h"
 
 #include <algorithm>
+
+namespace {
+// The unscoped view: the player's field-of-view setting where one was saved, else the rig's.
+float base_fov(eng::Engine& engine, float rig_default) {
+    const eng::Prefs& prefs = saved::game_prefs(engine);
+    if (!prefs.has_key(ControlSettings::kFieldOfView)) return rig_default;
+    return ControlSettings::load(prefs).fieldOfView;
+}
+} // namespace
 
 void Ironsights::on_create() {
     eng::Node* self = node();
@@ -19,7 +31,7 @@ void Ironsights::on_create() {
         mainCamTransform = cam->node();
         if (!weaponObj) weaponObj = cam->weaponObj;
     }
-    fov_ = defaultFov;
+    fov_ = base_fov(engine(), defaultFov);
     if (CameraControl* cam = CameraControlComponent.get())
         cam->set_field_of_view(fov_, weapon_camera_fov());
 }
@@ -34,7 +46,7 @@ void Ironsights::on_late_update() {
     const bool zoomed = player && player->zoomed;
 
     // Field of view: toward the weapon's zoom while the scope is up.
-    const float target = (zoomed && w) ? w->zoomFOV : defaultFov;
+    const float target = (zoomed && w) ? w->zoomFOV : base_fov(engine(), defaultFov);
     fov_ = eng::smooth_damp(fov_, target, fov_velocity_, fovSmoothTime, dt);
     if (CameraControl* cam = CameraControlComponent.get())
         cam->set_field_of_view(fov_, weapon_camera_fov());

@@ -40,7 +40,7 @@ public:
     float side = 0;       // sideways sway input, -1..1
     float raise = 0;      // vertical sway input, -1..1
 
-    float defaultFov = 60;       // degrees
+    float defaultFov = 60;       // degrees; the player's field-of-view setting replaces it
     float weaponCamFovDiff = 15; // the weapon camera draws this many degrees narrower
     float fovSmoothTime = 0.09f; // seconds
     eng::Vec3 hipPosition{0.0f, 0.0f, 0.0f};     // weapon holder, camera local, metres

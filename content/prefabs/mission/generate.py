@@ -241,7 +241,8 @@ def scene():
                      "levelHandler": "Level", "environment": "Environment", "groupsRoot": "Level",
                      "player": "FPS Player", "postHeight": 14}]},
                 {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0],
-                 "overrides": {"": {"TriggerHandler": {}},
+                 # The post's top is 4 m across: the player stays on it.
+                 "overrides": {"": {"TriggerHandler": {}, "FPSRigidBodyWalker": {"postRadius": 1.5}},
                                # The last animal of a mission is followed by the bullet camera.
                                "Look/Main Camera/Weapons/Sniper Rifle": {
                                    "WeaponBehavior": {"bulletPrefab": "targets/BulletCam",

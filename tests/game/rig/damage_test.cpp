@@ -1,4 +1,5 @@
 // FPSPlayer damage, death and the game-over hand-off, the zoom toggle and the hit marker.
+#include "game/player/ControlSettings.h"
 #include "tests/game/rig/rig_fixture.h"
 
 namespace {
@@ -164,6 +165,22 @@ TEST_F(Damage, TheScopeEasesTheFieldOfViewTowardTheWeaponsZoom) {
     player->zoomed = false;
     step_seconds(1);
     EXPECT_NEAR(camera->fieldOfView, sights->defaultFov, 0.1f);
+}
+
+TEST_F(Damage, TheFieldOfViewSettingWidensTheUnscopedViewOnly) {
+    ControlSettings s;
+    s.fieldOfView = 80;
+    s.save(*prefs);
+    weapon(0)->zoomFOV = 15;
+    step_seconds(1);
+    EXPECT_NEAR(camera->fieldOfView, 80, 0.1f);
+    player->zoomed = true;
+    step_seconds(1);
+    EXPECT_NEAR(camera->fieldOfView, 15, 0.1f) << "the scope keeps the weapon's zoom";
+    player->zoomed = false;
+    prefs->set_float(ControlSettings::kFieldOfView, 400); // a hand-edited store
+    step_seconds(1);
+    EXPECT_NEAR(camera->fieldOfView, 90, 0.1f) << "clamped to the setting's range";
 }
 
 TEST_F(Damage, TheHitMarkerShowsForThreeTenthsOfASecond) {

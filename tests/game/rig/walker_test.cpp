@@ -43,6 +43,29 @@ TEST_F(Walker, StandsOnTheGroundAndWalksWhereTheCameraLooks) {
     EXPECT_GT(root->position().x, 2.5f);
 }
 
+TEST_F(Walker, StaysOnItsPostAndThePostMovesWhenThePlayerIsPlaced) {
+    walker->postRadius = 1.5f;
+    step_seconds(0.5);
+    const auto from_post = [&](eng::Vec3 post) {
+        const eng::Vec3 p = root->position();
+        return glm::length(eng::Vec2(p.x - post.x, p.z - post.z));
+    };
+    input->key("w", true);
+    step_seconds(3);
+    EXPECT_NEAR(from_post({0, 0, 0}), 1.5f, 0.02f) << "held at the edge, not walked off";
+    input->key("w", false);
+    input->key("s", true);
+    step_seconds(0.5);
+    input->key("s", false);
+    EXPECT_LT(from_post({0, 0, 0}), 1.4f) << "free to walk back";
+    // A level's start places the player elsewhere: that is the post now.
+    root->set_position({6, 0, 6});
+    input->key("w", true);
+    step_seconds(3);
+    input->key("w", false);
+    EXPECT_NEAR(from_post({6, 0, 6}), 1.5f, 0.02f);
+}
+
 TEST_F(Walker, AWallStopsIt) {
     box("Wall", {0, 1, 3}, {6, 2, 0.5f});
     input->key("w", true);
