@@ -6,6 +6,7 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_service.h"
 #include "game/frontend/LevelSelectionController.h"
+#include "game/frontend/MenuHooks.h"
 #include "game/frontend/RifleSelectionMode.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/state/constants.h"
@@ -272,6 +273,8 @@ int run_flow(const FlowArgs& args) {
         flow.engine().send_quit();
     }
     {
+        // A new process has not shown the menu yet: it opens on the title, not a level list.
+        menu::set_main_menu_showed(false);
         std::string error;
         auto game = boot_menu(args, error);
         if (!game) {

@@ -147,4 +147,54 @@ TEST_F(MenuScene, EscapeWalksBackAndTheSettingsSwitchesSave) {
     EXPECT_FALSE(shown("UI/Options"));
 }
 
+// Back from a mission the menu opens the Mountain list; from there every screen the player
+// walks to is the only one drawn: no title button stays active under it or takes a touch.
+TEST_F(MenuScene, AfterAMissionEveryScreenIsTheOnlyOneShown) {
+    prefs->set_int("GDPR_PREF", 1);
+    menu::set_main_menu_showed(true); // the menu was shown before the mission
+    load();
+    auto* menu = engine.find("Menu Manager")->get_component<MainMenuScene>();
+    const char* title_buttons[] = {"Play", "Settings", "Rate Us", "Exit", "More Apps"};
+    const auto only = [&](const char* screen) {
+        SCOPED_TRACE(screen);
+        ASSERT_NE(menu->shown_screen(), nullptr);
+        EXPECT_EQ(menu->shown_screen()->path(), screen);
+        for (const char* p : {"UI/Title", "UI/Mode Selection", "UI/Gun Selection", "UI/Rifle Selection",
+                              "UI/Mountain Levels", "UI/Desert Levels", "UI/Zombie Levels"})
+            EXPECT_EQ(shown(p), std::string(p) == screen) << p;
+        for (const char* b : title_buttons) {
+            const eng::Node* title_button = engine.scene().find_path(std::string("UI/Title/") + b);
+            ASSERT_NE(title_button, nullptr);
+            EXPECT_EQ(title_button->active_in_hierarchy(), std::string(screen) == "UI/Title") << b;
+            // Nothing of the title answers a touch where its buttons sat.
+            const eng::Vec2 at =
+                ui->to_window(ui->rect_of(*title_button), ui->scale_of(*title_button)).center();
+            if (std::string(screen) == "UI/Title") continue;
+            const eng::Node* hit = ui->node_at(at);
+            EXPECT_TRUE(!hit || !hit->path().starts_with("UI/Title")) << hit->path();
+        }
+    };
+    only("UI/Mountain Levels");
+    click("Weapon");
+    only("UI/Gun Selection");
+    EXPECT_TRUE(shown("Gun Models"));
+    click("Gun Play");
+    only("UI/Mountain Levels");
+    EXPECT_FALSE(shown("Gun Models"));
+    click("Level Back");
+    only("UI/Gun Selection");
+    click("Gun Back");
+    only("UI/Mode Selection");
+    click("Desert");
+    only("UI/Rifle Selection");
+    click("Rifle Play");
+    only("UI/Desert Levels");
+    click("Level Back");
+    only("UI/Rifle Selection");
+    click("Rifle Back");
+    only("UI/Mode Selection");
+    click("Mode Back");
+    only("UI/Title");
+}
+
 } // namespace

@@ -98,7 +98,7 @@ TEST_F(Menu, ReturningFromAMissionOpensTheMountainListAndSetsItsMode) {
     Constants::modeSelected = "Desert"; // the mission just played
     prefs->set_int("totalCoins", 700);
     build();
-    EXPECT_EQ(panels(), "Title,Mountain Levels");
+    EXPECT_EQ(panels(), "Mountain Levels"); // and only it: the title is not left under it
     EXPECT_EQ(Constants::modeSelected, "Mountain");
     ASSERT_EQ(calls.banners.size(), 1u);
     EXPECT_EQ(calls.banners[0], eng::BannerSize::Smart);
