@@ -177,7 +177,11 @@ TEST_F(LayoutCheck, GamePlay) {
     hud->GameOver();
     frames(240);
     check("GamePlay / game over", Slot::Medium);
-    engine().scene().find_path("Gameplay HUD/Game Over Dialogue")->set_active(false);
+    // A mission ends once: the won one is a mission of its own.
+    ASSERT_NO_FATAL_FAILURE(boot("GamePlay"));
+    frames(240);
+    hud = SceneUIManager::instance.get();
+    ASSERT_NE(hud, nullptr);
     hud->GameComplete();
     frames(600); // the score counts up
     check("GamePlay / game complete", Slot::Medium);
