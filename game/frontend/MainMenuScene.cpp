@@ -11,6 +11,7 @@
 #include "game/frontend/RifleSelectionMode.h"
 #include "game/frontend/scene_loading.h"
 #include "game/state/constants.h"
+#include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
 
 namespace {
@@ -212,6 +213,14 @@ void MainMenuScene::LevelSelectionPlay() {
         // A mode without a playable scene never gets a loading picture that would stay.
         menu::click();
         eng::log_warn("menu: no mission scene for mode '", Constants::modeSelected, "'");
+        return;
+    }
+    if (!level_strip::is_open(saved::game_prefs(engine()), Constants::modeSelected, Constants::levelSelected)) {
+        // The list never lets a locked level be chosen; a choice that is locked anyway
+        // (changed behind the list's back) is not played.
+        menu::click();
+        eng::log_warn("menu: ", Constants::modeSelected, " level ", Constants::levelSelected + 1,
+                      " is locked; not starting it");
         return;
     }
     menu::design_event("PlayLoading");

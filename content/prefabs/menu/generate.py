@@ -210,6 +210,8 @@ def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
                GREY, children=[value_text("Arrow", 40, fill(), ">")]),
         {"name": "%s Price" % prefix, "components": [at([1, 0], [-30, 214], [240, 36], [1, 0]), text(26, ACCENT, "MiddleCenter", True, "")]},
         button("%s Buy" % prefix, "BUY", at([1, 0], [-30, 136], [240, 70], [1, 0]), [call(path, "RifleSelectionMode", "BuyGun")], GREEN, ink=INK),
+        # Why a purchase was refused, beside the Buy button.
+        value_text("%s Message" % prefix, 18, at([1, 0], [-290, 136], [360, 70], [1, 0]), "", "#ff8a75ff", "MiddleRight"),
         button("%s Play" % prefix, "PLAY", at([1, 0], [-30, 40], [240, 80], [1, 0]), [menu_call(play_op)]),
         button("%s Back" % prefix, "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call(back_op)], GREY, ink=INK),
     ], color="#00000000") | {"components": [fill(), image("#00000000", 0, False), {
@@ -219,7 +221,8 @@ def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
         "gunsPrice": [p for (n, c, p, s) in weapons],
         "gunsNames": [n for (n, c, p, s) in weapons],
         "buyButton": "%s/%s Buy" % (path, prefix), "playButton": "%s/%s Play" % (path, prefix),
-        "amountText": "%s/%s Price" % (path, prefix), "gunsNameText": "%s/Weapon Name" % path}]}
+        "amountText": "%s/%s Price" % (path, prefix), "gunsNameText": "%s/Weapon Name" % path,
+        "messageText": "%s/%s Message" % (path, prefix)}]}
 
 
 # Unlock order: two Desert levels, then one Mountain level; position 28 is the bonus Desert 18.
@@ -274,11 +277,11 @@ def level_panel(name, back_op, with_weapon):
             label("Level Caption", "LEVEL", 22, at([0, 1], [20, -26], [140, 30], [0, 0.5]), ACCENT, "MiddleLeft"),
             value_text("Level Number", 28, at([0, 1], [150, -26], [200, 34], [0, 0.5]), "   # 1", INK, "MiddleLeft"),
             {"name": "Objective Group", "components": [at([0, 1], [20, -62], [600, 30], [0, 0.5])], "children": [
-                label("Caption", "TOTAL ENEMIES", 20, rt([0, 0], [0.6, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
-                value_text("Objective", 24, rt([0.6, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "4", ACCENT, "MiddleLeft")]},
+                label("Caption", "TOTAL ENEMIES", 20, rt([0, 0], [0.45, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
+                value_text("Objective", 22, rt([0.45, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "-", ACCENT, "MiddleLeft")]},
             {"name": "Reward Group", "components": [at([0, 1], [20, -96], [600, 30], [0, 0.5])], "children": [
-                label("Caption", "MAXIMUM REWARD", 20, rt([0, 0], [0.6, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
-                value_text("Reward", 24, rt([0.6, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "0", ACCENT, "MiddleLeft")]},
+                label("Caption", "REWARD", 20, rt([0, 0], [0.45, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
+                value_text("Reward", 22, rt([0.45, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "-", ACCENT, "MiddleLeft")]},
             label("Objective Words", "Hunt down the targets to clear the level", 18,
                   at([0, 1], [20, -130], [600, 28], [0, 0.5]), INK, "MiddleLeft", False),
             # The two special lines have rows of their own: each is only cleared, never moved.

@@ -197,4 +197,43 @@ TEST_F(MenuScene, AfterAMissionEveryScreenIsTheOnlyOneShown) {
     only("UI/Title");
 }
 
+// The numbers a player reads are the ones the game then uses: a level card shows the target
+// the mission will ask (from the level table) and what a win pays; a locked level cannot be
+// started; Buy without enough coins says so.
+TEST_F(MenuScene, CardsLocksAndTheShopSayWhatHappens) {
+    prefs->set_int("GDPR_PREF", 1);
+    load();
+    click("Play");
+    click("Mountain");
+    const auto text = [&](const char* path) {
+        return engine.scene().find_path(std::string("UI/Mountain Levels/") + path)->get_component<eng::Text>()->text();
+    };
+    // The list opens on level 1 of its mode, the level Play starts.
+    EXPECT_EQ(Constants::modeSelected, "Mountain");
+    EXPECT_EQ(text("Details/Objective Group/Objective"), "2");
+    EXPECT_EQ(text("Details/Reward Group/Reward"), "600 + 100 / HEADSHOT");
+    EXPECT_TRUE(shown("UI/Mountain Levels/Strip/Content/Level 2/h"));
+    // Desert 3 is locked on a first run: its tile's lock face takes the tap.
+    ASSERT_TRUE(engine.scene().find_path("UI/Mountain Levels/Strip/Content/Level 5/Lock")->get_component<eng::Button>()->click());
+    frames(1);
+    EXPECT_EQ(Constants::levelSelected, 0) << "a locked tile is never chosen";
+    EXPECT_TRUE(shown("UI/Mountain Levels/Details/Locked"));
+    EXPECT_FALSE(ui->click("Level Play")) << "Play is off while a locked level is shown";
+    EXPECT_FALSE(shown("UI/Loading"));
+    click("Level 2"); // Mountain 1 again
+    EXPECT_TRUE(engine.scene().find_path("UI/Mountain Levels/Level Play")->get_component<eng::Button>()->interactable);
+
+    click("Weapon");
+    click("Gun Right");
+    click("Gun Right"); // weapon 4: 6000 coins
+    prefs->set_int("totalCoins", 3500);
+    click("Gun Buy");
+    EXPECT_EQ(prefs->get_int("gun4"), 0);
+    EXPECT_EQ(prefs->get_int("totalCoins"), 3500);
+    eng::Text* message = engine.scene().find_path("UI/Gun Selection/Gun Message")->get_component<eng::Text>();
+    EXPECT_EQ(message->text(), "NOT ENOUGH COINS: 2500 MORE NEEDED");
+    click("Gun Right"); // another weapon: the message was about the last one
+    EXPECT_EQ(message->text(), "");
+}
+
 } // namespace

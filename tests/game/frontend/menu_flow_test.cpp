@@ -192,6 +192,7 @@ TEST_F(Menu, PlayWaitsTwoSecondsThenLoadsAndActivatesOnlyAtNinetyPercent) {
     build();
     menu_->PlayButton();
     menu_->MountainModeSelectionPlay();
+    prefs->set_int("lastLevelUnlock", 29);
     Constants::levelSelected = 2;
     eng::LogCapture log;
     menu_->LevelSelectionPlay();
@@ -213,6 +214,7 @@ TEST_F(Menu, PlayWaitsTwoSecondsThenLoadsAndActivatesOnlyAtNinetyPercent) {
 TEST_F(Menu, LevelNineUsesTheOtherLoadingPicture) {
     build();
     Constants::modeSelected = "Desert";
+    prefs->set_int("lastLevelUnlock", 29);
     Constants::levelSelected = 9;
     menu_->LevelSelectionPlay();
     EXPECT_TRUE(loadingAlt->active_self());
