@@ -6,6 +6,7 @@
 #include "engine/input/input_service.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/LevelSelectionController.h"
 #include "game/frontend/MenuHooks.h"
 #include "game/frontend/RifleSelectionMode.h"
@@ -66,6 +67,8 @@ void MainMenuScene::on_update() {
 
 void MainMenuScene::Back() {
     if (loading_ || shown(consentPanel)) return;
+    // The key list first: Escape stops it waiting for a key, or closes it.
+    if (KeyBindingsPanel* keys = KeyBindingsPanel::instance.get(); keys && keys->Back()) return;
     if (shown(ExitPanel)) return NoExit();
     if (shown(optionPannel)) return OptionClose();
     if (shown(ZombieLevelSelection)) return ZombieLevelSelectionBack();

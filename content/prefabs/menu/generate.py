@@ -318,12 +318,40 @@ LEFT_X, RIGHT_X = 30, 540
 ROWS = [-86 - 50 * i for i in range(7)]
 
 
-def toggle(prefix, key, y, on_target, on_comp, on_op, off_op, caption=True):
+def toggle(prefix, key, y, on_target, on_comp, on_op, off_op, caption=True, faces=("ON", "OFF")):
     kids = [label(prefix + " Caption", key, 22, at([0, 1], [LEFT_X, y], [230, 40], [0, 0.5]), INK, "MiddleLeft")] if caption else []
     return kids + [
-        button(prefix + " On", "ON", at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(on_target, on_comp, on_op)], GREEN, 20, INK),
-        button(prefix + " Off", "OFF", at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(on_target, on_comp, off_op)], GREY, 20, INK, active=False),
+        button(prefix + " On", faces[0], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(on_target, on_comp, on_op)], GREEN, 20, INK),
+        button(prefix + " Off", faces[1], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(on_target, on_comp, off_op)], GREY, 20, INK, active=False),
     ]
+
+
+def settings_call(op, kind="None", arg=None):
+    return call(MENU, "MenuSettings", op, kind, arg)
+
+
+def keys_call(op, kind="None", arg=None):
+    return call("UI/Options", "KeyBindingsPanel", op, kind, arg)
+
+
+# The rebindable actions, as the game's key bindings list them (button name, caption).
+ACTIONS = [("Fire", "FIRE"), ("Zoom", "SCOPE"), ("Reload", "RELOAD"), ("Forward", "FORWARD"), ("Back", "BACKWARD"),
+           ("Left", "LEFT"), ("Right", "RIGHT"), ("Sprint", "SPRINT"), ("Crouch", "CROUCH"), ("Jump", "JUMP"),
+           ("Pause", "PAUSE"), ("Select Weapon 1", "WEAPON 1"), ("Select Weapon 2", "WEAPON 2"),
+           ("Select Weapon 3", "WEAPON 3"), ("Select Weapon 4", "WEAPON 4")]
+
+
+def keys_panel():
+    rows = []
+    for i, (name, caption) in enumerate(ACTIONS):
+        x, y = 30 + (i // 5) * 335, -84 - (i % 5) * 52
+        rows.append(label("%s Caption" % name, caption, 18, at([0, 1], [x, y], [160, 36], [0, 0.5]), INK, "MiddleLeft"))
+        rows.append(button("Key %s" % name, None, at([0, 1], [x + 168, y], [140, 40], [0, 0.5]), [keys_call("Listen", "Int", i)],
+                           GREY, children=[value_text("Key", 16, fill(4), "-")]))
+    return {"name": "Keys", "active": False, "components": [fill(), image(DARK, 16)], "children": [
+        label("Title", "KEY BINDINGS", 34, at([0.5, 1], [0, -14], [600, 44], [0.5, 1]))] + rows + [
+        button("Restore Keys", "RESTORE DEFAULTS", at([0, 0], [30, 20], [300, 56], [0, 0]), [keys_call("RestoreDefaults")], GREY, 20, INK),
+        button("Keys Back", "BACK", at([1, 0], [-30, 20], [200, 56], [1, 0]), [keys_call("Close")], ACCENT, 22)]}
 
 
 def slider(prefix, key, y, lo=0.0, hi=1.0, whole=False):
@@ -350,15 +378,32 @@ def options_panel():
             + toggle("Voice", "VOICE", ROWS[1], MENU, "MenuSettings", "VoiceOnPress", "VoiceOfPress")
             + toggle("Invert", "INVERT LOOK", ROWS[2], MENU, "MenuSettings", "InvertOnPress", "InvertOfPress")
             + toggle("Left Handed", "LEFT HANDED", ROWS[3], MENU, "MenuSettings", "LeftHandedOnPress", "LeftHandedOfPress")
+            + toggle("Scope Toggle", "SCOPE MODE", ROWS[4], MENU, "MenuSettings", "ScopeToggleOnPress", "ScopeToggleOfPress",
+                     faces=("TOGGLE", "HOLD"))
+            + [label("Touch Caption", "TOUCH CONTROLS", 20, at([0, 1], [LEFT_X, ROWS[5]], [240, 40], [0, 0.5]), INK, "MiddleLeft"),
+               button("Touch Controls", None, at([0, 1], [LEFT_X + 250, ROWS[5]], [120, 42], [0, 0.5]), [settings_call("TouchControlsNext")],
+                      GREY, children=[value_text("Value", 18, fill(4), "AUTO")])]
             + slider("Look", "LOOK SPEED", ROWS[0]) + slider("Scope", "SCOPE SPEED", ROWS[1])
-            + slider("Fire Size", "FIRE BUTTON SIZE", ROWS[2])
+            + slider("Fire Size", "FIRE BUTTON SIZE", ROWS[2]) + slider("Fov", "FIELD OF VIEW", ROWS[3])
+            + [label("Language Caption", "LANGUAGE", 20, at([0, 1], [RIGHT_X, ROWS[4]], [210, 40], [0, 0.5]), INK, "MiddleLeft"),
+               button("Language Previous", None, at([0, 1], [RIGHT_X + 220, ROWS[4]], [44, 40], [0, 0.5]), [settings_call("LanguagePrevious")],
+                      GREY, children=[value_text("Arrow", 24, fill(), "<")]),
+               value_text("Language", 18, at([0, 1], [RIGHT_X + 270, ROWS[4]], [150, 36], [0, 0.5]), "English", ACCENT),
+               button("Language Next", None, at([0, 1], [RIGHT_X + 426, ROWS[4]], [44, 40], [0, 0.5]), [settings_call("LanguageNext")],
+                      GREY, children=[value_text("Arrow", 24, fill(), ">")]),
+               label("Keys Caption", "KEY BINDINGS", 20, at([0, 1], [RIGHT_X, ROWS[5]], [210, 40], [0, 0.5]), INK, "MiddleLeft"),
+               button("Open Keys", "KEYS", at([0, 1], [RIGHT_X + 220, ROWS[5]], [250, 42], [0, 0.5]), [keys_call("Open")], GREY, 20, INK)]
             + [button("Privacy Policy", "PRIVACY POLICY", at([0, 0], [30, 20], [300, 56], [0, 0]), [menu_call("PrivacyPolicyClicked")], GREY, 20, INK),
                button("Options Close", "CLOSE", at([1, 0], [-30, 20], [200, 56], [1, 0]), [menu_call("OptionClose")], ACCENT, 22)])
     # The "on" face of each switch sits over its "off" face; the managers show one of them.
     # The box sits a little low so that a banner over the top of the window leaves its title.
-    return panel("Options", [{"name": "Box", "components": [at([0.5, 0.5], [0, -24], [BOX_W, BOX_H]), image(DARK, 16)],
-                              "children": [label("Title", "SETTINGS", 34, at([0.5, 1], [0, -14], [500, 44], [0.5, 1]))] + kids}],
-                 color="#000000aa")
+    d = panel("Options", [{"name": "Box", "components": [at([0.5, 0.5], [0, -24], [BOX_W, BOX_H]), image(DARK, 16)],
+                           "children": [label("Title", "SETTINGS", 34, at([0.5, 1], [0, -14], [500, 44], [0.5, 1]))] + kids
+                           + [keys_panel()]}],
+              color="#000000aa")
+    d["components"].append({"type": "KeyBindingsPanel", "panel": "UI/Options/Box/Keys",
+                            "keyTexts": ["UI/Options/Box/Keys/Key %s/Key" % n for n, c in ACTIONS]})
+    return d
 
 
 def mode_button(name, key, y, op, color, extra=None):
@@ -471,7 +516,12 @@ def manager():
          "invertOnButton": p + "Options/Box/Invert On", "invertOffButton": p + "Options/Box/Invert Off",
          "leftHandedOnButton": p + "Options/Box/Left Handed On", "leftHandedOffButton": p + "Options/Box/Left Handed Off",
          "lookSensitivitySlider": p + "Options/Box/Look Slider", "scopeSensitivitySlider": p + "Options/Box/Scope Slider",
-         "fireSizeSlider": p + "Options/Box/Fire Size Slider"}]}
+         "fireSizeSlider": p + "Options/Box/Fire Size Slider",
+         "scopeToggleOnButton": p + "Options/Box/Scope Toggle On", "scopeToggleOffButton": p + "Options/Box/Scope Toggle Off",
+         "fieldOfViewSlider": p + "Options/Box/Fov Slider",
+         "lookValueText": p + "Options/Box/Look Value", "scopeValueText": p + "Options/Box/Scope Value",
+         "fireSizeValueText": p + "Options/Box/Fire Size Value", "fieldOfViewValueText": p + "Options/Box/Fov Value",
+         "touchControlsText": p + "Options/Box/Touch Controls/Value", "languageText": p + "Options/Box/Language"}]}
 
 
 def scene():

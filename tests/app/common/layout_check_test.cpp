@@ -115,6 +115,11 @@ TEST_F(LayoutCheck, MainMenu) {
     check("MainMenu / title", Slot::Smart);
     press("UI/Title/Settings");
     check("MainMenu / settings", Slot::Smart);
+    press("UI/Options/Box/Open Keys");
+    check("MainMenu / settings, key bindings", Slot::Smart);
+    press("UI/Options/Box/Keys/Key Reload");
+    check("MainMenu / settings, waiting for a key", Slot::Smart);
+    press("UI/Options/Box/Keys/Keys Back");
     press("UI/Options/Box/Options Close");
     press("UI/Title/Exit");
     check("MainMenu / exit question", Slot::Smart);

@@ -7,6 +7,7 @@
 #include "engine/content/content.h"
 #include "engine/render/components.h"
 #include "engine/sdk/sdk_types.h"
+#include "engine/ui/slider.h"
 #include "game/audio/register.h"
 #include "game/devtools/register.h"
 #include "game/frontend/LevelSelectionController.h"
@@ -234,6 +235,72 @@ TEST_F(MenuScene, CardsLocksAndTheShopSayWhatHappens) {
     EXPECT_EQ(message->text(), "NOT ENOUGH COINS: 2500 MORE NEEDED");
     click("Gun Right"); // another weapon: the message was about the last one
     EXPECT_EQ(message->text(), "");
+}
+
+// The desktop settings: numbers beside the sliders, the field of view, scope hold or toggle,
+// the on-screen controls choice, the language name and key rebinding, each saved at once.
+TEST_F(MenuScene, DesktopSettingsAreShownSavedAndRebindKeys) {
+    std::string error;
+    ASSERT_TRUE(input->load_file(std::string(SNIPER_CONTENT_DIR) + "/input.json", &error)) << error;
+    prefs->set_int("GDPR_PREF", 1);
+    prefs->set_float("ctl_fov", 72);
+    load();
+    click("Settings");
+    const auto text = [&](const char* path) {
+        return engine.scene().find_path(std::string("UI/Options/Box/") + path)->get_component<eng::Text>()->text();
+    };
+    EXPECT_EQ(text("Fov Value"), "72");
+    EXPECT_EQ(text("Look Value"), "1.00");
+    auto* fov = engine.scene().find_path("UI/Options/Box/Fov Slider")->get_component<eng::Slider>();
+    fov->set_value(85.4f);
+    frames(1);
+    EXPECT_FLOAT_EQ(prefs->get_float("ctl_fov"), 85);
+    EXPECT_EQ(text("Fov Value"), "85");
+
+    click("Scope Toggle Off"); // the HOLD face: now a press toggles the scope
+    EXPECT_EQ(prefs->get_int("ctl_scope_toggle"), 1);
+    EXPECT_TRUE(shown("UI/Options/Box/Scope Toggle On"));
+    for (const char* words : {"ALWAYS", "NEVER", "AUTO"}) {
+        click("Touch Controls");
+        EXPECT_EQ(text("Touch Controls/Value"), words);
+    }
+    EXPECT_EQ(prefs->get_int("ctl_touch"), 0);
+    EXPECT_EQ(text("Language"), "English");
+    click("Language Next");
+    EXPECT_EQ(prefs->get_string("Language"), "German");
+    click("Language Previous");
+    click("Language Previous");
+    EXPECT_EQ(text("Language"), "Korean"); // the list wraps
+
+    click("Open Keys");
+    EXPECT_EQ(text("Keys/Key Reload/Key"), "R");
+    click("Key Reload");
+    EXPECT_EQ(text("Keys/Key Reload/Key"), "PRESS A KEY");
+    frames(1);
+    input->key("t", true);
+    frames(1);
+    input->key("t", false);
+    frames(1);
+    EXPECT_EQ(text("Keys/Key Reload/Key"), "T");
+    EXPECT_EQ(prefs->get_string("ctl_bind_Reload"), "t");
+    input->key("t", true);
+    frames(1);
+    EXPECT_TRUE(input->button("Reload")) << "the new key works at once";
+    input->key("t", false);
+    // Escape while waiting keeps the key and leaves the panel open.
+    click("Key Fire");
+    frames(1);
+    input->key("escape", true);
+    frames(1);
+    input->key("escape", false);
+    frames(1);
+    EXPECT_EQ(text("Keys/Key Fire/Key"), "LEFT MOUSE");
+    EXPECT_TRUE(shown("UI/Options/Box/Keys"));
+    click("Restore Keys");
+    EXPECT_EQ(text("Keys/Key Reload/Key"), "R");
+    EXPECT_FALSE(prefs->has_key("ctl_bind_Reload"));
+    click("Keys Back");
+    EXPECT_FALSE(shown("UI/Options/Box/Keys"));
 }
 
 } // namespace
