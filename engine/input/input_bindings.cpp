@@ -1,6 +1,7 @@
 #include "engine/input/input_bindings.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace eng {
 
@@ -25,12 +26,16 @@ std::string primary_key(const InputConfig& config, std::string_view button) {
 bool rebind_button(InputConfig& config, std::string_view button, std::string_view key,
                    std::string& error) {
     if (!is_bindable(key)) {
-        error = "\"" + std::string(key) + "\" is not a key or mouse button name";
+        std::ostringstream why; // (a stream: GCC 12 warns wrongly on a string built from a view)
+        why << '"' << key << "\" is not a key or mouse button name";
+        error = why.str();
         return false;
     }
     ButtonConfig* b = find_button(config, button);
     if (!b) {
-        error = "no button named \"" + std::string(button) + "\"";
+        std::ostringstream why;
+        why << "no button named \"" << button << '"';
+        error = why.str();
         return false;
     }
     const std::string old = b->keys.empty() ? std::string() : b->keys.front();
