@@ -51,12 +51,19 @@ bool bind(eng::Engine& engine, std::string_view button, std::string_view key) {
     eng::InputService* in = engine.service<eng::InputService>();
     if (!in) return false;
     eng::InputConfig c = in->config();
+    const std::string old = eng::primary_key(c, button);
     std::string error;
     if (!eng::rebind_button(c, button, key, error)) {
         eng::log_warn("key bindings: ", button, " not bound to \"", key, "\": ", error);
         return false;
     }
-    saved::game_prefs(engine).set_string(pref_key(button), std::string(key));
+    eng::Prefs& prefs = saved::game_prefs(engine);
+    prefs.set_string(pref_key(button), std::string(key));
+    // Another action on that key takes the one this action left, so one key never does two.
+    for (const Action& a : kActions) {
+        if (a.button == button || eng::primary_key(c, a.button) != key || old.empty()) continue;
+        if (eng::rebind_button(c, a.button, old, error)) prefs.set_string(pref_key(a.button), old);
+    }
     in->set_config(std::move(c));
     return true;
 }

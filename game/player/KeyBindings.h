@@ -39,8 +39,9 @@ std::string pref_key(std::string_view button);
 int apply_stored(eng::InputConfig& config, const eng::Prefs& prefs);
 // The same on the engine's input service (nothing without one).
 void apply(eng::Engine& engine);
-// Saves `key` for `button` and applies it. False (nothing saved) for a name that is not a key
-// or mouse button, or a button the configuration lacks.
+// Saves `key` for `button` and applies it; an action that had `key` gets the key `button` left
+// (the two swap). False (nothing saved) for a name that is not a key or mouse button, or a
+// button the configuration lacks.
 bool bind(eng::Engine& engine, std::string_view button, std::string_view key);
 // Forgets every stored choice.
 void clear_stored(eng::Prefs& prefs);

@@ -348,7 +348,8 @@ def keys_panel():
         rows.append(label("%s Caption" % name, caption, 18, at([0, 1], [x, y], [160, 36], [0, 0.5]), INK, "MiddleLeft"))
         rows.append(button("Key %s" % name, None, at([0, 1], [x + 168, y], [140, 40], [0, 0.5]), [keys_call("Listen", "Int", i)],
                            GREY, children=[value_text("Key", 16, fill(4), "-")]))
-    return {"name": "Keys", "active": False, "components": [fill(), image(DARK, 16)], "children": [
+    # Opaque: the settings under it must not show through.
+    return {"name": "Keys", "active": False, "components": [fill(), image("#0d141bff", 16)], "children": [
         label("Title", "KEY BINDINGS", 34, at([0.5, 1], [0, -14], [600, 44], [0.5, 1]))] + rows + [
         button("Restore Keys", "RESTORE DEFAULTS", at([0, 0], [30, 20], [300, 56], [0, 0]), [keys_call("RestoreDefaults")], GREY, 20, INK),
         button("Keys Back", "BACK", at([1, 0], [-30, 20], [200, 56], [1, 0]), [keys_call("Close")], ACCENT, 22)]}

@@ -287,6 +287,15 @@ TEST_F(MenuScene, DesktopSettingsAreShownSavedAndRebindKeys) {
     frames(1);
     EXPECT_TRUE(input->button("Reload")) << "the new key works at once";
     input->key("t", false);
+    // A key another action has: the two swap, so no key does two things.
+    click("Key Jump");
+    frames(1);
+    input->key("c", true);
+    frames(1);
+    input->key("c", false);
+    frames(1);
+    EXPECT_EQ(text("Keys/Key Jump/Key"), "C");
+    EXPECT_EQ(text("Keys/Key Crouch/Key"), "SPACE");
     // Escape while waiting keeps the key and leaves the panel open.
     click("Key Fire");
     frames(1);
