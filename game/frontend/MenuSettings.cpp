@@ -90,6 +90,7 @@ void MenuSettings::refresh_faces() {
     faces(invertOnButton, invertOffButton, cs.invertY);
     faces(leftHandedOnButton, leftHandedOffButton, cs.leftHanded);
     faces(scopeToggleOnButton, scopeToggleOffButton, cs.scopeToggle);
+    if (soundOnButton && soundOffButton) faces(soundOnButton, soundOffButton, saved::sound_on(prefs));
     show_words(touchControlsText, touch_words(cs.touchControls));
     // A stored name that is none of the eleven (a damaged store) shows as the first.
     const std::string lang = prefs.get_string(saved::Language, "English");
@@ -127,6 +128,17 @@ void MenuSettings::step_language(int step) {
     refresh_faces();
 }
 
+void MenuSettings::SoundOnPress() {
+    saved::game_prefs(engine()).set_int(Constants::soundPref, 0);
+    refresh_faces();
+}
+
+void MenuSettings::SoundOfPress() {
+    saved::game_prefs(engine()).set_int(Constants::soundPref, 1);
+    menu::click();
+    refresh_faces();
+}
+
 void MenuSettings::LanguageNext() { step_language(+1); }
 void MenuSettings::LanguagePrevious() { step_language(-1); }
 void MenuSettings::ScopeToggleOnPress() { set_scope_toggle(false); }
@@ -137,12 +149,20 @@ void MenuSettings::Open() {
     refresh_faces();
     if (eng::Node* n = panel.get()) n->set_active(true);
     if (eng::Node* n = closeTarget.get()) n->set_active(false);
+    if (smallBannerWhileOpen) {
+        menu::hide_banners();
+        menu::banner_top_left(eng::BannerSize::Standard);
+    }
 }
 
 void MenuSettings::Close() {
     menu::click();
     if (eng::Node* n = panel.get()) n->set_active(false);
     if (eng::Node* n = closeTarget.get()) n->set_active(true);
+    if (smallBannerWhileOpen) {
+        menu::hide_banners();
+        menu::banner_top_left(eng::BannerSize::MediumRectangle);
+    }
 }
 
 void MenuSettings::set_voices(bool on) {
@@ -198,8 +218,13 @@ void MenuSettings::register_type(eng::TypeRegistry& reg) {
         .field("fieldOfViewValueText", &MenuSettings::fieldOfViewValueText)
         .field("touchControlsText", &MenuSettings::touchControlsText)
         .field("languageText", &MenuSettings::languageText)
+        .field("soundOnButton", &MenuSettings::soundOnButton)
+        .field("soundOffButton", &MenuSettings::soundOffButton)
         .field("panel", &MenuSettings::panel)
         .field("closeTarget", &MenuSettings::closeTarget)
+        .field("smallBannerWhileOpen", &MenuSettings::smallBannerWhileOpen)
+        .op("SoundOnPress", &MenuSettings::SoundOnPress)
+        .op("SoundOfPress", &MenuSettings::SoundOfPress)
         .op("ScopeToggleOnPress", &MenuSettings::ScopeToggleOnPress)
         .op("ScopeToggleOfPress", &MenuSettings::ScopeToggleOfPress)
         .op("TouchControlsNext", &MenuSettings::TouchControlsNext)

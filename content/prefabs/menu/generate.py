@@ -312,27 +312,11 @@ def level_panel(name, back_op, with_weapon):
     return d
 
 
-# The settings box: two columns of rows, switches on the left and sliders on the right.
-BOX_W, BOX_H = 1040, 500
-LEFT_X, RIGHT_X = 30, 540
+# The settings box: two columns of rows, switches on the left and sliders on the right. It is
+# 900 wide so that it fits the gameplay screen's canvas on a 4:3 window (960 units) as well.
+BOX_W, BOX_H = 900, 500
+LEFT_X, RIGHT_X = 30, 430
 ROWS = [-86 - 50 * i for i in range(7)]
-
-
-def toggle(prefix, key, y, on_target, on_comp, on_op, off_op, caption=True, faces=("ON", "OFF")):
-    kids = [label(prefix + " Caption", key, 22, at([0, 1], [LEFT_X, y], [230, 40], [0, 0.5]), INK, "MiddleLeft")] if caption else []
-    return kids + [
-        button(prefix + " On", faces[0], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(on_target, on_comp, on_op)], GREEN, 20, INK),
-        button(prefix + " Off", faces[1], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(on_target, on_comp, off_op)], GREY, 20, INK, active=False),
-    ]
-
-
-def settings_call(op, kind="None", arg=None):
-    return call(MENU, "MenuSettings", op, kind, arg)
-
-
-def keys_call(op, kind="None", arg=None):
-    return call("UI/Options", "KeyBindingsPanel", op, kind, arg)
-
 
 # The rebindable actions, as the game's key bindings list them (button name, caption).
 ACTIONS = [("Fire", "FIRE"), ("Zoom", "SCOPE"), ("Reload", "RELOAD"), ("Forward", "FORWARD"), ("Back", "BACKWARD"),
@@ -341,70 +325,119 @@ ACTIONS = [("Fire", "FIRE"), ("Zoom", "SCOPE"), ("Reload", "RELOAD"), ("Forward"
            ("Select Weapon 3", "WEAPON 3"), ("Select Weapon 4", "WEAPON 4")]
 
 
-def keys_panel():
-    rows = []
-    for i, (name, caption) in enumerate(ACTIONS):
-        x, y = 30 + (i // 5) * 335, -84 - (i % 5) * 52
-        rows.append(label("%s Caption" % name, caption, 18, at([0, 1], [x, y], [160, 36], [0, 0.5]), INK, "MiddleLeft"))
-        rows.append(button("Key %s" % name, None, at([0, 1], [x + 168, y], [140, 40], [0, 0.5]), [keys_call("Listen", "Int", i)],
-                           GREY, children=[value_text("Key", 16, fill(4), "-")]))
-    # Opaque: the settings under it must not show through.
-    return {"name": "Keys", "active": False, "components": [fill(), image("#0d141bff", 16)], "children": [
-        label("Title", "KEY BINDINGS", 34, at([0.5, 1], [0, -14], [600, 44], [0.5, 1]))] + rows + [
-        button("Restore Keys", "RESTORE DEFAULTS", at([0, 0], [30, 20], [300, 56], [0, 0]), [keys_call("RestoreDefaults")], GREY, 20, INK),
-        button("Keys Back", "BACK", at([1, 0], [-30, 20], [200, 56], [1, 0]), [keys_call("Close")], ACCENT, 22)]}
+class Settings:
+    """One settings panel, for the menu or for a mission's pause dialog.
+
+    `root` is the panel's path as references are written where it is placed ("UI/Options" in
+    the menu scene, "Settings" inside the gameplay HUD prefab); `owner` is where its
+    MenuSettings component lives; `sound` the component its sound switch calls."""
+
+    def __init__(self, root, owner, sound_target, sound_comp, close_call, privacy_call=None):
+        self.root, self.owner = root, owner
+        self.sound_target, self.sound_comp = sound_target, sound_comp
+        self.close_call, self.privacy_call = close_call, privacy_call
+
+    def box(self, name=""):
+        return self.root + "/Box" + ("/" + name if name else "")
+
+    def settings_call(self, op, kind="None", arg=None):
+        return call(self.owner, "MenuSettings", op, kind, arg)
+
+    def keys_call(self, op, kind="None", arg=None):
+        return call(self.root, "KeyBindingsPanel", op, kind, arg)
+
+    def toggle(self, prefix, key, y, target, comp, on_op, off_op, caption=True, faces=("ON", "OFF")):
+        kids = [label(prefix + " Caption", key, 22, at([0, 1], [LEFT_X, y], [230, 40], [0, 0.5]), INK, "MiddleLeft")] if caption else []
+        return kids + [
+            button(prefix + " On", faces[0], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(target, comp, on_op)], GREEN, 20, INK),
+            button(prefix + " Off", faces[1], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(target, comp, off_op)], GREY, 20, INK, active=False),
+        ]
+
+    def slider(self, prefix, key, y):
+        path = self.box(prefix + " Slider")
+        return [
+            label(prefix + " Caption", key, 20, at([0, 1], [RIGHT_X, y], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
+            {"name": prefix + " Slider", "components": [at([0, 1], [RIGHT_X + 205, y], [160, 24], [0, 0.5]), image("#2b3640ff", 10),
+                                                        {"type": "Slider", "fillRect": path + "/Fill", "handleRect": path + "/Knob"}],
+             "children": [{"name": "Fill", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [0, 0]), image(ACCENT, 10, False)]},
+                          {"name": "Knob", "components": [rt([0, 0], [0, 1], [0.5, 0.5], [0, 0], [28, 12]), image(INK, 14, False)]}]},
+            # The slider's value as a number, kept up to date by the settings component.
+            value_text(prefix + " Value", 20, at([0, 1], [RIGHT_X + 372, y], [66, 34], [0, 0.5]), "", ACCENT, "MiddleRight"),
+        ]
+
+    def keys_panel(self):
+        rows = []
+        for i, (name, caption) in enumerate(ACTIONS):
+            x, y = 30 + (i // 5) * 285, -84 - (i % 5) * 52
+            rows.append(label("%s Caption" % name, caption, 18, at([0, 1], [x, y], [140, 36], [0, 0.5]), INK, "MiddleLeft"))
+            rows.append(button("Key %s" % name, None, at([0, 1], [x + 142, y], [124, 40], [0, 0.5]), [self.keys_call("Listen", "Int", i)],
+                               GREY, children=[value_text("Key", 15, fill(4), "-")]))
+        # Opaque: the settings under it must not show through.
+        return {"name": "Keys", "active": False, "components": [fill(), image("#0d141bff", 16)], "children": [
+            label("Title", "KEY BINDINGS", 34, at([0.5, 1], [0, -14], [600, 44], [0.5, 1]))] + rows + [
+            button("Restore Keys", "RESTORE DEFAULTS", at([0, 0], [30, 20], [300, 56], [0, 0]), [self.keys_call("RestoreDefaults")], GREY, 20, INK),
+            button("Keys Back", "BACK", at([1, 0], [-30, 20], [200, 56], [1, 0]), [self.keys_call("Close")], ACCENT, 22)]}
+
+    def panel(self, name, active=False):
+        sc = self.settings_call
+        # The sound manager shows only the sound switch; its music faces stay for its
+        # references, shrunk out of view by it, and get no caption of their own.
+        kids = self.toggle("Sound", "SOUND", ROWS[0], self.sound_target, self.sound_comp, "SoundOnPress", "SoundOfPress")
+        if self.sound_comp == "SoundManager":
+            kids += self.toggle("Music", "MUSIC", ROWS[0], self.sound_target, "SoundManager", "MusicOnPress", "MusicOfPress", caption=False)
+        o = self.owner
+        kids += (self.toggle("Voice", "VOICE", ROWS[1], o, "MenuSettings", "VoiceOnPress", "VoiceOfPress")
+                 + self.toggle("Invert", "INVERT LOOK", ROWS[2], o, "MenuSettings", "InvertOnPress", "InvertOfPress")
+                 + self.toggle("Left Handed", "LEFT HANDED", ROWS[3], o, "MenuSettings", "LeftHandedOnPress", "LeftHandedOfPress")
+                 + self.toggle("Scope Toggle", "SCOPE MODE", ROWS[4], o, "MenuSettings", "ScopeToggleOnPress", "ScopeToggleOfPress",
+                               faces=("TOGGLE", "HOLD"))
+                 + [label("Touch Caption", "TOUCH CONTROLS", 20, at([0, 1], [LEFT_X, ROWS[5]], [240, 40], [0, 0.5]), INK, "MiddleLeft"),
+                    button("Touch Controls", None, at([0, 1], [LEFT_X + 250, ROWS[5]], [120, 42], [0, 0.5]), [sc("TouchControlsNext")],
+                           GREY, children=[value_text("Value", 18, fill(4), "AUTO")])]
+                 + self.slider("Look", "LOOK SPEED", ROWS[0]) + self.slider("Scope", "SCOPE SPEED", ROWS[1])
+                 + self.slider("Fire Size", "FIRE BUTTON SIZE", ROWS[2]) + self.slider("Fov", "FIELD OF VIEW", ROWS[3])
+                 + [label("Language Caption", "LANGUAGE", 20, at([0, 1], [RIGHT_X, ROWS[4]], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
+                    button("Language Previous", None, at([0, 1], [RIGHT_X + 205, ROWS[4]], [44, 40], [0, 0.5]), [sc("LanguagePrevious")],
+                           GREY, children=[value_text("Arrow", 24, fill(), "<")]),
+                    value_text("Language", 18, at([0, 1], [RIGHT_X + 253, ROWS[4]], [140, 36], [0, 0.5]), "English", ACCENT),
+                    button("Language Next", None, at([0, 1], [RIGHT_X + 394, ROWS[4]], [44, 40], [0, 0.5]), [sc("LanguageNext")],
+                           GREY, children=[value_text("Arrow", 24, fill(), ">")]),
+                    label("Keys Caption", "KEY BINDINGS", 20, at([0, 1], [RIGHT_X, ROWS[5]], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
+                    button("Open Keys", "KEYS", at([0, 1], [RIGHT_X + 205, ROWS[5]], [233, 42], [0, 0.5]), [self.keys_call("Open")], GREY, 20, INK)])
+        if self.privacy_call:
+            kids.append(button("Privacy Policy", "PRIVACY POLICY", at([0, 0], [30, 20], [300, 56], [0, 0]), [self.privacy_call], GREY, 20, INK))
+        kids.append(button("Options Close", "CLOSE", at([1, 0], [-30, 20], [200, 56], [1, 0]), [self.close_call], ACCENT, 22))
+        # The "on" face of each switch sits over its "off" face; the managers show one of them.
+        # The box sits a little low so that a banner over the top of the window leaves its title.
+        d = panel(name, [{"name": "Box", "components": [at([0.5, 0.5], [0, -24], [BOX_W, BOX_H]), image(DARK, 16)],
+                          "children": [label("Title", "SETTINGS", 34, at([0.5, 1], [0, -14], [500, 44], [0.5, 1]))] + kids
+                          + [self.keys_panel()]}],
+                  active=active, color="#000000aa")
+        d["components"].append({"type": "KeyBindingsPanel", "panel": self.box("Keys"),
+                                "keyTexts": [self.box("Keys/Key %s/Key" % n) for n, c in ACTIONS]})
+        return d
+
+    def refs(self):
+        """The MenuSettings references to this panel's controls."""
+        b = self.box
+        return {"voiceOnButton": b("Voice On"), "voiceOffButton": b("Voice Off"),
+                "invertOnButton": b("Invert On"), "invertOffButton": b("Invert Off"),
+                "leftHandedOnButton": b("Left Handed On"), "leftHandedOffButton": b("Left Handed Off"),
+                "lookSensitivitySlider": b("Look Slider"), "scopeSensitivitySlider": b("Scope Slider"),
+                "fireSizeSlider": b("Fire Size Slider"),
+                "scopeToggleOnButton": b("Scope Toggle On"), "scopeToggleOffButton": b("Scope Toggle Off"),
+                "fieldOfViewSlider": b("Fov Slider"),
+                "lookValueText": b("Look Value"), "scopeValueText": b("Scope Value"),
+                "fireSizeValueText": b("Fire Size Value"), "fieldOfViewValueText": b("Fov Value"),
+                "touchControlsText": b("Touch Controls/Value"), "languageText": b("Language")}
 
 
-def slider(prefix, key, y, lo=0.0, hi=1.0, whole=False):
-    path = "UI/Options/Box/" + prefix + " Slider"
-    d = {"type": "Slider", "fillRect": path + "/Fill", "handleRect": path + "/Knob", "minValue": lo, "maxValue": hi,
-         "value": lo}
-    if whole:
-        d["wholeNumbers"] = True
-    return [
-        label(prefix + " Caption", key, 20, at([0, 1], [RIGHT_X, y], [210, 40], [0, 0.5]), INK, "MiddleLeft"),
-        {"name": prefix + " Slider", "components": [at([0, 1], [RIGHT_X + 220, y], [190, 24], [0, 0.5]), image("#2b3640ff", 10), d],
-         "children": [{"name": "Fill", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [0, 0]), image(ACCENT, 10, False)]},
-                      {"name": "Knob", "components": [rt([0, 0], [0, 1], [0.5, 0.5], [0, 0], [28, 12]), image(INK, 14, False)]}]},
-        # The slider's value as a number, kept up to date by the settings component.
-        value_text(prefix + " Value", 20, at([0, 1], [RIGHT_X + 424, y], [66, 34], [0, 0.5]), "", ACCENT, "MiddleRight"),
-    ]
+MENU_SETTINGS = Settings("UI/Options", MENU, MENU, "SoundManager", call(MENU, "MainMenuScene", "OptionClose"),
+                         call(MENU, "MainMenuScene", "PrivacyPolicyClicked"))
 
 
 def options_panel():
-    # The sound manager shows only the sound switch; the music faces stay for its references,
-    # shrunk out of view by it, and get no caption of their own.
-    kids = (toggle("Sound", "SOUND", ROWS[0], MENU, "SoundManager", "SoundOnPress", "SoundOfPress")
-            + toggle("Music", "MUSIC", ROWS[0], MENU, "SoundManager", "MusicOnPress", "MusicOfPress", caption=False)
-            + toggle("Voice", "VOICE", ROWS[1], MENU, "MenuSettings", "VoiceOnPress", "VoiceOfPress")
-            + toggle("Invert", "INVERT LOOK", ROWS[2], MENU, "MenuSettings", "InvertOnPress", "InvertOfPress")
-            + toggle("Left Handed", "LEFT HANDED", ROWS[3], MENU, "MenuSettings", "LeftHandedOnPress", "LeftHandedOfPress")
-            + toggle("Scope Toggle", "SCOPE MODE", ROWS[4], MENU, "MenuSettings", "ScopeToggleOnPress", "ScopeToggleOfPress",
-                     faces=("TOGGLE", "HOLD"))
-            + [label("Touch Caption", "TOUCH CONTROLS", 20, at([0, 1], [LEFT_X, ROWS[5]], [240, 40], [0, 0.5]), INK, "MiddleLeft"),
-               button("Touch Controls", None, at([0, 1], [LEFT_X + 250, ROWS[5]], [120, 42], [0, 0.5]), [settings_call("TouchControlsNext")],
-                      GREY, children=[value_text("Value", 18, fill(4), "AUTO")])]
-            + slider("Look", "LOOK SPEED", ROWS[0]) + slider("Scope", "SCOPE SPEED", ROWS[1])
-            + slider("Fire Size", "FIRE BUTTON SIZE", ROWS[2]) + slider("Fov", "FIELD OF VIEW", ROWS[3])
-            + [label("Language Caption", "LANGUAGE", 20, at([0, 1], [RIGHT_X, ROWS[4]], [210, 40], [0, 0.5]), INK, "MiddleLeft"),
-               button("Language Previous", None, at([0, 1], [RIGHT_X + 220, ROWS[4]], [44, 40], [0, 0.5]), [settings_call("LanguagePrevious")],
-                      GREY, children=[value_text("Arrow", 24, fill(), "<")]),
-               value_text("Language", 18, at([0, 1], [RIGHT_X + 270, ROWS[4]], [150, 36], [0, 0.5]), "English", ACCENT),
-               button("Language Next", None, at([0, 1], [RIGHT_X + 426, ROWS[4]], [44, 40], [0, 0.5]), [settings_call("LanguageNext")],
-                      GREY, children=[value_text("Arrow", 24, fill(), ">")]),
-               label("Keys Caption", "KEY BINDINGS", 20, at([0, 1], [RIGHT_X, ROWS[5]], [210, 40], [0, 0.5]), INK, "MiddleLeft"),
-               button("Open Keys", "KEYS", at([0, 1], [RIGHT_X + 220, ROWS[5]], [250, 42], [0, 0.5]), [keys_call("Open")], GREY, 20, INK)]
-            + [button("Privacy Policy", "PRIVACY POLICY", at([0, 0], [30, 20], [300, 56], [0, 0]), [menu_call("PrivacyPolicyClicked")], GREY, 20, INK),
-               button("Options Close", "CLOSE", at([1, 0], [-30, 20], [200, 56], [1, 0]), [menu_call("OptionClose")], ACCENT, 22)])
-    # The "on" face of each switch sits over its "off" face; the managers show one of them.
-    # The box sits a little low so that a banner over the top of the window leaves its title.
-    d = panel("Options", [{"name": "Box", "components": [at([0.5, 0.5], [0, -24], [BOX_W, BOX_H]), image(DARK, 16)],
-                           "children": [label("Title", "SETTINGS", 34, at([0.5, 1], [0, -14], [500, 44], [0.5, 1]))] + kids
-                           + [keys_panel()]}],
-              color="#000000aa")
-    d["components"].append({"type": "KeyBindingsPanel", "panel": "UI/Options/Box/Keys",
-                            "keyTexts": ["UI/Options/Box/Keys/Key %s/Key" % n for n, c in ACTIONS]})
-    return d
+    return MENU_SETTINGS.panel("Options")
 
 
 def mode_button(name, key, y, op, color, extra=None):
@@ -512,17 +545,7 @@ def manager():
          "rateUS": p + "Title/Rate Us/Label", "setting": p + "Title/Settings/Label", "yes": p + "Exit Panel/Box/Yes/Label",
          "no": p + "Exit Panel/Box/No/Label", "exitText": p + "Exit Panel/Box/Question",
          "loading": p + "Loading/Caption", "ModeSelctionText": p + "Mode Selection/Title"},
-        {"type": "MenuSettings",
-         "voiceOnButton": p + "Options/Box/Voice On", "voiceOffButton": p + "Options/Box/Voice Off",
-         "invertOnButton": p + "Options/Box/Invert On", "invertOffButton": p + "Options/Box/Invert Off",
-         "leftHandedOnButton": p + "Options/Box/Left Handed On", "leftHandedOffButton": p + "Options/Box/Left Handed Off",
-         "lookSensitivitySlider": p + "Options/Box/Look Slider", "scopeSensitivitySlider": p + "Options/Box/Scope Slider",
-         "fireSizeSlider": p + "Options/Box/Fire Size Slider",
-         "scopeToggleOnButton": p + "Options/Box/Scope Toggle On", "scopeToggleOffButton": p + "Options/Box/Scope Toggle Off",
-         "fieldOfViewSlider": p + "Options/Box/Fov Slider",
-         "lookValueText": p + "Options/Box/Look Value", "scopeValueText": p + "Options/Box/Scope Value",
-         "fireSizeValueText": p + "Options/Box/Fire Size Value", "fieldOfViewValueText": p + "Options/Box/Fov Value",
-         "touchControlsText": p + "Options/Box/Touch Controls/Value", "languageText": p + "Options/Box/Language"}]}
+        dict({"type": "MenuSettings"}, **MENU_SETTINGS.refs())]}
 
 
 def scene():

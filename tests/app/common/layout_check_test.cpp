@@ -168,6 +168,16 @@ TEST_F(LayoutCheck, GamePlay) {
         pause->get_component<eng::Button>()->click();
     frames(2);
     check("GamePlay / pause", Slot::Medium);
+    // The settings open over the pause dialog and close back to it.
+    press("Gameplay HUD/Pause Dialogue/Panel/Pause Settings");
+    EXPECT_FALSE(engine().scene().find_path("Gameplay HUD/Pause Dialogue")->active_self());
+    check("GamePlay / settings", Slot::Standard); // the card gives way to a banner meanwhile
+    press("Gameplay HUD/Settings/Box/Open Keys");
+    check("GamePlay / settings, key bindings", Slot::Standard);
+    press("Gameplay HUD/Settings/Box/Keys/Keys Back");
+    press("Gameplay HUD/Settings/Box/Options Close");
+    EXPECT_FALSE(engine().scene().find_path("Gameplay HUD/Settings")->active_self());
+    EXPECT_TRUE(engine().scene().find_path("Gameplay HUD/Pause Dialogue")->active_self());
     const char* dialogs[] = {"Objective Dialogue", "Rate Us Dialogue", "Rewarded Video Dialogue"};
     for (const char* d : dialogs) {
         for (const char* other : {"Pause Dialogue", "Objective Dialogue", "Rate Us Dialogue",
