@@ -27,6 +27,7 @@
 #include "game/services/register.h"
 #include "game/targets/register.h"
 #include "game/weapon/register.h"
+#include "game/player/KeyBindings.h"
 #include "game/player/register.h"
 #include "game/rig/register.h"
 #include "game/state/register.h"
@@ -192,6 +193,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     // Ad network, analytics store and remote configuration, from settings.json "ads".
     if (!install_game_services(engine, game->content->settings(), game->data_dir, error)) return nullptr;
     Constants::reset();
+    // The player's own keys, laid over input.json for every scene of the run.
+    key_bindings::apply(engine);
     startup_mark("prefs and game services");
     return game;
 }

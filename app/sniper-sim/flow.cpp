@@ -6,9 +6,11 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_service.h"
 #include "game/frontend/LevelSelectionController.h"
+#include "game/frontend/MenuHooks.h"
 #include "game/frontend/RifleSelectionMode.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/state/constants.h"
+#include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
 #include "game/targets/AnimalAttack.h"
 
@@ -28,7 +30,7 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMissionFrames = 60 * 240; // a mission the bot has not ended by then times out
 constexpr int kLoadFrames = 60 * 10;
-constexpr int kMaxLevelsBeforeLoss = 15;
+constexpr int kMaxLevelsBeforeLoss = 40;
 constexpr int kAdFrames = 60 * 30;  // the longest an advertisement keeps its close button back
 constexpr int kCoverFrames = 60 * 3; // the longest a player waits for a button to be uncovered
 
@@ -210,13 +212,27 @@ int run_flow(const FlowArgs& args) {
                      {"coins", prefs.get_int(Constants::totalCoins)},
                      {"unlocked", prefs.get_int(Constants::lastLevelUnlock)}});
         // Next, level after level: every level is won until one brings an animal that charges;
-        // that one is lost on purpose.
+        // that one is lost on purpose. While the next level is still locked in the list (the
+        // list opens two Desert levels per Mountain one), Next shows the list and the newest
+        // open level is played again.
         std::string lost = "not reached";
         for (int round = 0; round < kMaxLevelsBeforeLoss && won == "complete"; ++round) {
             const int level_before = Constants::levelSelected;
-            const bool next = flow.tap("Next") && flow.wait_for_scene("GamePlay") &&
-                              Constants::levelSelected == level_before + 1;
-            report.step("next", next, {{"level", Constants::levelSelected}});
+            bool next = false;
+            if (level_strip::is_open(prefs, mode::Mountain, level_before + 1)) {
+                next = flow.tap("Next") && flow.wait_for_scene("GamePlay") &&
+                       Constants::levelSelected == level_before + 1;
+                report.step("next", next, {{"level", Constants::levelSelected}});
+            } else {
+                // The next level is still locked in the list: Next shows the list, and the
+                // player plays the newest level it has open.
+                const bool list = flow.tap("Next") && flow.wait_for_scene("MainMenu") &&
+                                  flow.shown("UI/Mountain Levels");
+                const std::string button = newest_mountain_button(flow.open_levels());
+                next = list && flow.tap(button) && flow.tap("Level Play") && flow.wait_for_scene("GamePlay");
+                report.step("next shows the list", next,
+                            {{"button", button}, {"level", Constants::levelSelected}});
+            }
             if (!next) break;
             if (flow.has_charger()) {
                 lost = flow.play_mission(Flow::Play::Lose);
@@ -272,6 +288,8 @@ int run_flow(const FlowArgs& args) {
         flow.engine().send_quit();
     }
     {
+        // A new process has not shown the menu yet: it opens on the title, not a level list.
+        menu::set_main_menu_showed(false);
         std::string error;
         auto game = boot_menu(args, error);
         if (!game) {

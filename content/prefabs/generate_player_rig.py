@@ -156,7 +156,8 @@ def scope():
 
 def health():
     return {"name": "Health", "components": [
-        rt((0, 1), pivot=(0, 1), pos=(24, -18), size=(300, 40)), image(PANEL, 12),
+        # Below the top-left banner slot (320x50 pixels: at most 50 canvas units).
+        rt((0, 1), pivot=(0, 1), pos=(24, -62), size=(300, 40)), image(PANEL, 12),
         {"type": "Slider", "fillRect": "HUD/Health/Bar/Fill", "maxValue": 100, "value": 100, "interactable": False},
         {"type": "playerHealth", "player": "."}],
         "children": [
@@ -230,12 +231,13 @@ def ammo_hud():
         {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 2},
         {"type": "AmmoText", "guiTextComponent": "Magazine", "showMags": True}],
         "children": [
-            {"name": "Panel", "components": [rt((1, 1), pivot=(1, 1), pos=(-24, -96), size=(200, 64)), image(PANEL, 12)],
+            # "30 / 180" needs about 125 units at 30: its box starts clear of the divider.
+            {"name": "Panel", "components": [rt((1, 1), pivot=(1, 1), pos=(-24, -96), size=(240, 64)), image(PANEL, 12)],
              "children": [
-                 {"name": "Caption", "components": [rt((0, 0), (0, 1), pivot=(0, 0.5), pos=(14, 0), size=(60, 0)),
+                 {"name": "Caption", "components": [rt((0, 0), (0, 1), pivot=(0, 0.5), pos=(14, 0), size=(50, 0)),
                                                      text(14, "MiddleLeft", ACCENT, "AMMO")]},
-                 {"name": "Rounds", "components": [rt((0, 0.5), pivot=(0, 0.5), pos=(62, 0), size=(4, 30)), image(ACCENT, 2)]}]},
-            {"name": "Magazine", "components": [rt((1, 1), pivot=(1, 1), pos=(-38, -96), size=(120, 64)),
+                 {"name": "Rounds", "components": [rt((0, 0.5), pivot=(0, 0.5), pos=(64, 0), size=(4, 30)), image(ACCENT, 2)]}]},
+            {"name": "Magazine", "components": [rt((1, 1), pivot=(1, 1), pos=(-36, -96), size=(152, 64)),
                                                 text(30, "MiddleRight")]},
             # The weapon fills two ammunition lines; this second one (the magazine alone) is
             # kept for that contract but not shown, the line above says it all.

@@ -164,6 +164,10 @@ float TrueTypeFontMetrics::line_height(float px, bool bold) const {
     return float(f.ascent - f.descent + f.gap) * f.units_to_px * px;
 }
 
+namespace {
+constexpr int kAtlasPadding = 6; // pixels
+} // namespace
+
 UiFontAtlas TrueTypeFontMetrics::bake_atlas(bool bold, float bake_px, int size,
                                             const std::vector<char32_t>& extra) const {
     const Face& f = face(bold);
@@ -179,7 +183,9 @@ UiFontAtlas TrueTypeFontMetrics::bake_atlas(bool bold, float bake_px, int size,
         points.push_back(int(c));
 
     stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, atlas.coverage.data(), size, size, 0, 1, nullptr)) {
+    // Glyphs are drawn smaller than baked, from a mipmapped atlas: a few pixels between them
+    // keep a neighbour from bleeding into the edge of a letter at the smaller levels.
+    if (!stbtt_PackBegin(&pc, atlas.coverage.data(), size, size, 0, kAtlasPadding, nullptr)) {
         log_warn("ui: cannot start packing a font atlas of ", size, " px");
         return atlas;
     }

@@ -303,6 +303,26 @@ bool UiService::groups_interactable(const Node& node) const {
     return f.interactable;
 }
 
+std::vector<UiLaidOut> UiService::laid_out() {
+    layout();
+    std::vector<UiLaidOut> out;
+    out.reserve(elements_.size());
+    for (const Element& e : elements_) {
+        const float scale = frame_canvases_[size_t(e.canvas)].scale;
+        out.push_back({.node = e.node,
+                       .canvas = e.canvas,
+                       .rect = to_window(e.rect, scale),
+                       .clip = to_window(e.clip, scale),
+                       .scale = scale,
+                       .alpha = e.alpha,
+                       .interactable = e.interactable,
+                       .blocks = e.blocks,
+                       .hit_area = e.hit_area,
+                       .graphic = e.graphic});
+    }
+    return out;
+}
+
 UiRect UiService::to_window(const UiRect& r, float scale) const {
     return {{r.min.x * scale, screen_.y - r.max.y * scale},
             {r.max.x * scale, screen_.y - r.min.y * scale}};

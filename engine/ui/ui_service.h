@@ -49,10 +49,25 @@ class InputService;
 class Node;
 class UiPointerHandler;
 class TypeRegistry;
+class UiGraphic;
 
 // Registers every UI component type (Canvas, CanvasGroup, RectMask, RectTransform, Image,
 // Text, Button, HoldButton, Slider, Scrollbar, ScrollView, Joystick, TouchPad, UiCall).
 void register_ui_types(TypeRegistry& reg);
+
+// One UI node as laid out: its rectangle and what may show of it, in window pixels.
+struct UiLaidOut {
+    Node* node = nullptr;
+    int canvas = 0;        // index into the frame's canvases, in drawing order
+    UiRect rect;           // window pixels
+    UiRect clip;           // what its masks leave visible, window pixels
+    float scale = 1;       // canvas units to window pixels
+    float alpha = 1;       // canvas-group alpha above and on it
+    bool interactable = true;
+    bool blocks = true;    // takes touches (no CanvasGroup above lets them through)
+    bool hit_area = false; // a touch landing on it stops there
+    const UiGraphic* graphic = nullptr; // the Image or Text it draws, or null
+};
 
 struct UiServiceDesc {
     int screen_width = 1280, screen_height = 720; // window pixels
@@ -121,6 +136,9 @@ public:
     Vec2 to_canvas(Vec2 window_point, float scale) const;
     // Interactable through every CanvasGroup above the node.
     bool groups_interactable(const Node& node) const;
+    // Every active UI node as laid out now, in drawing order (canvases in sortOrder, each in
+    // hierarchy order): for tools that look at a whole screen (the layout audit).
+    std::vector<UiLaidOut> laid_out();
 
     // --- axis publishing (UiAxisPublisher calls this during begin_frame) ---
     void add_axis(std::string_view name, float value);

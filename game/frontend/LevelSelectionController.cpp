@@ -9,24 +9,74 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "game/frontend/MenuHooks.h"
+#include "engine/content/content.h"
 #include "game/state/constants.h"
+#include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 eng::Handle<LevelSelectionController> LevelSelectionController::instance;
 
 namespace {
-constexpr int kDesertLevels = 18;
-constexpr int kMountainLevels = 10;
-constexpr int kRewardPerEnemy = 400;
+// What a won mission scores per kill and per headshot (the gameplay screen's count-up).
+constexpr int kScorePerKill = 300;
+constexpr int kScorePerHeadshot = 100;
 } // namespace
 
 int LevelSelectionController::position_of(const std::string& mode, int lvl) {
-    if (mode == mode::Desert) return lvl >= 0 && lvl < kDesertLevels ? lvl + lvl / 2 : lvl;
-    if (lvl >= 0 && lvl < kMountainLevels - 1) return 3 * lvl + 2;
-    if (lvl == kMountainLevels - 1) return 27;
-    return lvl;
+    return level_strip::position_of(mode, lvl);
+}
+
+bool LevelSelectionController::parse_targets(const std::string& text, const std::string& file,
+                                             std::vector<int>& out, std::string& error) {
+    out.clear();
+    const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) {
+        error = file + ": not a level table (an object with a \"levels\" array)";
+        return false;
+    }
+    for (const nlohmann::json& l : doc["levels"]) {
+        // The same rule the mission reads its target by; an entry it would refuse shows as
+        // unknown here rather than as a number the mission will not ask for.
+        const bool ok = l.is_object() && l.contains("kills") && l["kills"].is_number_integer() &&
+                        l["kills"].get<long long>() >= 1 && l["kills"].get<long long>() <= 1000;
+        if (!ok) eng::log_warn(file, ": level ", out.size() + 1, " has no usable \"kills\"");
+        out.push_back(ok ? l["kills"].get<int>() : 0);
+    }
+    return true;
+}
+
+void LevelSelectionController::load_targets() {
+    mountainTargets_.clear();
+    auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
+    if (!library || mountainLevelsFile.empty()) return;
+    const std::filesystem::path path = library->root() / mountainLevelsFile;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        eng::log_warn("level list: cannot read ", path.string(), "; targets are not shown");
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!parse_targets(text.str(), mountainLevelsFile, mountainTargets_, error)) eng::log_warn("level list: ", error);
+}
+
+int LevelSelectionController::target_of(const std::string& m, int lvl) const {
+    if (m != mode::Mountain || lvl < 0 || lvl >= static_cast<int>(mountainTargets_.size())) return 0;
+    return mountainTargets_[static_cast<size_t>(lvl)];
+}
+
+std::string LevelSelectionController::reward_words(int target) {
+    return target > 0 ? std::to_string(target * kScorePerKill) + " + " + std::to_string(kScorePerHeadshot) +
+                            " / HEADSHOT"
+                      : "-";
 }
 
 float LevelSelectionController::scroll_value(int unlocked) {
@@ -48,6 +98,7 @@ void LevelSelectionController::on_destroy() {
 }
 
 void LevelSelectionController::on_start() {
+    load_targets();
     eng::Prefs& prefs = saved::game_prefs(engine());
     saved::create_unlock_counter_if_missing(prefs);
     lastlevelUnlock = prefs.get_int(Constants::lastLevelUnlock);
@@ -73,12 +124,9 @@ void LevelSelectionController::on_start() {
     if (eng::ScrollView* strip = sniperScrollRect.get())
         strip->set_horizontal_normalized_position(scroll_value(lastlevelUnlock));
     if (eng::Node* ls = loadingScreen.get()) ls->set_active(false);
-    if (eng::Node* first = level_button(0))
-        if (eng::Node* h = first->find_child("h")) h->set_active(true);
-    if (eng::Text* t = objectiveText.get()) t->set_text("4");
     Constants::levelSelected = 0;
-    if (eng::Text* t = specialObjectiveTextLevel11.get()) t->set_text("");
-    if (eng::Node* li = LockedImage.get()) li->set_active(false);
+    // The card and the highlight show the level Play starts: level 1 of the list's mode.
+    show_card(Constants::modeSelected, 0);
 }
 
 void LevelSelectionController::SelectMode(std::string _mode) { Constants::modeSelected = std::move(_mode); }
@@ -99,7 +147,12 @@ void LevelSelectionController::SelectLevel(int lvl) {
     const std::string& m = Constants::modeSelected;
     if (m == mode::Mountain) Constants::mountainLevelSelected = lvl;
     if (m == mode::Desert) Constants::desertLevelSelected = lvl;
+    show_card(m, lvl);
+    menu::design_event((m == mode::Mountain ? "M1__level_" : "D1__level_") + std::to_string(lvl));
+    eng::log_debug(m, "_level_", lvl);
+}
 
+void LevelSelectionController::show_card(const std::string& m, int lvl) {
     for (const auto& entry : levels)
         if (eng::Node* b = entry.get())
             if (eng::Node* h = b->find_child("h")) h->set_active(false);
@@ -111,25 +164,33 @@ void LevelSelectionController::SelectLevel(int lvl) {
 
     if (eng::Text* t = levelNumberText.get()) t->set_text("   # " + std::to_string(lvl + 1));
     show_groups(true);
-    if (eng::Text* t = totalRewardText.get())
-        t->set_text(std::to_string(static_cast<long long>(Constants::totalEnemies) * kRewardPerEnemy));
-    if (eng::Text* t = objectiveText.get()) t->set_text(std::to_string(Constants::totalEnemies));
+    // What the mission will ask (its own target from the level table) and what winning it
+    // with that many kills pays; unknown levels say so instead of showing a stale number.
+    const int target = target_of(m, lvl);
+    if (eng::Text* t = objectiveText.get()) t->set_text(target > 0 ? std::to_string(target) : "-");
+    if (eng::Text* t = totalRewardText.get()) t->set_text(reward_words(target));
 
-    const int sel = Constants::levelSelected;
-    const bool special11 = (sel >= 10 && sel <= 13) || (sel == 14 && m == mode::Mountain);
-    if (!special11)
-        if (eng::Text* t = specialObjectiveTextLevel11.get()) t->set_text("");
-    const bool special1 = sel == 0 && m == mode::Mountain;
-    if (!special1)
-        if (eng::Text* t = specialObjectiveTextLevel1.get()) t->set_text("");
+    // Each special line shows on its own levels only (shown and hidden, so the translation
+    // the label carries stays).
+    const bool special11 = (lvl >= 10 && lvl <= 13) || (lvl == 14 && m == mode::Mountain);
+    if (eng::Text* t = specialObjectiveTextLevel11.get()) t->node()->set_active(special11);
+    const bool special1 = lvl == 0 && m == mode::Mountain;
+    if (eng::Text* t = specialObjectiveTextLevel1.get()) t->node()->set_active(special1);
+    set_play_enabled(true);
+}
 
-    menu::design_event((m == mode::Mountain ? "M1__level_" : "D1__level_") + std::to_string(sel));
-    eng::log_debug(m, "_level_", sel);
+void LevelSelectionController::set_play_enabled(bool on) {
+    if (eng::Node* p = playButton.get())
+        if (auto* b = p->get_component<eng::Button>()) b->interactable = on;
 }
 
 void LevelSelectionController::LockedLevel(int level1) {
     if (eng::Text* t = levelNumberText.get()) t->set_text("   # " + std::to_string(level1 + 1));
     show_groups(false);
+    for (const eng::Handle<eng::Text>* t : {&specialObjectiveTextLevel1, &specialObjectiveTextLevel11})
+        if (eng::Text* text = t->get()) text->node()->set_active(false);
+    // A locked level cannot be chosen: Play stays off until an open one is.
+    set_play_enabled(false);
 }
 
 void LevelSelectionController::NumberOfEnemiesMountainsLevel() {
@@ -161,6 +222,8 @@ void LevelSelectionController::register_type(eng::TypeRegistry& reg) {
         .field("sniperScrollRect", &LevelSelectionController::sniperScrollRect)
         .field("specialObjectiveTextLevel1", &LevelSelectionController::specialObjectiveTextLevel1)
         .field("specialObjectiveTextLevel11", &LevelSelectionController::specialObjectiveTextLevel11)
+        .separator("Beyond the list")
+        .field("mountainLevelsFile", &LevelSelectionController::mountainLevelsFile)
         .op("SelectMode", &LevelSelectionController::SelectMode)
         .op("SelectLevel", &LevelSelectionController::SelectLevel)
         .op("LockedLevel", &LevelSelectionController::LockedLevel)

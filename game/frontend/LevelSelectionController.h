@@ -7,10 +7,14 @@
 //
 // At screen start (first activation) the controller opens the first `lastlevelUnlock` buttons
 // (interactable, "Lock" child hidden), lets the newest open one pulse (its Animation switched
-// on), scrolls the strip towards it, highlights position 0 and resets the texts. A tap on an
-// open button calls `SelectMode` for its mode and `SelectLevel` with its index; a locked one
-// calls `LockedLevel`. `SelectLevel` writes `Constants` levelSelected and the mode's own index,
-// moves the highlight, shows the level number, reward and objective and sends a design event.
+// on), scrolls the strip towards it, and shows the card of level 1 of the list's mode (the
+// level Play starts then), highlighted. A tap on an open button calls `SelectMode` for its mode
+// and `SelectLevel` with its index; a locked one calls `LockedLevel`, which shows the lock and
+// turns Play off (a locked level cannot be chosen). `SelectLevel` writes `Constants`
+// levelSelected and the mode's own index, sends a design event and shows the level's card:
+// its number, the kills the mission will ask (read from the level table the mission reads,
+// `mountainLevelsFile`), the score a win with that many kills pays (300 each, plus 100 per
+// headshot), and the special line of its own levels only.
 //
 // A stored counter the game never writes (below 1, above 29) is clamped into 1..29 (and
 // logged) so the screen stays sane; every list index is bounds-checked, so a short `levels`
@@ -53,6 +57,8 @@ public:
     eng::Handle<eng::ScrollView> sniperScrollRect;
     eng::Handle<eng::Text> specialObjectiveTextLevel1;
     eng::Handle<eng::Text> specialObjectiveTextLevel11;
+    // Beyond the list: the level table whose targets the cards show ("Mountain" levels).
+    std::string mountainLevelsFile = "levels/mountain.json"; // under the content folder
 
     static constexpr int kLevelButtons = 29;
 
@@ -61,6 +67,13 @@ public:
     static int position_of(const std::string& mode, int level);
     // Horizontal scrollbar value for an unlock counter.
     static float scroll_value(int unlocked);
+    // The kills each level of a level table asks for, in order (0 for an entry without a
+    // usable target, logged); false with `error` when the text is not a level table.
+    static bool parse_targets(const std::string& text, const std::string& file, std::vector<int>& out,
+                              std::string& error);
+    // The kills a level asks for (0: not known), and a card's reward line for it.
+    int target_of(const std::string& mode, int level) const;
+    static std::string reward_words(int target);
 
     void on_create() override;
     void on_start() override;
@@ -77,4 +90,8 @@ public:
 private:
     eng::Node* level_button(int position) const;
     void show_groups(bool open);
+    void show_card(const std::string& mode, int level);
+    void set_play_enabled(bool on);
+    void load_targets();
+    std::vector<int> mountainTargets_;
 };

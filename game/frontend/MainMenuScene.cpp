@@ -6,11 +6,13 @@
 #include "engine/input/input_service.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/selectable.h"
+#include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/LevelSelectionController.h"
 #include "game/frontend/MenuHooks.h"
 #include "game/frontend/RifleSelectionMode.h"
 #include "game/frontend/scene_loading.h"
 #include "game/state/constants.h"
+#include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
 
 namespace {
@@ -65,6 +67,8 @@ void MainMenuScene::on_update() {
 
 void MainMenuScene::Back() {
     if (loading_ || shown(consentPanel)) return;
+    // The key list first: Escape stops it waiting for a key, or closes it.
+    if (KeyBindingsPanel* keys = KeyBindingsPanel::instance.get(); keys && keys->Back()) return;
     if (shown(ExitPanel)) return NoExit();
     if (shown(optionPannel)) return OptionClose();
     if (shown(ZombieLevelSelection)) return ZombieLevelSelectionBack();
@@ -79,31 +83,53 @@ void MainMenuScene::Back() {
     menu::interstitial();
 }
 
-void MainMenuScene::open_level_list(eng::Node* panel, const char* mode_key, eng::Node* from) {
+void MainMenuScene::show_screen(eng::Node* screen) {
+    // Each screen is drawn over the 3D backdrop with a see-through background, so one left
+    // active shows through the next: hide every other one, whichever way the player came.
+    const eng::Handle<eng::Node>* screens[] = {&mainMenu,     &modeSelectionPannel,  &gunSelection,
+                                               &RiflesgunSelection, &LevelSelection,
+                                               &DesertLevelSelection, &ZombieLevelSelection};
+    for (const eng::Handle<eng::Node>* s : screens)
+        if (eng::Node* n = s->get(); n && n != screen) n->set_active(false);
+    if (screen) screen->set_active(true);
+    // The weapon models turn beside their own panel only.
+    show(gunsmodel, screen && screen == gunSelection.get());
+    show(Riflesgunsmodel, screen && screen == RiflesgunSelection.get());
+}
+
+eng::Node* MainMenuScene::shown_screen() const {
+    const eng::Handle<eng::Node>* screens[] = {&mainMenu,     &modeSelectionPannel,  &gunSelection,
+                                               &RiflesgunSelection, &LevelSelection,
+                                               &DesertLevelSelection, &ZombieLevelSelection};
+    for (const eng::Handle<eng::Node>* s : screens)
+        if (shown(*s)) return s->get();
+    return nullptr;
+}
+
+void MainMenuScene::open_level_list(eng::Node* panel, const char* mode_key) {
     // The list that opens is the one of this mode: setting it here keeps Play from loading the
     // scene of a mode chosen on an earlier visit.
     Constants::modeSelected = mode_key;
-    if (panel) panel->set_active(true);
-    if (from) from->set_active(false);
+    show_screen(panel);
 }
 
 void MainMenuScene::PlayButton() {
     menu::click();
-    PlayAnimation(modeSelectionPannel.get(), "", mainMenu.get(), "");
+    show_screen(modeSelectionPannel.get());
 }
 
 void MainMenuScene::ModeSelectionBack() {
     menu::click();
     menu::hide_banners();
     menu::banner_top_left(eng::BannerSize::Smart);
-    PlayAnimation(mainMenu.get(), "", modeSelectionPannel.get(), "");
+    show_screen(mainMenu.get());
 }
 
 void MainMenuScene::MountainModeSelectionPlay() {
     menu::click();
     menu::banner_top_left(eng::BannerSize::Smart);
     menu::design_event("M1GunSele");
-    open_level_list(LevelSelection.get(), mode::Mountain, modeSelectionPannel.get());
+    open_level_list(LevelSelection.get(), mode::Mountain);
 }
 
 void MainMenuScene::DesertModeSelectionPlay() {
@@ -111,9 +137,7 @@ void MainMenuScene::DesertModeSelectionPlay() {
     menu::banner_top_left(eng::BannerSize::Smart);
     menu::design_event("D1GunSelec");
     menu::interstitial_if_due();
-    show(RiflesgunSelection, true);
-    show(Riflesgunsmodel, true);
-    PlayAnimation(RiflesgunSelection.get(), "", modeSelectionPannel.get(), "");
+    show_screen(RiflesgunSelection.get());
     Constants::modeSelected = mode::Desert;
 }
 
@@ -125,83 +149,65 @@ void MainMenuScene::ZombieModeSelectionPlay() {
     }
     menu::banner_top_left(eng::BannerSize::Smart);
     menu::design_event("ZombGunSelec");
-    show(RiflesgunSelection, true);
-    show(Riflesgunsmodel, true);
-    PlayAnimation(RiflesgunSelection.get(), "", modeSelectionPannel.get(), "");
+    show_screen(RiflesgunSelection.get());
     Constants::modeSelected = mode::Zombie;
 }
 
 void MainMenuScene::OpenWeaponSelection() {
     menu::click();
-    show(LevelSelection, false);
-    if (Constants::modeSelected == mode::Mountain) {
-        show(gunSelection, true);
-        show(gunsmodel, true);
-        PlayAnimation(gunSelection.get(), "", modeSelectionPannel.get(), "");
-    } else if (Constants::modeSelected == mode::Desert) {
-        show(RiflesgunSelection, true);
-        show(Riflesgunsmodel, true);
-        PlayAnimation(RiflesgunSelection.get(), "", modeSelectionPannel.get(), "");
-    }
+    // A mode without a weapon panel keeps the list it is on.
+    if (Constants::modeSelected == mode::Mountain) show_screen(gunSelection.get());
+    else if (Constants::modeSelected == mode::Desert) show_screen(RiflesgunSelection.get());
 }
 
 void MainMenuScene::GunSelectionPlay() {
     menu::click();
     show(buyButton, false);
-    show(gunsmodel, false);
-    open_level_list(LevelSelection.get(), mode::Mountain, gunSelection.get());
+    open_level_list(LevelSelection.get(), mode::Mountain);
 }
 
 void MainMenuScene::GunSelectionBack() {
     menu::click();
     menu::hide_banners();
     menu::interstitial_if_due();
-    show(gunSelection, false);
     show(buyButton, false);
-    show(gunsmodel, false);
-    PlayAnimation(modeSelectionPannel.get(), "", gunSelection.get(), "");
+    show_screen(modeSelectionPannel.get());
 }
 
 void MainMenuScene::RiflesGunSelectionPlay() {
     menu::click();
     show(buyButton, false);
-    show(Riflesgunsmodel, false);
     if (Constants::modeSelected == mode::Desert)
-        open_level_list(DesertLevelSelection.get(), mode::Desert, RiflesgunSelection.get());
+        open_level_list(DesertLevelSelection.get(), mode::Desert);
     else if (Constants::modeSelected == mode::Zombie)
-        open_level_list(ZombieLevelSelection.get(), mode::Zombie, RiflesgunSelection.get());
+        open_level_list(ZombieLevelSelection.get(), mode::Zombie);
     menu::interstitial_if_due();
 }
 
 void MainMenuScene::RifleGunSelectionBack() {
     menu::click();
     menu::hide_banners();
-    show(RiflesgunSelection, false);
     show(buyButton, false);
-    show(Riflesgunsmodel, false);
-    PlayAnimation(modeSelectionPannel.get(), "", RiflesgunSelection.get(), "");
+    show_screen(modeSelectionPannel.get());
 }
 
 void MainMenuScene::LevelSelectionBack() {
     menu::click();
     menu::hide_banners();
-    show(gunsmodel, true);
-    PlayAnimation(gunSelection.get(), "", LevelSelection.get(), "");
+    show_screen(gunSelection.get());
 }
 
 void MainMenuScene::DesertLevelSelectionBack() {
     menu::click();
     menu::hide_banners();
-    show(Riflesgunsmodel, true);
-    PlayAnimation(RiflesgunSelection.get(), "", DesertLevelSelection.get(), "");
+    show_screen(RiflesgunSelection.get());
 }
 
 void MainMenuScene::ZombieLevelSelectionBack() {
     menu::click();
     menu::hide_banners();
-    show(Riflesgunsmodel, true);
+    show_screen(RiflesgunSelection.get());
     if (RifleSelectionMode* shop = RifleSelectionMode::instance.get()) shop->CheckGun();
-    PlayAnimation(RiflesgunSelection.get(), "", ZombieLevelSelection.get(), "");
 }
 
 void MainMenuScene::LevelSelectionPlay() {
@@ -210,6 +216,14 @@ void MainMenuScene::LevelSelectionPlay() {
         // A mode without a playable scene never gets a loading picture that would stay.
         menu::click();
         eng::log_warn("menu: no mission scene for mode '", Constants::modeSelected, "'");
+        return;
+    }
+    if (!level_strip::is_open(saved::game_prefs(engine()), Constants::modeSelected, Constants::levelSelected)) {
+        // The list never lets a locked level be chosen; a choice that is locked anyway
+        // (changed behind the list's back) is not played.
+        menu::click();
+        eng::log_warn("menu: ", Constants::modeSelected, " level ", Constants::levelSelected + 1,
+                      " is locked; not starting it");
         return;
     }
     menu::design_event("PlayLoading");

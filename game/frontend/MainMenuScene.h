@@ -107,6 +107,8 @@ public:
     // The scene Play loads for the current mode, or "" when that mode has none.
     std::string mission_scene() const;
     bool loading() const { return loading_; }
+    // The screen shown now (one of the panels above), or null.
+    eng::Node* shown_screen() const;
 
     static void register_type(eng::TypeRegistry& reg);
 
@@ -114,6 +116,9 @@ private:
     eng::Sequence LoadSceneRoutine(std::string name);
     void set_loading_bars(float progress);
     void loading_failed();
-    void open_level_list(eng::Node* panel, const char* mode_key, eng::Node* from);
+    void open_level_list(eng::Node* panel, const char* mode_key);
+    // Shows `screen` (title, mode selection, a weapon panel or a level list) and hides every
+    // other one, so exactly one is ever drawn; dialogs open over it.
+    void show_screen(eng::Node* screen);
     bool loading_ = false;
 };

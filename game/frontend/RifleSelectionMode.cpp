@@ -96,7 +96,12 @@ void RifleSelectionMode::browse(int step, bool log_it) {
 void RifleSelectionMode::RightPress() { browse(+1, true); }
 void RifleSelectionMode::LeftPress() { browse(-1, false); }
 
+void RifleSelectionMode::set_message(const std::string& words) {
+    if (eng::Text* t = messageText.get()) t->set_text(words);
+}
+
 void RifleSelectionMode::checkWeaponLock(int index) {
+    set_message("");
     const std::string key = weapon_key(index);
     const int stored = saved::game_prefs(engine()).get_int(key);
     eng::log_debug(key, " pref is ", stored);
@@ -128,7 +133,13 @@ void RifleSelectionMode::BuyGun() {
     const int coins = prefs.get_int(Constants::totalCoins);
     const int price = price_of(g);
     eng::log_debug(coins, "    ", price);
-    if (coins < price || price < 0) return;
+    if (price < 0) return;
+    if (coins < price) {
+        // Say why nothing happened, and how far the player is from it.
+        set_message("NOT ENOUGH COINS: " + std::to_string(price - coins) + " MORE NEEDED");
+        return;
+    }
+    set_message("");
     prefs.set_int(weapon_key(g), 1);
     if (eng::Node* b = buyButton.get()) b->set_active(false);
     if (g != 3)
@@ -158,6 +169,7 @@ void RifleSelectionMode::register_type(eng::TypeRegistry& reg) {
         .field("buyButton", &RifleSelectionMode::buyButton)
         .field("amountText", &RifleSelectionMode::amountText)
         .field("playButton", &RifleSelectionMode::playButton)
+        .field("messageText", &RifleSelectionMode::messageText)
         .field("gunsPrice", &RifleSelectionMode::gunsPrice)
         .field("gunSpecs", &RifleSelectionMode::gunSpecs)
         .field("gunsNames", &RifleSelectionMode::gunsNames)

@@ -6,6 +6,7 @@
 // is one saved int per weapon ("gun<i>" in the "Mountain" and "Zombie" modes, "Rifles<i>" in
 // "Desert"; 1 = owned); the coins are "totalCoins". A first visit ever grants the first four
 // guns and rifles. The play button stays available for a weapon not owned: it is played as is.
+// Buy without enough coins buys nothing and says so on `messageText`, with how many are missing.
 //
 // The gun panel ("Mountain") and the rifle panel ("Desert", "Zombie") each carry one. Both write
 // the shared gunSelected, so every time a panel becomes active again it sets gunSelected to the
@@ -40,6 +41,8 @@ public:
     std::vector<eng::Handle<eng::Node>> gunSpecs;
     std::vector<std::string> gunsNames;
     eng::Handle<eng::Text> gunsNameText;
+    // Beyond the shop: where a refused purchase says why (optional).
+    eng::Handle<eng::Text> messageText;
 
     // "gun<index>" or "Rifles<index>" for the current mode.
     static std::string weapon_key(int index);
@@ -60,6 +63,7 @@ public:
     static void register_type(eng::TypeRegistry& reg);
 
 private:
+    void set_message(const std::string& words);
     void browse(int step, bool log_it);
     void show_only(int index);
     int price_of(int index) const;

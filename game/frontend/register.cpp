@@ -1,6 +1,7 @@
 #include "game/frontend/register.h"
 
 #include "game/frontend/GdprPopup.h"
+#include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/LevelSelectionController.h"
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/MenuSettings.h"
@@ -13,4 +14,5 @@ void register_frontend_types(eng::TypeRegistry& reg) {
     GdprPopup::register_type(reg);
     MenuSettings::register_type(reg);
     CoinBalanceText::register_type(reg);
+    KeyBindingsPanel::register_type(reg);
 }

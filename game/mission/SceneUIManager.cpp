@@ -258,7 +258,8 @@ void SceneUIManager::waitToLoadNextLevel() {
     screen_services::set_game_started(false);
     screen_services::play_sfx_sound(false);
     const std::string& m = Constants::modeSelected;
-    const std::string scene = scene_routes::next_level_scene(m, Constants::levelSelected);
+    const std::string scene =
+        scene_routes::next_level_destination(engine(), m, Constants::levelSelected);
     if (scene.empty()) {
         eng::log_warn("SceneUIManager: no next-level scene for mode '", m, "'");
         return;

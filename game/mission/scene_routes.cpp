@@ -2,6 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "game/state/constants.h"
+#include "game/state/level_strip.h"
+#include "game/state/saved_prefs.h"
 #include "game/targets/mission_link.h"
 
 namespace scene_routes {
@@ -39,6 +41,16 @@ std::string next_level_scene(const std::string& mode, int level_selected) {
         return level_selected <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
     if (mode == mode::Zombie) return GamePlayZombie;
     return "";
+}
+
+std::string next_level_destination(eng::Engine& engine, const std::string& mode,
+                                   int level_selected) {
+    if (!level_strip::is_open(saved::game_prefs(engine), mode, level_selected)) {
+        eng::log_info("next: ", mode, " level ", level_selected + 1,
+                      " is still locked in the level list; back to the list");
+        return MainMenu;
+    }
+    return next_level_scene(mode, level_selected);
 }
 
 namespace {

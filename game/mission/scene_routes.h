@@ -1,7 +1,7 @@
 // Scene routes: which scene a gameplay screen's ways out lead to, as plain functions.
 //
 // What it does: the level advance of "Next" on `Constants`, the scene the next level is played
-// in, and the fall-back chain for a scene the build does not have yet ("GamePlayZombie"
+// in (or the menu while the level list shows that level locked), and the fall-back chain for a scene the build does not have yet ("GamePlayZombie"
 // today): a missing scene leads to the menu, and when that is missing too, to "GamePlay" at
 // level 0 - never to a stuck screen. Each fall-back step is logged.
 //
@@ -32,6 +32,12 @@ bool advance_level(eng::Engine& engine);
 // The scene the next level of `mode` is played in ("" for an unknown mode). One rule for
 // both the 3 s load and the 3.5 s fall-back load, so the two can never disagree.
 std::string next_level_scene(const std::string& mode, int level_selected);
+
+// Where "Next" leads after the advance: the next level's scene while the menu's level list
+// shows that level open, and otherwise the menu (its level list), so Next never plays a level
+// the list still shows locked.
+std::string next_level_destination(eng::Engine& engine, const std::string& mode,
+                                   int level_selected);
 
 // `name` when the build has it; otherwise the menu; otherwise "GamePlay" with the level reset
 // to 0. "" only when even that is missing (nothing can be loaded).

@@ -24,6 +24,10 @@ OCHRE = "#c58a3aff"
 RED = "#b8402fff"
 GREY = "#5b6670ff"
 
+# The top-left banner slot: a smart banner is the full window width by up to 90 pixels, which
+# on a 4:3 window is 97 canvas units. Nothing the player reads or presses goes above this line.
+TOP = 104
+
 
 def rt(amin, amax, pivot, pos, size):
     return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot,
@@ -174,7 +178,7 @@ def models(root_name, weapons, long):
 # ------------------------------------------------------------------ UI panels
 
 def coins_box(name):
-    return {"name": name, "components": [at([1, 1], [-20, -20], [230, 56], [1, 1]), image(DARK, 12)], "children": [
+    return {"name": name, "components": [at([1, 1], [-20, -TOP], [230, 56], [1, 1]), image(DARK, 12)], "children": [
         label("Caption", "COINS", 18, rt([0, 0], [0.45, 1], [0, 0.5], [10, 0], [0, 0]), ACCENT, "MiddleLeft"),
         {"name": "Amount", "components": [rt([0.45, 0], [1, 1], [1, 0.5], [-10, 0], [0, 0]),
                                           text(24, INK, "MiddleRight"), {"type": "CoinBalanceText"}]}]}
@@ -188,23 +192,26 @@ def spec_card(prefix, index, stats):
         rows.append({"name": "%s Bar" % key.title(), "components": [at([0, 1], [160, y], [200, 14], [0, 0.5]), image("#2b3640ff", 6)],
                      "children": [{"name": "Fill", "components": [fill(), image(ACCENT, 6, False, fillMethod="Horizontal", fillAmount=v / 100.0)]}]})
     return {"name": "%s Spec %d" % (prefix, index), "active": False,
-            "components": [at([0, 0.5], [40, -20], [380, 200], [0, 0.5]), image(DARK, 12)], "children": rows}
+            "components": [at([0, 0.5], [40, -30], [380, 200], [0, 0.5]), image(DARK, 12)], "children": rows}
 
 
 def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
     cards = [spec_card(prefix, i, s) for i, (n, c, p, s) in enumerate(weapons)]
     path = "UI/" + name
     return panel(name, [
-        label("Title", "SELECT WEAPON", 40, at([0.5, 1], [0, -40], [700, 60], [0.5, 1])),
+        label("Title", "SELECT WEAPON", 40, at([0.5, 1], [0, -TOP], [600, 56], [0.5, 1])),
         coins_box("Coins"),
-        value_text("Weapon Name", 34, at([0, 0.5], [40, 130], [380, 50], [0, 0.5]), "", ACCENT, "MiddleLeft"),
+        value_text("Weapon Name", 34, at([0, 0.5], [40, 120], [380, 50], [0, 0.5]), "", ACCENT, "MiddleLeft"),
         *cards,
-        button("%s Left" % prefix, None, at([0.5, 0], [120, 200], [80, 80]), [call(path, "RifleSelectionMode", "LeftPress")],
+        # The arrows flank the turning model; Buy and its price stand above Play.
+        button("%s Left" % prefix, None, at([0.5, 0.5], [60, -10], [80, 80]), [call(path, "RifleSelectionMode", "LeftPress")],
                GREY, children=[value_text("Arrow", 40, fill(), "<")]),
-        button("%s Right" % prefix, None, at([1, 0], [-80, 200], [80, 80]), [call(path, "RifleSelectionMode", "RightPress")],
+        button("%s Right" % prefix, None, at([1, 0.5], [-70, -10], [80, 80]), [call(path, "RifleSelectionMode", "RightPress")],
                GREY, children=[value_text("Arrow", 40, fill(), ">")]),
-        {"name": "%s Price" % prefix, "components": [at([0.5, 0], [330, 120], [220, 40]), text(28, ACCENT, "MiddleCenter", True, "")]},
-        button("%s Buy" % prefix, "BUY", at([0.5, 0], [330, 60], [220, 64]), [call(path, "RifleSelectionMode", "BuyGun")], GREEN, ink=INK),
+        {"name": "%s Price" % prefix, "components": [at([1, 0], [-30, 214], [240, 36], [1, 0]), text(26, ACCENT, "MiddleCenter", True, "")]},
+        button("%s Buy" % prefix, "BUY", at([1, 0], [-30, 136], [240, 70], [1, 0]), [call(path, "RifleSelectionMode", "BuyGun")], GREEN, ink=INK),
+        # Why a purchase was refused, beside the Buy button.
+        value_text("%s Message" % prefix, 18, at([1, 0], [-290, 136], [360, 70], [1, 0]), "", "#ff8a75ff", "MiddleRight"),
         button("%s Play" % prefix, "PLAY", at([1, 0], [-30, 40], [240, 80], [1, 0]), [menu_call(play_op)]),
         button("%s Back" % prefix, "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call(back_op)], GREY, ink=INK),
     ], color="#00000000") | {"components": [fill(), image("#00000000", 0, False), {
@@ -214,7 +221,8 @@ def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
         "gunsPrice": [p for (n, c, p, s) in weapons],
         "gunsNames": [n for (n, c, p, s) in weapons],
         "buyButton": "%s/%s Buy" % (path, prefix), "playButton": "%s/%s Play" % (path, prefix),
-        "amountText": "%s/%s Price" % (path, prefix), "gunsNameText": "%s/Weapon Name" % path}]}
+        "amountText": "%s/%s Price" % (path, prefix), "gunsNameText": "%s/Weapon Name" % path,
+        "messageText": "%s/%s Message" % (path, prefix)}]}
 
 
 # Unlock order: two Desert levels, then one Mountain level; position 28 is the bonus Desert 18.
@@ -241,41 +249,46 @@ def level_button(p, mode, lvl, list_path):
         call(list_path, "LevelSelectionController", "SelectMode", "String", mode),
         call(list_path, "LevelSelectionController", "SelectLevel", "Int", lvl)],
         "children": [
-            value_text("Number", 34, fill(), str(lvl + 1)),
-            value_text("Mode", 14, at([0.5, 0], [0, 12], [100, 20], [0.5, 0]), "M" if mode == "Mountain" else "D"),
+            value_text("Number", 34, at([0.5, 1], [0, -10], [100, 50], [0.5, 1]), str(lvl + 1)),
+            value_text("Mode", 14, at([0.5, 0], [0, 10], [100, 22], [0.5, 0]), "M" if mode == "Mountain" else "D"),
             {"name": "h", "active": False, "components": [fill(-6), image("#ffffff55", 18, False)]},
-            {"name": "Lock", "components": [fill(), image("#000000aa", 14), {"type": "Button"},
+            # A locked tile is a face of its own over the open one: the number dimmed and a
+            # caption under it, never a word printed over the number.
+            {"name": "Lock", "components": [fill(), image("#262d33ff", 14), {"type": "Button"},
                                             call(list_path, "LevelSelectionController", "LockedLevel", "Int", lvl)],
-             "children": [value_text("Padlock", 18, fill(), "LOCK", "#d0d0d0ff")]}]}
+             "children": [value_text("Locked Number", 30, at([0.5, 1], [0, -10], [100, 50], [0.5, 1]), str(lvl + 1), "#7d868eff"),
+                          value_text("Padlock", 14, at([0.5, 0], [0, 10], [100, 22], [0.5, 0]), "LOCKED", "#c9ced3ff")]}]}
 
 
 def level_panel(name, back_op, with_weapon):
     path = "UI/" + name
     buttons = [level_button(p, m, l, path) for p, (m, l) in enumerate(strip_entries())]
     kids = [
-        label("Title", "SELECT LEVEL", 40, at([0.5, 1], [0, -40], [700, 60], [0.5, 1])),
+        label("Title", "SELECT LEVEL", 40, at([0.5, 1], [0, -TOP], [600, 56], [0.5, 1])),
         coins_box("Coins"),
-        {"name": "Strip", "components": [at([0.5, 0.5], [0, 120], [1200, 140]), image(DARK, 12),
+        # The strip spans the window less a margin, so a 4:3 window shows it whole.
+        {"name": "Strip", "components": [rt([0, 1], [1, 1], [0.5, 1], [0, -TOP - 64], [-80, 130]), image(DARK, 12),
                                          {"type": "ScrollView", "content": path + "/Strip/Content", "inertia": False,
                                           "horizontalScrollbar": path + "/Strip Bar"}],
          "children": [{"name": "Content", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [29 * 120 + 20, 0])],
                        "children": buttons}]},
-        {"name": "Strip Bar", "components": [at([0.5, 0.5], [0, 35], [1200, 14]), image("#2b3640ff", 6), {"type": "Scrollbar"}]},
-        {"name": "Details", "components": [at([0.5, 0], [-160, 130], [640, 220]), image(DARK, 12)], "children": [
-            label("Level Caption", "LEVEL", 22, at([0, 1], [20, -30], [140, 30], [0, 0.5]), ACCENT, "MiddleLeft"),
-            value_text("Level Number", 28, at([0, 1], [150, -30], [200, 34], [0, 0.5]), "   # 1", INK, "MiddleLeft"),
-            {"name": "Objective Group", "components": [at([0, 1], [20, -80], [600, 30], [0, 0.5])], "children": [
-                label("Caption", "TOTAL ENEMIES", 20, rt([0, 0], [0.6, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
-                value_text("Objective", 24, rt([0.6, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "4", ACCENT, "MiddleLeft")]},
-            {"name": "Reward Group", "components": [at([0, 1], [20, -120], [600, 30], [0, 0.5])], "children": [
-                label("Caption", "MAXIMUM REWARD", 20, rt([0, 0], [0.6, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
-                value_text("Reward", 24, rt([0.6, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "0", ACCENT, "MiddleLeft")]},
+        {"name": "Strip Bar", "components": [rt([0, 1], [1, 1], [0.5, 1], [0, -TOP - 202], [-80, 12]), image("#2b3640ff", 6), {"type": "Scrollbar"}]},
+        {"name": "Details", "components": [at([0.5, 0], [-160, 126], [640, 210]), image(DARK, 12)], "children": [
+            label("Level Caption", "LEVEL", 22, at([0, 1], [20, -26], [140, 30], [0, 0.5]), ACCENT, "MiddleLeft"),
+            value_text("Level Number", 28, at([0, 1], [150, -26], [200, 34], [0, 0.5]), "   # 1", INK, "MiddleLeft"),
+            {"name": "Objective Group", "components": [at([0, 1], [20, -62], [600, 30], [0, 0.5])], "children": [
+                label("Caption", "TOTAL ENEMIES", 20, rt([0, 0], [0.45, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
+                value_text("Objective", 22, rt([0.45, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "-", ACCENT, "MiddleLeft")]},
+            {"name": "Reward Group", "components": [at([0, 1], [20, -96], [600, 30], [0, 0.5])], "children": [
+                label("Caption", "REWARD", 20, rt([0, 0], [0.45, 1], [0, 0.5], [0, 0], [0, 0]), INK, "MiddleLeft"),
+                value_text("Reward", 22, rt([0.45, 0], [1, 1], [0, 0.5], [0, 0], [0, 0]), "-", ACCENT, "MiddleLeft")]},
             label("Objective Words", "Hunt down the targets to clear the level", 18,
-                  at([0, 1], [20, -160], [600, 28], [0, 0.5]), INK, "MiddleLeft", False),
+                  at([0, 1], [20, -130], [600, 28], [0, 0.5]), INK, "MiddleLeft", False),
+            # The two special lines have rows of their own: each is only cleared, never moved.
             label("Special 1", "Aim for the heart: one clean shot per deer", 16,
-                  at([0, 1], [20, -195], [600, 26], [0, 0.5]), ACCENT, "MiddleLeft", False),
+                  at([0, 1], [20, -160], [600, 24], [0, 0.5]), ACCENT, "MiddleLeft", False),
             label("Special 11", "Hack the terminal and get out alive", 16,
-                  at([0, 1], [20, -195], [600, 26], [0, 0.5]), ACCENT, "MiddleLeft", False),
+                  at([0, 1], [20, -188], [600, 24], [0, 0.5]), ACCENT, "MiddleLeft", False),
             {"name": "Locked", "active": False, "components": [fill(), image("#2a0f0fee", 12)], "children": [
                 label("Caption", "LOCKED", 34, at([0.5, 0.5], [0, 30], [500, 50]), RED),
                 label("Hint", "Complete the previous levels to unlock", 18, at([0.5, 0.5], [0, -20], [600, 30]))]}]},
@@ -299,48 +312,141 @@ def level_panel(name, back_op, with_weapon):
     return d
 
 
-def toggle(prefix, key, y, on_target, on_comp, on_op, off_op):
-    return [
-        label(prefix + " Caption", key, 22, at([0, 1], [40, y], [300, 40], [0, 0.5]), INK, "MiddleLeft"),
-        button(prefix + " On", "ON", at([0, 1], [360, y], [130, 50], [0, 0.5]), [call(on_target, on_comp, on_op)], GREEN, 20, INK),
-        button(prefix + " Off", "OFF", at([0, 1], [360, y], [130, 50], [0, 0.5]), [call(on_target, on_comp, off_op)], GREY, 20, INK, active=False),
-    ]
+# The settings box: two columns of rows, switches on the left and sliders on the right. It is
+# 900 wide so that it fits the gameplay screen's canvas on a 4:3 window (960 units) as well.
+BOX_W, BOX_H = 900, 500
+LEFT_X, RIGHT_X = 30, 430
+ROWS = [-86 - 50 * i for i in range(7)]
+
+# The rebindable actions, as the game's key bindings list them (button name, caption).
+ACTIONS = [("Fire", "FIRE"), ("Zoom", "SCOPE"), ("Reload", "RELOAD"), ("Forward", "FORWARD"), ("Back", "BACKWARD"),
+           ("Left", "LEFT"), ("Right", "RIGHT"), ("Sprint", "SPRINT"), ("Crouch", "CROUCH"), ("Jump", "JUMP"),
+           ("Pause", "PAUSE"), ("Select Weapon 1", "WEAPON 1"), ("Select Weapon 2", "WEAPON 2"),
+           ("Select Weapon 3", "WEAPON 3"), ("Select Weapon 4", "WEAPON 4")]
 
 
-def slider(prefix, key, y):
-    path = "UI/Options/Box/" + prefix + " Slider"
-    return [
-        label(prefix + " Caption", key, 22, at([0, 1], [40, y], [300, 40], [0, 0.5]), INK, "MiddleLeft"),
-        {"name": prefix + " Slider", "components": [at([0, 1], [360, y], [300, 24], [0, 0.5]), image("#2b3640ff", 10),
-                                                    {"type": "Slider", "fillRect": path + "/Fill", "handleRect": path + "/Knob"}],
-         "children": [{"name": "Fill", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [0, 0]), image(ACCENT, 10, False)]},
-                      {"name": "Knob", "components": [rt([0, 0], [0, 1], [0.5, 0.5], [0, 0], [28, 12]), image(INK, 14, False)]}]},
-    ]
+class Settings:
+    """One settings panel, for the menu or for a mission's pause dialog.
+
+    `root` is the panel's path as references are written where it is placed ("UI/Options" in
+    the menu scene, "Settings" inside the gameplay HUD prefab); `owner` is where its
+    MenuSettings component lives; `sound` the component its sound switch calls."""
+
+    def __init__(self, root, owner, sound_target, sound_comp, close_call, privacy_call=None):
+        self.root, self.owner = root, owner
+        self.sound_target, self.sound_comp = sound_target, sound_comp
+        self.close_call, self.privacy_call = close_call, privacy_call
+
+    def box(self, name=""):
+        return self.root + "/Box" + ("/" + name if name else "")
+
+    def settings_call(self, op, kind="None", arg=None):
+        return call(self.owner, "MenuSettings", op, kind, arg)
+
+    def keys_call(self, op, kind="None", arg=None):
+        return call(self.root, "KeyBindingsPanel", op, kind, arg)
+
+    def toggle(self, prefix, key, y, target, comp, on_op, off_op, caption=True, faces=("ON", "OFF")):
+        kids = [label(prefix + " Caption", key, 22, at([0, 1], [LEFT_X, y], [230, 40], [0, 0.5]), INK, "MiddleLeft")] if caption else []
+        return kids + [
+            button(prefix + " On", faces[0], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(target, comp, on_op)], GREEN, 20, INK),
+            button(prefix + " Off", faces[1], at([0, 1], [LEFT_X + 250, y], [120, 42], [0, 0.5]), [call(target, comp, off_op)], GREY, 20, INK, active=False),
+        ]
+
+    def slider(self, prefix, key, y):
+        path = self.box(prefix + " Slider")
+        return [
+            label(prefix + " Caption", key, 20, at([0, 1], [RIGHT_X, y], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
+            {"name": prefix + " Slider", "components": [at([0, 1], [RIGHT_X + 205, y], [160, 24], [0, 0.5]), image("#2b3640ff", 10),
+                                                        {"type": "Slider", "fillRect": path + "/Fill", "handleRect": path + "/Knob"}],
+             "children": [{"name": "Fill", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [0, 0]), image(ACCENT, 10, False)]},
+                          {"name": "Knob", "components": [rt([0, 0], [0, 1], [0.5, 0.5], [0, 0], [28, 12]), image(INK, 14, False)]}]},
+            # The slider's value as a number, kept up to date by the settings component.
+            value_text(prefix + " Value", 20, at([0, 1], [RIGHT_X + 372, y], [66, 34], [0, 0.5]), "", ACCENT, "MiddleRight"),
+        ]
+
+    def keys_panel(self):
+        rows = []
+        for i, (name, caption) in enumerate(ACTIONS):
+            x, y = 30 + (i // 5) * 285, -84 - (i % 5) * 52
+            rows.append(label("%s Caption" % name, caption, 18, at([0, 1], [x, y], [140, 36], [0, 0.5]), INK, "MiddleLeft"))
+            rows.append(button("Key %s" % name, None, at([0, 1], [x + 142, y], [124, 40], [0, 0.5]), [self.keys_call("Listen", "Int", i)],
+                               GREY, children=[value_text("Key", 15, fill(4), "-")]))
+        # Opaque: the settings under it must not show through.
+        return {"name": "Keys", "active": False, "components": [fill(), image("#0d141bff", 16)], "children": [
+            label("Title", "KEY BINDINGS", 34, at([0.5, 1], [0, -14], [600, 44], [0.5, 1]))] + rows + [
+            button("Restore Keys", "RESTORE DEFAULTS", at([0, 0], [30, 20], [300, 56], [0, 0]), [self.keys_call("RestoreDefaults")], GREY, 20, INK),
+            button("Keys Back", "BACK", at([1, 0], [-30, 20], [200, 56], [1, 0]), [self.keys_call("Close")], ACCENT, 22)]}
+
+    def panel(self, name, active=False):
+        sc = self.settings_call
+        # The sound manager shows only the sound switch; its music faces stay for its
+        # references, shrunk out of view by it, and get no caption of their own.
+        kids = self.toggle("Sound", "SOUND", ROWS[0], self.sound_target, self.sound_comp, "SoundOnPress", "SoundOfPress")
+        if self.sound_comp == "SoundManager":
+            kids += self.toggle("Music", "MUSIC", ROWS[0], self.sound_target, "SoundManager", "MusicOnPress", "MusicOfPress", caption=False)
+        o = self.owner
+        kids += (self.toggle("Voice", "VOICE", ROWS[1], o, "MenuSettings", "VoiceOnPress", "VoiceOfPress")
+                 + self.toggle("Invert", "INVERT LOOK", ROWS[2], o, "MenuSettings", "InvertOnPress", "InvertOfPress")
+                 + self.toggle("Left Handed", "LEFT HANDED", ROWS[3], o, "MenuSettings", "LeftHandedOnPress", "LeftHandedOfPress")
+                 + self.toggle("Scope Toggle", "SCOPE MODE", ROWS[4], o, "MenuSettings", "ScopeToggleOnPress", "ScopeToggleOfPress",
+                               faces=("TOGGLE", "HOLD"))
+                 + [label("Touch Caption", "TOUCH CONTROLS", 20, at([0, 1], [LEFT_X, ROWS[5]], [240, 40], [0, 0.5]), INK, "MiddleLeft"),
+                    button("Touch Controls", None, at([0, 1], [LEFT_X + 250, ROWS[5]], [120, 42], [0, 0.5]), [sc("TouchControlsNext")],
+                           GREY, children=[value_text("Value", 18, fill(4), "AUTO")])]
+                 + self.slider("Look", "LOOK SPEED", ROWS[0]) + self.slider("Scope", "SCOPE SPEED", ROWS[1])
+                 + self.slider("Fire Size", "FIRE BUTTON SIZE", ROWS[2]) + self.slider("Fov", "FIELD OF VIEW", ROWS[3])
+                 + [label("Language Caption", "LANGUAGE", 20, at([0, 1], [RIGHT_X, ROWS[4]], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
+                    button("Language Previous", None, at([0, 1], [RIGHT_X + 205, ROWS[4]], [44, 40], [0, 0.5]), [sc("LanguagePrevious")],
+                           GREY, children=[value_text("Arrow", 24, fill(), "<")]),
+                    value_text("Language", 18, at([0, 1], [RIGHT_X + 253, ROWS[4]], [140, 36], [0, 0.5]), "English", ACCENT),
+                    button("Language Next", None, at([0, 1], [RIGHT_X + 394, ROWS[4]], [44, 40], [0, 0.5]), [sc("LanguageNext")],
+                           GREY, children=[value_text("Arrow", 24, fill(), ">")]),
+                    label("Keys Caption", "KEY BINDINGS", 20, at([0, 1], [RIGHT_X, ROWS[5]], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
+                    button("Open Keys", "KEYS", at([0, 1], [RIGHT_X + 205, ROWS[5]], [233, 42], [0, 0.5]), [self.keys_call("Open")], GREY, 20, INK)])
+        if self.privacy_call:
+            kids.append(button("Privacy Policy", "PRIVACY POLICY", at([0, 0], [30, 20], [300, 56], [0, 0]), [self.privacy_call], GREY, 20, INK))
+        kids.append(button("Options Close", "CLOSE", at([1, 0], [-30, 20], [200, 56], [1, 0]), [self.close_call], ACCENT, 22))
+        # The "on" face of each switch sits over its "off" face; the managers show one of them.
+        # The box sits a little low so that a banner over the top of the window leaves its title.
+        d = panel(name, [{"name": "Box", "components": [at([0.5, 0.5], [0, -24], [BOX_W, BOX_H]), image(DARK, 16)],
+                          "children": [label("Title", "SETTINGS", 34, at([0.5, 1], [0, -14], [500, 44], [0.5, 1]))] + kids
+                          + [self.keys_panel()]}],
+                  active=active, color="#000000aa")
+        d["components"].append({"type": "KeyBindingsPanel", "panel": self.box("Keys"),
+                                "keyTexts": [self.box("Keys/Key %s/Key" % n) for n, c in ACTIONS]})
+        return d
+
+    def refs(self):
+        """The MenuSettings references to this panel's controls."""
+        b = self.box
+        return {"voiceOnButton": b("Voice On"), "voiceOffButton": b("Voice Off"),
+                "invertOnButton": b("Invert On"), "invertOffButton": b("Invert Off"),
+                "leftHandedOnButton": b("Left Handed On"), "leftHandedOffButton": b("Left Handed Off"),
+                "lookSensitivitySlider": b("Look Slider"), "scopeSensitivitySlider": b("Scope Slider"),
+                "fireSizeSlider": b("Fire Size Slider"),
+                "scopeToggleOnButton": b("Scope Toggle On"), "scopeToggleOffButton": b("Scope Toggle Off"),
+                "fieldOfViewSlider": b("Fov Slider"),
+                "lookValueText": b("Look Value"), "scopeValueText": b("Scope Value"),
+                "fireSizeValueText": b("Fire Size Value"), "fieldOfViewValueText": b("Fov Value"),
+                "touchControlsText": b("Touch Controls/Value"), "languageText": b("Language")}
+
+
+MENU_SETTINGS = Settings("UI/Options", MENU, MENU, "SoundManager", call(MENU, "MainMenuScene", "OptionClose"),
+                         call(MENU, "MainMenuScene", "PrivacyPolicyClicked"))
 
 
 def options_panel():
-    box = "UI/Options/Box/"
-    kids = (toggle("Sound", "SOUND", -60, MENU, "SoundManager", "SoundOnPress", "SoundOfPress")
-            + toggle("Music", "MUSIC", -120, MENU, "SoundManager", "MusicOnPress", "MusicOfPress")
-            + toggle("Voice", "VOICE", -180, MENU, "MenuSettings", "VoiceOnPress", "VoiceOfPress")
-            + toggle("Invert", "INVERT LOOK", -240, MENU, "MenuSettings", "InvertOnPress", "InvertOfPress")
-            + toggle("Left Handed", "LEFT HANDED", -300, MENU, "MenuSettings", "LeftHandedOnPress", "LeftHandedOfPress")
-            + slider("Look", "LOOK SPEED", -360) + slider("Scope", "SCOPE SPEED", -410) + slider("Fire Size", "FIRE BUTTON SIZE", -460)
-            + [button("Privacy Policy", "PRIVACY POLICY", at([0, 0], [40, 30], [300, 56], [0, 0]), [menu_call("PrivacyPolicyClicked")], GREY, 20, INK),
-               button("Options Close", "CLOSE", at([1, 0], [-40, 30], [200, 56], [1, 0]), [menu_call("OptionClose")], ACCENT, 22)])
-    # The "on" face of each switch sits over its "off" face; the managers show one of them.
-    return panel("Options", [{"name": "Box", "components": [at([0.5, 0.5], [0, 0], [760, 600]), image(DARK, 16)],
-                              "children": [label("Title", "SETTINGS", 34, at([0.5, 1], [0, -10], [500, 44], [0.5, 1]))] + kids}],
-                 color="#000000aa")
+    return MENU_SETTINGS.panel("Options")
 
 
 def mode_button(name, key, y, op, color, extra=None):
-    return button(name, key, at([0.5, 0.5], [0, y], [420, 90]), [menu_call(op)], color, 34, INK, children=extra)
+    return button(name, key, at([0.5, 0.5], [0, y], [420, 84]), [menu_call(op)], color, 34, INK, children=extra)
 
 
 def ui():
     title = panel("Title", [
-        label("Game Title", "SNIPER", 84, at([0.5, 1], [0, -70], [900, 110], [0.5, 1]), ACCENT),
+        label("Game Title", "SNIPER", 84, at([0.5, 1], [0, -TOP], [900, 110], [0.5, 1]), ACCENT),
         coins_box("Coins"),
         button("Play", "PLAY", at([0.5, 0.5], [0, -20], [360, 100]), [menu_call("PlayButton")], ACCENT, 40),
         button("Settings", "SETTINGS", at([0.5, 0.5], [0, -140], [360, 70]), [menu_call("OptionPress")], GREY, 26, INK),
@@ -349,12 +455,12 @@ def ui():
         button("Exit", "EXIT", at([1, 0], [-30, 30], [200, 60], [1, 0]), [menu_call("Back")], RED, 22, INK),
     ], active=True, color="#00000000")
     modes = panel("Mode Selection", [
-        label("Title", "SELECT MODE", 44, at([0.5, 1], [0, -50], [800, 60], [0.5, 1])),
-        mode_button("Mountain", "MOUNTAIN", 120, "MountainModeSelectionPlay", GREEN),
-        mode_button("Desert", "DESERT", 0, "DesertModeSelectionPlay", OCHRE),
+        label("Title", "SELECT MODE", 44, at([0.5, 1], [0, -TOP], [800, 56], [0.5, 1])),
+        mode_button("Mountain", "MOUNTAIN", 90, "MountainModeSelectionPlay", GREEN),
+        mode_button("Desert", "DESERT", -15, "DesertModeSelectionPlay", OCHRE),
         mode_button("Zombie", "ZOMBIE", -120, "ZombieModeSelectionPlay", "#3d5a3aff",
-                    [label("Coming Soon", "COMING SOON", 16, at([1, 1], [-8, -6], [170, 24], [1, 1]), ACCENT)]),
-        label("Zombie Note", "Zombie missions arrive soon", 18, at([0.5, 0.5], [0, -190], [600, 30])),
+                    [label("Coming Soon", "COMING SOON", 16, at([1, 1], [-8, -4], [170, 22], [1, 1]), ACCENT)]),
+        label("Zombie Note", "Zombie missions arrive soon", 18, at([0.5, 0.5], [0, -185], [600, 28])),
         button("Mode Back", "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call("ModeSelectionBack")], GREY, ink=INK),
     ], color="#00000066")
     # The Zombie button's "coming soon" note and the note under it show together.
@@ -394,18 +500,19 @@ def ui():
 
 
 def consent():
-    gdpr = panel("Gdpr Panel", [{"name": "Box", "components": [at([0.5, 0.5], [0, 0], [900, 480]), image(DARK, 16)], "children": [
-        label("Title", "YOUR DATA", 40, at([0.5, 1], [0, -30], [800, 56], [0.5, 1]), ACCENT),
-        label("Body", "We use your data to show ads and improve the game. Accept to continue.", 24, at([0.5, 1], [0, -110], [800, 120], [0.5, 1]), INK, "UpperCenter", False),
-        button("Accept", "ACCEPT", at([0.5, 0], [150, 40], [260, 80], [0.5, 0]), [call("Consent", "GdprPopup", "OnClick_AcceptAndContinue")], GREEN, 30, INK),
-        button("Leave", "LEAVE", at([0.5, 0], [-150, 40], [260, 80], [0.5, 0]), [call("Consent", "GdprPopup", "OnClick_LeaveGame")], RED, 30, INK),
-        button("Consent Privacy", "PRIVACY POLICY", at([0, 0], [30, 150], [300, 56], [0, 0]), [call("Consent", "GdprPopup", "Onclick_PrivacyPolicy")], GREY, 18, INK),
-        button("Withdraw", "WITHDRAW CONSENT", at([1, 0], [-30, 150], [300, 56], [1, 0]), [call("Consent", "GdprPopup", "OnClick_WithdrawConcent")], GREY, 18, INK)]},
-        {"name": "Withdraw Panel", "active": False, "components": [at([0.5, 0], [0, 20], [900, 110], [0.5, 0]), image("#26323dff", 12)], "children": [
-            label("Text", "To withdraw your consent, clear the app's data in your phone's settings. The game will ask again.", 20, fill(12), INK, "MiddleCenter", False)]}],
+    # The withdraw note opens inside the box, between the explanation and the buttons.
+    gdpr = panel("Gdpr Panel", [{"name": "Box", "components": [at([0.5, 0.5], [0, 0], [900, 470]), image(DARK, 16)], "children": [
+        label("Title", "YOUR DATA", 40, at([0.5, 1], [0, -20], [800, 50], [0.5, 1]), ACCENT),
+        label("Body", "We use your data to show ads and improve the game. Accept to continue.", 24, at([0.5, 1], [0, -80], [800, 90], [0.5, 1]), INK, "UpperCenter", False),
+        {"name": "Withdraw Panel", "active": False, "components": [at([0.5, 1], [0, -178], [840, 96], [0.5, 1]), image("#26323dff", 12)], "children": [
+            label("Text", "To withdraw your consent, clear the game's saved data. The game will then ask again.", 20, fill(12), INK, "MiddleCenter", False)]},
+        button("Accept", "ACCEPT", at([0.5, 0], [150, 30], [260, 76], [0.5, 0]), [call("Consent", "GdprPopup", "OnClick_AcceptAndContinue")], GREEN, 30, INK),
+        button("Leave", "LEAVE", at([0.5, 0], [-150, 30], [260, 76], [0.5, 0]), [call("Consent", "GdprPopup", "OnClick_LeaveGame")], RED, 30, INK),
+        button("Consent Privacy", "PRIVACY POLICY", at([0, 0], [30, 128], [300, 52], [0, 0]), [call("Consent", "GdprPopup", "Onclick_PrivacyPolicy")], GREY, 18, INK),
+        button("Withdraw", "WITHDRAW CONSENT", at([1, 0], [-30, 128], [300, 52], [1, 0]), [call("Consent", "GdprPopup", "OnClick_WithdrawConcent")], GREY, 18, INK)]}],
         active=False, color="#000000ee")
     return {"name": "Consent", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 10},
-                                              {"type": "GdprPopup", "gdprPanel": "Consent/Gdpr Panel", "withdrawPanel": "Consent/Gdpr Panel/Withdraw Panel"}],
+                                              {"type": "GdprPopup", "gdprPanel": "Consent/Gdpr Panel", "withdrawPanel": "Consent/Gdpr Panel/Box/Withdraw Panel"}],
             "children": [gdpr]}
 
 
@@ -438,12 +545,7 @@ def manager():
          "rateUS": p + "Title/Rate Us/Label", "setting": p + "Title/Settings/Label", "yes": p + "Exit Panel/Box/Yes/Label",
          "no": p + "Exit Panel/Box/No/Label", "exitText": p + "Exit Panel/Box/Question",
          "loading": p + "Loading/Caption", "ModeSelctionText": p + "Mode Selection/Title"},
-        {"type": "MenuSettings",
-         "voiceOnButton": p + "Options/Box/Voice On", "voiceOffButton": p + "Options/Box/Voice Off",
-         "invertOnButton": p + "Options/Box/Invert On", "invertOffButton": p + "Options/Box/Invert Off",
-         "leftHandedOnButton": p + "Options/Box/Left Handed On", "leftHandedOffButton": p + "Options/Box/Left Handed Off",
-         "lookSensitivitySlider": p + "Options/Box/Look Slider", "scopeSensitivitySlider": p + "Options/Box/Scope Slider",
-         "fireSizeSlider": p + "Options/Box/Fire Size Slider"}]}
+        dict({"type": "MenuSettings"}, **MENU_SETTINGS.refs())]}
 
 
 def scene():

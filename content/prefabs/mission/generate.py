@@ -1,11 +1,30 @@
 #!/usr/bin/env python3
 """Writes the mission prefabs (gameplay HUD with its dialogs, pine tree, rock) and the
 "Mountain" gameplay scene content/scenes/GamePlay.json. Deterministic; run it after a change."""
+import importlib.util
 import json
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(HERE, "..", "..", "scenes")
+
+# The settings panel is the menu's own, made by the same generator code.
+_spec = importlib.util.spec_from_file_location("menu_generate", os.path.join(HERE, "..", "menu", "generate.py"))
+menu_generate = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(menu_generate)
+
+
+def settings_panel():
+    """The settings over the pause dialog: opened by its SETTINGS button, closed back to it by
+    its own component (not through the screen's button handler)."""
+    own = menu_generate.call("Settings", "MenuSettings", "Close")
+    s = menu_generate.Settings("Settings", "Settings", "Settings", "MenuSettings", own)
+    d = s.panel("Settings")
+    refs = s.refs()
+    refs.update({"soundOnButton": s.box("Sound On"), "soundOffButton": s.box("Sound Off"),
+                 "panel": "Settings", "closeTarget": "Pause Dialogue", "smallBannerWhileOpen": True})
+    d["components"].append(dict({"type": "MenuSettings"}, **refs))
+    return d
 
 WHITE = "#ffffffff"
 PANEL = "#141a20e6"
@@ -73,9 +92,11 @@ def hud():
         button("Restart", "RESTART", c, (130, -120), (200, 64), "#c92a2aff"),
     ])
     pause = dialog("Pause Dialogue", "PAUSED", [
-        button("Resume", "RESUME", c, (0, 50), (300, 64), "#2f9e44ff"),
-        button("Restart", "RESTART", c, (0, -30), (300, 64), "#55606bff"),
-        button("Home", "HOME", c, (0, -110), (300, 64), "#55606bff"),
+        button("Resume", "RESUME", c, (0, 70), (300, 64), "#2f9e44ff"),
+        button("Pause Settings", "SETTINGS", c, (0, -5), (300, 64), "#55606bff",
+               {"target": "Settings", "component": "MenuSettings", "operation": "Open", "argKind": "None"}),
+        button("Restart", "RESTART", c, (0, -80), (300, 64), "#55606bff"),
+        button("Home", "HOME", c, (0, -155), (300, 64), "#55606bff"),
     ])
     objective = dialog("Objective Dialogue", "OBJECTIVE", [
         label("Text", "Hunt the marked animals from your sniper post.", c, (0, 20), (560, 80), 24),
@@ -149,10 +170,10 @@ def hud():
                                                 "component": "SceneUIManager", "operation": "TransParent",
                                                 "argKind": "Value"}],
              "children": [label("Label", "SEE", (0, 0), (0, 0), (0, 0), 22, amax=(1, 1))]},
-            {"name": "Minimap", "components": [rect((0, 1), None, (0, 1), (24, -70), (170, 170)),
+            {"name": "Minimap", "components": [rect((0, 1), None, (0, 1), (24, -116), (170, 170)),
                                                {"type": "Image", "color": "#1b3a2a99", "cornerRadius": 85,
                                                 "raycastTarget": False}]},
-            label("Objective", "Hunt the animals from your post", (0.5, 1), (0, -90), (800, 44), 28, color=ACCENT),
+            label("Objective", "Hunt the animals from your post", (0.5, 1), (0, -120), (800, 44), 28, color=ACCENT),
             {"name": "Zoom Marks", "active": False,
              "components": [rect((0.5, 0.5), None, None, (0, 0), (2, 300)),
                             {"type": "Image", "color": "#f0b42999", "raycastTarget": False}]},
@@ -165,7 +186,7 @@ def hud():
              "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
                             {"type": "Image", "color": "#c92a2acc", "cornerRadius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
-            objective, pause, over, complete, rate, rewarded,
+            objective, pause, over, complete, rate, rewarded, settings_panel(),
             # Sample renderers whose material the rifle's wooden parts take on (skin = gun index);
             # the group stays inactive, so the samples are never drawn.
             {"name": "Sniper Skins", "active": False,

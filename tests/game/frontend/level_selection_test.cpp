@@ -19,6 +19,7 @@ struct LevelList : FrontendTest {
     eng::Text *reward = nullptr, *number = nullptr, *objective = nullptr, *hard = nullptr;
     eng::Text *special1 = nullptr, *special11 = nullptr;
     eng::Node* locked = nullptr;
+    eng::Button* play = nullptr;
 
     void build(int button_count = 29) {
         eng::Node* panel = node("LevelSelection");
@@ -54,6 +55,9 @@ struct LevelList : FrontendTest {
         special11 = text_node("Special 11", panel);
         special11->set_text("Hack the computer");
         locked = node("Locked", panel);
+        eng::Node* play_node = node("Level Play", panel);
+        play_node->add_component<eng::Image>();
+        play = play_node->add_component<eng::Button>();
 
         list = panel->add_component<LevelSelectionController>();
         for (eng::Node* b : buttons) list->levels.push_back(b);
@@ -65,6 +69,7 @@ struct LevelList : FrontendTest {
         list->specialObjectiveTextLevel1 = special1;
         list->specialObjectiveTextLevel11 = special11;
         list->LockedImage = locked;
+        list->playButton = play_node;
         frames(1);
     }
     bool open(int p) const {
@@ -126,11 +131,11 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
         for (int p = 0; p < 29; ++p) EXPECT_EQ(open(p), p < c.open) << "position " << p;
         EXPECT_EQ(pulsing(), c.pulse);
         EXPECT_NEAR(strip->horizontal_normalized_position(), c.scroll, 1e-4);
-        EXPECT_EQ(highlighted(), 0);
-        EXPECT_EQ(objective->text(), "4");
+        // The card shows level 1 of the list's mode, the level Play starts now.
+        EXPECT_EQ(highlighted(), 2);
         EXPECT_EQ(Constants::levelSelected, 0);
-        EXPECT_EQ(special11->text(), "");
-        EXPECT_EQ(special1->text(), "Shoot the deer");
+        EXPECT_FALSE(special11->node()->active_self());
+        EXPECT_TRUE(special1->node()->active_self());
         EXPECT_FALSE(locked->active_self());
         EXPECT_EQ(log.contains("outside 1..29"), c.stored != -100 && (c.stored < 1 || c.stored > 29));
     }
@@ -172,15 +177,25 @@ TEST_F(LevelList, SelectingWritesTheModesIndexHighlightsTheButtonAndReports) {
     }
 }
 
-TEST_F(LevelList, RewardAndObjectiveFollowTheLastMissionsEnemyCount) {
+TEST_F(LevelList, CardsShowTheLevelsOwnTargetAndWhatAWinPays) {
     build();
-    list->SelectLevel(2);
-    EXPECT_EQ(reward->text(), "0");
-    EXPECT_EQ(objective->text(), "0");
+    // The level table the mission reads: level 1 asks for 2, level 2 for 3.
+    std::vector<int> targets;
+    std::string error;
+    ASSERT_TRUE(LevelSelectionController::parse_targets(
+        R"({"levels": [{"kills": 2}, {"kills": 3}, {"kills": "many"}, {"kills": 0}]})", "t.json", targets,
+        error));
+    EXPECT_EQ(targets, (std::vector<int>{2, 3, 0, 0}));
+    EXPECT_FALSE(LevelSelectionController::parse_targets("[1, 2]", "t.json", targets, error));
+    EXPECT_NE(error.find("t.json"), std::string::npos);
+    EXPECT_EQ(LevelSelectionController::reward_words(2), "600 + 100 / HEADSHOT");
+    EXPECT_EQ(LevelSelectionController::reward_words(0), "-");
+
+    // Whatever the last mission counted, a card shows its own level's numbers.
     Constants::totalEnemies = 5;
-    list->SelectLevel(2);
-    EXPECT_EQ(reward->text(), "2000");
-    EXPECT_EQ(objective->text(), "5");
+    list->SelectMode("Mountain");
+    list->SelectLevel(0);
+    EXPECT_EQ(objective->text(), "-") << "no content library here: the target is unknown";
 }
 
 TEST_F(LevelList, LockedTapShowsTheLockAndLeavesTheChoice) {
@@ -188,6 +203,7 @@ TEST_F(LevelList, LockedTapShowsTheLockAndLeavesTheChoice) {
     list->SelectMode("Mountain");
     list->SelectLevel(0);
     list->LockedLevel(6);
+    EXPECT_FALSE(play->interactable) << "a locked level cannot be chosen";
     EXPECT_EQ(number->text(), "   # 7");
     EXPECT_TRUE(locked->active_self());
     EXPECT_FALSE(reward->node()->parent()->active_self());
@@ -195,27 +211,33 @@ TEST_F(LevelList, LockedTapShowsTheLockAndLeavesTheChoice) {
     EXPECT_FALSE(hard->node()->active_self());
     EXPECT_EQ(Constants::levelSelected, 0);
     list->SelectLevel(0);
+    EXPECT_TRUE(play->interactable);
     EXPECT_FALSE(locked->active_self());
     EXPECT_TRUE(reward->node()->parent()->active_self());
     EXPECT_TRUE(objective->node()->parent()->active_self());
     EXPECT_TRUE(hard->node()->active_self());
 }
 
-TEST_F(LevelList, SpecialWordingOnceEmptiedStaysEmpty) {
+TEST_F(LevelList, EachSpecialLineShowsOnItsOwnLevelsOnly) {
     build();
-    list->SelectMode("Desert");
-    list->SelectLevel(12);
-    special11->set_text("Hack the computer"); // the start emptied it; author it again
-    list->SelectLevel(12);
-    EXPECT_EQ(special11->text(), "Hack the computer");
-    EXPECT_EQ(special1->text(), ""); // level 0 of "Mountain" only
-    list->SelectLevel(3);
-    EXPECT_EQ(special11->text(), "");
-    list->SelectLevel(12);
-    EXPECT_EQ(special11->text(), "");
-    list->SelectMode("Desert");
-    list->SelectLevel(14);
-    EXPECT_EQ(special11->text(), "");
+    struct Case {
+        const char* mode;
+        int level;
+        bool special1, special11;
+    };
+    const Case cases[] = {{"Desert", 12, false, true}, {"Mountain", 0, true, false}, {"Desert", 3, false, false},
+                          {"Desert", 12, false, true}, {"Mountain", 14, false, true}, {"Desert", 14, false, false},
+                          {"Mountain", 0, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.level));
+        list->SelectMode(c.mode);
+        list->SelectLevel(c.level);
+        EXPECT_EQ(special1->node()->active_self(), c.special1);
+        EXPECT_EQ(special11->node()->active_self(), c.special11);
+        // The authored (translated) words stay; only the line's visibility changes.
+        EXPECT_EQ(special1->text(), "Shoot the deer");
+        EXPECT_EQ(special11->text(), "Hack the computer");
+    }
 }
 
 TEST_F(LevelList, MountainLevelCopyOnlyInsideItsRange) {

@@ -98,7 +98,7 @@ TEST_F(Menu, ReturningFromAMissionOpensTheMountainListAndSetsItsMode) {
     Constants::modeSelected = "Desert"; // the mission just played
     prefs->set_int("totalCoins", 700);
     build();
-    EXPECT_EQ(panels(), "Title,Mountain Levels");
+    EXPECT_EQ(panels(), "Mountain Levels"); // and only it: the title is not left under it
     EXPECT_EQ(Constants::modeSelected, "Mountain");
     ASSERT_EQ(calls.banners.size(), 1u);
     EXPECT_EQ(calls.banners[0], eng::BannerSize::Smart);
@@ -192,6 +192,7 @@ TEST_F(Menu, PlayWaitsTwoSecondsThenLoadsAndActivatesOnlyAtNinetyPercent) {
     build();
     menu_->PlayButton();
     menu_->MountainModeSelectionPlay();
+    prefs->set_int("lastLevelUnlock", 29);
     Constants::levelSelected = 2;
     eng::LogCapture log;
     menu_->LevelSelectionPlay();
@@ -213,6 +214,7 @@ TEST_F(Menu, PlayWaitsTwoSecondsThenLoadsAndActivatesOnlyAtNinetyPercent) {
 TEST_F(Menu, LevelNineUsesTheOtherLoadingPicture) {
     build();
     Constants::modeSelected = "Desert";
+    prefs->set_int("lastLevelUnlock", 29);
     Constants::levelSelected = 9;
     menu_->LevelSelectionPlay();
     EXPECT_TRUE(loadingAlt->active_self());

@@ -11,6 +11,7 @@ struct NextCase {
     int level;
     const char* scene_after; // the scene Next leads to
     int level_after;
+    int unlocked = 29; // buttons the level list shows open
 };
 
 class NextButton : public ScreenFixture, public ::testing::WithParamInterface<NextCase> {};
@@ -18,6 +19,7 @@ class NextButton : public ScreenFixture, public ::testing::WithParamInterface<Ne
 TEST_P(NextButton, LeadsToTheNextLevelsScene) {
     const NextCase& c = GetParam();
     start(c.mode, c.level);
+    prefs->set_int(Constants::lastLevelUnlock, c.unlocked);
     press("Next");
     EXPECT_TRUE(shown(screen->loading));
     step(2.9);
@@ -36,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"DesertMovesToTheBase", mode::Desert, 20, "GamePlayMilitary", 21},
                       NextCase{"DesertTopReplays", mode::Desert, 29, "GamePlayMilitary", 29},
                       // "GamePlayZombie" is not in this build: the menu instead.
-                      NextCase{"ZombieSceneMissing", mode::Zombie, 4, "MainMenu", 5}),
+                      NextCase{"ZombieSceneMissing", mode::Zombie, 4, "MainMenu", 5},
+                      // A first win opens one more button (Desert 3): Mountain 2 is still
+                      // locked in the list, so Next shows the list instead of playing it.
+                      NextCase{"LockedNextLevelShowsTheList", mode::Mountain, 0, "MainMenu", 1, 4},
+                      NextCase{"OpenNextLevelIsPlayed", mode::Mountain, 0, "GamePlay", 1, 6}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(ScreenFixture,
@@ -90,6 +96,7 @@ TEST_F(ScreenFixture, WithoutTheMenuEitherTheRunReplaysGamePlayFromLevelOne) {
 
 TEST_F(ScreenFixture, WhenTheCountUpCancelsTheThreeSecondLoadTheFallbackUsesTheSameSceneRule) {
     start(mode::Desert, 11); // Next takes it to 12, which is still a desert level
+    prefs->set_int(Constants::lastLevelUnlock, 29);
     press("Next");
     step(1.0);
     screen->totalscore = 0;
@@ -103,6 +110,7 @@ TEST_F(ScreenFixture, WhenTheCountUpCancelsTheThreeSecondLoadTheFallbackUsesTheS
 
 TEST_F(ScreenFixture, OneWayOutPerScreen) {
     start(mode::Mountain, 5);
+    prefs->set_int(Constants::lastLevelUnlock, 29);
     eng::LogCapture log;
     press("Next");
     press("Next");

@@ -1,0 +1,35 @@
+#include "game/state/level_strip.h"
+
+#include "game/state/constants.h"
+#include "game/state/saved_prefs.h"
+
+#include <algorithm>
+
+namespace level_strip {
+
+namespace {
+constexpr int kDesertLevels = 18;
+constexpr int kMountainLevels = 10;
+} // namespace
+
+int position_of(const std::string& mode, int lvl) {
+    if (mode == mode::Desert) return lvl >= 0 && lvl < kDesertLevels ? lvl + lvl / 2 : lvl;
+    if (lvl >= 0 && lvl < kMountainLevels - 1) return 3 * lvl + 2;
+    if (lvl == kMountainLevels - 1) return 27;
+    return lvl;
+}
+
+int open_count(const eng::Prefs& prefs) {
+    return std::clamp(saved::read_unlock_counter(prefs), 1, kButtons);
+}
+
+bool is_open(const eng::Prefs& prefs, const std::string& mode, int level) {
+    if (mode != mode::Desert && mode != mode::Mountain) return true;
+    if (level < 0) return false;
+    // Levels past the mode's column have no button: they follow once the whole strip is open.
+    const int column = mode == mode::Desert ? kDesertLevels : kMountainLevels;
+    if (level >= column) return open_count(prefs) >= kButtons;
+    return position_of(mode, level) < open_count(prefs);
+}
+
+} // namespace level_strip

@@ -1,0 +1,36 @@
+// Level strip: where each level sits in the menu's one unlock order, and whether it is open.
+//
+// The menu shows one strip of 29 buttons shared by "Desert" and "Mountain": two Desert levels,
+// then one Mountain level (Desert level d at d + d / 2, Mountain level m at 3 m + 2, Mountain
+// level 9 at 27, the bonus button at 28). The saved counter "lastLevelUnlock" says how many
+// buttons, from the first, are open. The level list draws its locks from this, and the way
+// out of a won mission asks it too, so "Next" never opens a level the list shows locked.
+//
+// What it does not do: change the counter (mission completion does).
+//
+//   if (!level_strip::is_open(prefs, "Mountain", 1)) destination = "MainMenu";
+#pragma once
+
+#include <string>
+
+namespace eng {
+class Prefs;
+}
+
+namespace level_strip {
+
+inline constexpr int kButtons = 29;
+
+// Position of a level of a mode ("Desert" uses its column, every other mode the "Mountain"
+// one); indexes outside the table map to themselves.
+int position_of(const std::string& mode, int level);
+
+// How many buttons are open: the stored counter (a missing one counts as a first run's)
+// clamped into 1..29.
+int open_count(const eng::Prefs& prefs);
+
+// Whether the list shows that level open. Modes without a place in the strip are open; levels
+// past a mode's column (no button of their own) once every button is.
+bool is_open(const eng::Prefs& prefs, const std::string& mode, int level);
+
+} // namespace level_strip
