@@ -1,10 +1,12 @@
 // A headless engine with the game services installed on a local ad network whose fill and
 // latency are set per case, a fixed wall clock that moves with the frames, and every static
-// of the ads and remote values back to its start value.
+// of the ads and remote values back to its start value. The store says one mission has been
+// played, so interstitials may show; cases about a fresh install delete that key.
 #pragma once
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/prefs/memory_prefs.h"
 #include "engine/sdk/analytics.h"
 #include "engine/ui/ui_service.h"
 #include "game/audio/SoundManagerTerrorist.h"
@@ -60,9 +62,12 @@ struct ServicesTest : ::testing::Test {
     eng::AdNetwork* net = nullptr;
     AdsHandler* ads = nullptr;
     HouseAdView* view = nullptr;
+    eng::Prefs* prefs = nullptr;
 
     ServicesTest() {
         reset_statics();
+        prefs = &engine.add_service<eng::Prefs>(std::make_unique<eng::MemoryPrefs>());
+        prefs->set_int(AdsHandler::kMissionsPlayedKey, 1);
         engine.clock().set_fixed(eng::DateTime{.year = 2024, .month = 5, .day = 1, .hour = 12});
     }
     ~ServicesTest() override { reset_statics(); }
