@@ -30,14 +30,16 @@ void WeaponBehavior::MuzzFlash() {
             weapon_render::light_set_enabled(muzzleLightComponent, true);
             weapon_render::light_set_intensity(muzzleLightComponent, 8);
         }
-        if (useMuzzleSmoke && weapon_render::particles_exists(muzzleSmokeParticles)) {
+        // Through the scope the smoke would sit in front of the lens, hiding the target just
+        // shot at; the scoped view shows none.
+        if (useMuzzleSmoke && !Zoomed() && weapon_render::particles_exists(muzzleSmokeParticles)) {
             muzzleSmokeColor.a = muzzleSmokeAlpha;
             weapon_render::particles_set_tint(muzzleSmokeParticles, muzzleSmokeColor);
             eng::Node* emitter = weapon_render::particles_node_of(muzzleSmokeParticles);
             if (emitter && cam) {
                 eng::Vec3 pos = cam->position() + smokeForward * cam->forward() +
                                 muzzleSmokeOffset.z * weaponLookDirection;
-                if (!Zoomed()) pos += muzzleSmokeOffset.x * cam->right() + muzzleSmokeOffset.y * cam->up();
+                pos += muzzleSmokeOffset.x * cam->right() + muzzleSmokeOffset.y * cam->up();
                 emitter->set_position(pos);
             }
             weapon_render::particles_emit(muzzleSmokeParticles,
@@ -73,14 +75,13 @@ eng::Sequence WeaponBehavior::BarrelSmoke() {
             barrelSmokeActive = false;
             co_return;
         }
-        const bool emit = !FireHeld() || Reloading() || Now() - shootStartTime > 0.1f;
+        // None while scoped: the column would rise in front of the lens.
+        const bool emit = (!FireHeld() || Reloading() || Now() - shootStartTime > 0.1f) && !Zoomed();
         eng::Node* cam = mainCamTransform.get();
         eng::Node* emitter = weapon_render::particles_node_of(barrelSmokeParticles);
         if (emit && cam && emitter) {
-            const WeaponPivot* pivot = WeaponPivotComponent.get();
-            const bool dzZoom = pivot && pivot->deadzoneZooming;
             eng::Vec3 pos = cam->position() + smokeForward * cam->forward() + barrelSmokeOffset.z * weaponLookDirection;
-            if (!Zoomed() || dzZoom) pos += barrelSmokeOffset.x * cam->right() + barrelSmokeOffset.y * cam->up();
+            pos += barrelSmokeOffset.x * cam->right() + barrelSmokeOffset.y * cam->up();
             emitter->set_position(pos);
             if (game_time().time_scale > 0)
                 weapon_render::particles_emit(barrelSmokeParticles,

@@ -117,7 +117,7 @@ def hud():
             {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 5},
             {"type": "SceneUIManager",
              "killCounterText": "Kill Counter/Value",
-             "zoomSlider": "Zoom Slider", "zoomImage": "Zoom Marks",
+             "zoomSlider": "Zoom Slider",
              "pauseDialogue": "Pause Dialogue", "gameOverDialogue": "Game Over Dialogue",
              "gameCompleteDialogue": "Game Complete Dialogue", "objectiveDialogue": "Objective Dialogue",
              "rewardedVidepDialogue": "Rewarded Video Dialogue", "rateUsDialogue": "Rate Us Dialogue",
@@ -153,9 +153,6 @@ def hud():
                                                {"type": "Image", "color": "#1b3a2a99", "cornerRadius": 85,
                                                 "raycastTarget": False}]},
             label("Objective", "Hunt the animals from your post", (0.5, 1), (0, -90), (800, 44), 28, color=ACCENT),
-            {"name": "Zoom Marks", "active": False,
-             "components": [rect((0.5, 0.5), None, None, (0, 0), (2, 300)),
-                            {"type": "Image", "color": "#f0b42999", "raycastTarget": False}]},
             zoom,
             {"name": "Task Panel", "active": False,
              "components": [rect((0.5, 0.5), None, None, (0, 160), (560, 70)),
@@ -249,6 +246,9 @@ def scene():
                 {"prefab": "mission/GameplayHud", "name": "Gameplay HUD",
                  "overrides": {"": {"SceneUIManager": {
                      "playerUi": "FPS Player/HUD", "joystickObj": "FPS Player/HUD/Move Stick",
+                     # The scoped view shows the rig's own scope picture (ring, vignette,
+                     # reticle), the one the Range shows.
+                     "zoomImage": "FPS Player/HUD/Scope",
                      "sniperParts": [RIFLE + "/Sniper/All/" + p for p in SKINNED_PARTS]}}}},
             ]}
 
