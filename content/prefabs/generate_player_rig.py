@@ -213,13 +213,18 @@ def controls():
     return pad, stick, fire, scope_btn, reload_btn, switch
 
 
+TOUCH_CONTROLS = ["HUD/Look Pad", "HUD/Move Stick", "HUD/Fire", "HUD/Scope Button", "HUD/Reload Button",
+                  "HUD/Switch Button"]
+
+
 def hud():
     pad, stick, fire, scope_btn, reload_btn, switch = controls()
     return {"name": "HUD", "components": [
         {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 1},
-        {"type": "TouchLayout", "fireButton": "HUD/Fire",
-         "mirrored": ["HUD/Look Pad", "HUD/Move Stick", "HUD/Fire", "HUD/Scope Button", "HUD/Reload Button",
-                      "HUD/Switch Button"]}],
+        {"type": "TouchLayout", "fireButton": "HUD/Fire", "mirrored": TOUCH_CONTROLS},
+        # Shown after a touch, hidden after mouse, keys or a gamepad (scenes add their zoom
+        # slider to the list).
+        {"type": "TouchControlsSwitch", "controls": TOUCH_CONTROLS}],
         # Later siblings draw on top and take touches first: the look pad lies under the buttons,
         # the scope picture over the crosshair.
         "children": [pad, crosshair(), hit_marker(), scope(), health(), stick, fire, scope_btn, reload_btn, switch]}

@@ -3,8 +3,11 @@
 "Mountain" gameplay scene content/scenes/GamePlay.json. Deterministic; run it after a change."""
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from generate_player_rig import TOUCH_CONTROLS  # noqa: E402
 SCENES = os.path.join(HERE, "..", "..", "scenes")
 
 WHITE = "#ffffffff"
@@ -239,6 +242,9 @@ def scene():
                      "player": "FPS Player", "postHeight": 14}]},
                 {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0],
                  "overrides": {"": {"TriggerHandler": {}},
+                               # The zoom slider is a touch control like the rig's own.
+                               "HUD": {"TouchControlsSwitch": {"controls": [
+                                   "FPS Player/" + c for c in TOUCH_CONTROLS] + ["Gameplay HUD/Zoom Slider"]}},
                                # The last animal of a mission is followed by the bullet camera.
                                "Look/Main Camera/Weapons/Sniper Rifle": {
                                    "WeaponBehavior": {"bulletPrefab": "targets/BulletCam",
