@@ -60,11 +60,12 @@ SKINNED_PARTS = ["Stock", "Cheek Rest", "Grip", "Fore End"]
 def hud():
     c = (0.5, 0.5)
     complete = dialog("Game Complete Dialogue", "MISSION COMPLETE", [
-        label("Kills", "Kills", c, (-120, 90), (200, 40), 26, "MiddleLeft"),
+        # The values are points (300 a kill, 100 a headshot), and the labels say so.
+        label("Kills", "Kill points", c, (-150, 90), (260, 40), 26, "MiddleLeft"),
         label("Kills Value", "", c, (90, 90), (220, 40), 26, "MiddleLeft"),
-        label("Headshots", "Headshots", c, (-120, 40), (200, 40), 26, "MiddleLeft"),
+        label("Headshots", "Headshot points", c, (-150, 40), (260, 40), 26, "MiddleLeft"),
         label("Headshots Value", "", c, (90, 40), (220, 40), 26, "MiddleLeft"),
-        label("Score", "Score", c, (-120, -10), (200, 40), 30, "MiddleLeft", ACCENT),
+        label("Score", "Total points", c, (-150, -10), (260, 40), 30, "MiddleLeft", ACCENT),
         label("Score Value", "", c, (90, -10), (220, 40), 30, "MiddleLeft", ACCENT),
         button("Home", "HOME", c, (-210, -140), (180, 64), "#55606bff"),
         button("Restart", "RESTART", c, (0, -140), (180, 64), "#55606bff"),
