@@ -113,6 +113,18 @@ def hud():
                                                            "raycastTarget": False}]},
                          {"name": "Handle", "components": [rect((0.5, 0.5), None, None, (0, 0), (60, 60)),
                                                             {"type": "Image", "color": ACCENT, "cornerRadius": 30}]}]}
+    # First mission only (FirstMissionHint): what the controls do. Above the crosshair and
+    # clear of it; it takes no touches, so the shot that dismisses it also fires.
+    hint_lines = [("Left button: fire  -  right button: scope  -  wheel: zoom", WHITE),
+                  ("R: reload  -  Escape: pause  -  mouse: look around", WHITE),
+                  ("SEE (hold): see-through view, shows hidden animals", ACCENT),
+                  ("AIM: a slower, finer look for aiming in the scope", ACCENT)]
+    hint = {"name": "First Mission Hint", "active": False,
+            "components": [rect(c, None, None, (0, 150), (760, 170)),
+                           {"type": "Image", "color": PANEL, "cornerRadius": 16, "raycastTarget": False}],
+            "children": [label("Title", "FIRST MISSION", (0.5, 1), (0, -22), (720, 30), 22, color=ACCENT)] +
+                        [label("Line %d" % i, t, (0.5, 1), (0, -56 - 28 * i), (720, 26), 18, color=col)
+                         for i, (t, col) in enumerate(hint_lines)]}
     root = {
         "comment": "Gameplay screen: kill counter, pause, zoom slider, HUD feedback and the end dialogs "
                    "(written by generate.py).",
@@ -135,6 +147,7 @@ def hud():
              "tips": ["Take head shots to earn maximum coins...",
                       "Buy high specs weapons to save yourself...",
                       "Use special glasses to see hidden enemies..."]},
+            {"type": "FirstMissionHint", "panel": "First Mission Hint"},
         ],
         "children": [
             {"name": "Kill Counter", "components": [rect((0.5, 1), None, (0.5, 1), (0, -14), (220, 56)),
@@ -166,7 +179,7 @@ def hud():
              "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
                             {"type": "Image", "color": "#c92a2acc", "cornerRadius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
-            objective, pause, over, complete, rate, rewarded,
+            hint, objective, pause, over, complete, rate, rewarded,
             # Sample renderers whose material the rifle's wooden parts take on (skin = gun index);
             # the group stays inactive, so the samples are never drawn.
             {"name": "Sniper Skins", "active": False,
