@@ -60,7 +60,8 @@ void WeaponBehavior::MuzzFlash() {
     eng::Vec3 e = flash->local_euler_angles();
     e.z = rnd.range_float(0, 360);
     flash->set_local_euler_angles(e);
-    weapon_render::renderer_set_enabled(muzzleRendererComponent, true);
+    // Through the scope the flash would cover the lens for the frames the target falls in.
+    if (!Zoomed()) weapon_render::renderer_set_enabled(muzzleRendererComponent, true);
 }
 
 eng::Sequence WeaponBehavior::BarrelSmoke() {

@@ -95,7 +95,7 @@ TEST_F(Effects, EveryShotDrawsATracerAndMarksTheWall) {
     EXPECT_NEAR(mark->position().z, 29.5f, 0.05f) << "on the wall's near face";
 }
 
-TEST_F(Effects, NoSmokeRisesInFrontOfTheScope) {
+TEST_F(Effects, NoSmokeOrFlashInFrontOfTheScope) {
     eng::ParticleSystem* muzzleSmoke = nullptr;
     eng::ParticleSystem* barrelSmoke = nullptr;
     build({[&](WeaponBehavior& w) {
@@ -127,7 +127,10 @@ TEST_F(Effects, NoSmokeRisesInFrontOfTheScope) {
     // Under the scope neither the column still rising from the last shot nor a new one.
     muzzleSmoke->clear();
     barrelSmoke->clear();
-    tap_fire();
+    control->Fire(true);
+    step();
+    EXPECT_FALSE(flash()->enabled()) << "no muzzle flash over the lens either";
+    control->Fire(false);
     for (int i = 0; i < 60; ++i) {
         step();
         ASSERT_TRUE(player->zoomed) << i;
