@@ -120,10 +120,11 @@ def hud():
                   ("SEE (hold): see-through view, shows hidden animals", ACCENT),
                   ("AIM: a slower, finer look for aiming in the scope", ACCENT)]
     hint = {"name": "First Mission Hint", "active": False,
-            "components": [rect(c, None, None, (0, 150), (760, 170)),
+            # 500 wide: on a 4:3 screen it still fits between the minimap and the ammo panel.
+            "components": [rect(c, None, None, (0, 150), (500, 170)),
                            {"type": "Image", "color": PANEL, "cornerRadius": 16, "raycastTarget": False}],
-            "children": [label("Title", "FIRST MISSION", (0.5, 1), (0, -22), (720, 30), 22, color=ACCENT)] +
-                        [label("Line %d" % i, t, (0.5, 1), (0, -56 - 28 * i), (720, 26), 18, color=col)
+            "children": [label("Title", "FIRST MISSION", (0.5, 1), (0, -22), (480, 30), 22, color=ACCENT)] +
+                        [label("Line %d" % i, t, (0.5, 1), (0, -56 - 28 * i), (480, 26), 17, color=col)
                          for i, (t, col) in enumerate(hint_lines)]}
     root = {
         "comment": "Gameplay screen: kill counter, pause, zoom slider, HUD feedback and the end dialogs "
