@@ -64,9 +64,9 @@ void TouchControlsSwitch::apply(bool shown) {
     }
 }
 
-bool touch_controls_shown(const eng::Engine&) {
+bool touch_controls_shown(const eng::Engine& engine) {
     const TouchControlsSwitch* s = TouchControlsSwitch::instance.get();
-    return s && s->shown() && s->node()->active_in_hierarchy();
+    return s && &s->engine() == &engine && s->shown() && s->node()->active_in_hierarchy();
 }
 
 void TouchControlsSwitch::register_type(eng::TypeRegistry& reg) {
