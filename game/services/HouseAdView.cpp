@@ -50,8 +50,13 @@ void HouseAdView::on_start() {
 
 void HouseAdView::build() {
     eng::Node* parent = node();
-    if (!parent->get_component_in_parent<eng::Canvas>())
-        parent->add_component<eng::Canvas>()->sortOrder = sortOrder;
+    if (!parent->get_component_in_parent<eng::Canvas>()) {
+        // 720 units high at every window size, like the gameplay screen the pause and end
+        // dialogs are on: a slot is the same share of the screen's height everywhere.
+        auto* canvas = parent->add_component<eng::Canvas>();
+        canvas->sortOrder = sortOrder;
+        canvas->matchWidthOrHeight = 1;
+    }
     eng::Node* root = child(parent, "HouseAds");
     root->add_component<eng::RectTransform>()->stretch();
     root_ = root;
