@@ -1,5 +1,6 @@
 // A headless engine with the game services installed on a local ad network whose fill and
-// latency are set per case, a fixed wall clock that moves with the frames, and every static
+// latency are set per case, a fixed wall clock that moves with the frames, background loads
+// that arrive on a fixed frame, and every static
 // of the ads and remote values back to its start value. The store says one mission has been
 // played, so interstitials may show; cases about a fresh install delete that key.
 #pragma once
@@ -57,7 +58,7 @@ inline void reset_statics() {
 }
 
 struct ServicesTest : ::testing::Test {
-    eng::Engine engine{eng::EngineDesc{.seed = 5}};
+    eng::Engine engine{eng::EngineDesc{.seed = 5, .deterministic_loads = true}};
     eng::LogCapture log;
     eng::AdNetwork* net = nullptr;
     AdsHandler* ads = nullptr;
