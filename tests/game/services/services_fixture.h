@@ -1,7 +1,7 @@
 // A headless engine with the game services installed on a local ad network whose fill and
 // latency are set per case, a fixed wall clock that moves with the frames, background loads
-// that arrive on a fixed frame, and every static
-// of the ads and remote values back to its start value. The store says one mission has been
+// that arrive on a fixed frame, and every static of the ads and remote values back to its
+// start value. The store says one mission has been
 // played, so interstitials may show; cases about a fresh install delete that key.
 #pragma once
 
