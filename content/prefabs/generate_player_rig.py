@@ -88,6 +88,16 @@ def hit_marker():
     return {"name": "Hit Marker", "active": False, "components": [rt(size=(48, 48))], "children": parts}
 
 
+def target_marker():
+    """The cross a hit on a target shows at the crosshair: four red ticks, outlined."""
+    parts = []
+    for i, (dx, dy) in enumerate(((1, 1), (-1, 1), (-1, -1), (1, -1))):
+        parts += outlined_bar("Tick %d" % i, (dx * 15, dy * 15), (14, 3), "#ff4a3aff")
+        for p in parts[-2:]:
+            p["rotation"] = [0, 0, 45 if dx * dy > 0 else -45]
+    return {"name": "Target Marker", "active": False, "components": [rt(size=(56, 56))], "children": parts}
+
+
 # ------------------------------------------------------------------ scope picture
 
 def scope():
@@ -214,16 +224,22 @@ def controls():
     return pad, stick, fire, scope_btn, reload_btn, switch
 
 
+TOUCH_CONTROLS = ["HUD/Look Pad", "HUD/Move Stick", "HUD/Fire", "HUD/Scope Button", "HUD/Reload Button",
+                  "HUD/Switch Button"]
+
+
 def hud():
     pad, stick, fire, scope_btn, reload_btn, switch = controls()
     return {"name": "HUD", "components": [
         {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 1},
-        {"type": "TouchLayout", "fireButton": "HUD/Fire",
-         "mirrored": ["HUD/Look Pad", "HUD/Move Stick", "HUD/Fire", "HUD/Scope Button", "HUD/Reload Button",
-                      "HUD/Switch Button"]}],
+        {"type": "TouchLayout", "fireButton": "HUD/Fire", "mirrored": TOUCH_CONTROLS},
+        # Shown after a touch, hidden after mouse, keys or a gamepad (scenes add their zoom
+        # slider to the list).
+        {"type": "TouchControlsSwitch", "controls": TOUCH_CONTROLS},
+        {"type": "HitMarker", "marker": "HUD/Target Marker", "sound": "hit_marker"}],
         # Later siblings draw on top and take touches first: the look pad lies under the buttons,
         # the scope picture over the crosshair.
-        "children": [pad, crosshair(), hit_marker(), scope(), health(), stick, fire, scope_btn, reload_btn, switch]}
+        "children": [pad, crosshair(), hit_marker(), scope(), target_marker(), health(), stick, fire, scope_btn, reload_btn, switch]}
 
 
 def ammo_hud():

@@ -685,6 +685,7 @@ void Engine::poll_async_loads() {
 }
 
 void Engine::run_scene_requests() {
+    if (scene_activation_held()) return;
     // A background load that is built and allowed replaces the scene first; an immediate
     // request made in the same frame follows it.
     for (auto it = async_loads_.begin(); it != async_loads_.end();) {

@@ -30,6 +30,7 @@
 #include "engine/core/subsystem.h"
 #include "engine/core/time.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -142,6 +143,12 @@ public:
     // the main thread, and the scene replaces the current one once `allow_activation`.
     std::shared_ptr<SceneLoad> load_scene_async(std::string_view name);
     bool scene_load_pending() const;
+    // While `hold` answers true, a built background load waits before it replaces the scene
+    // and an immediate request stays queued; both go ahead in the first frame it answers
+    // false. The game holds scenes while a full-screen advertisement covers the loading
+    // picture, so that picture is seen once the ad is gone. Empty: nothing is held.
+    void set_scene_activation_hold(std::function<bool()> hold) { activation_hold_ = std::move(hold); }
+    bool scene_activation_held() const { return activation_hold_ && activation_hold_(); }
 
     // --- objects ---
     // A copy of `original` and its subtree, named "<name>(Clone)"; registered fields are
@@ -272,6 +279,7 @@ private:
     std::vector<Handle<Component>> destroy_components_;
 
     std::optional<std::string> requested_scene_;
+    std::function<bool()> activation_hold_;
     std::vector<PendingAsync> async_loads_;
 
     double fixed_accumulator_ = 0;

@@ -28,6 +28,8 @@ std::string key_name_from_sdl(std::string_view sdl_name) {
     std::string s(sdl_name);
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (s == "enter") s = "return";
+    // A phone's back button is the game's Escape.
+    if (s == "ac back") s = "escape";
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include "game/frontend/MenuHooks.h"
 #include "game/frontend/RifleSelectionMode.h"
 #include "game/frontend/scene_loading.h"
+#include "game/services/AdCover.h"
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
@@ -62,7 +63,7 @@ void MainMenuScene::on_start() {
 
 void MainMenuScene::on_update() {
     const eng::InputService* input = engine().service<eng::InputService>();
-    if (input && input->key_down("escape")) Back();
+    if (input && input->key_down("escape") && !ad_covers_screen(engine())) Back();
 }
 
 void MainMenuScene::Back() {

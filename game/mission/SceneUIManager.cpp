@@ -9,6 +9,7 @@
 #include "game/mission/scene_routes.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
+#include "game/services/AdCover.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/WeaponScreen.h"
@@ -92,7 +93,8 @@ void SceneUIManager::on_update() {
                                   std::to_string(Constants::totalEnemies));
 
     auto* input = engine().service<eng::InputService>();
-    if (input && input->key_down("escape")) on_back_key();
+    // A key pressed while an advertisement covers the screen is the ad's alone.
+    if (input && input->key_down("escape") && !ad_covers_screen(engine())) on_back_key();
 }
 
 bool SceneUIManager::paused() const {

@@ -1,5 +1,6 @@
 #include "game/mission/register.h"
 
+#include "game/mission/FirstMissionHint.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelHandler.h"
 #include "game/mission/MonsterTrigger.h"
@@ -18,4 +19,5 @@ void register_mission_types(eng::TypeRegistry& reg) {
     ItemPickup::register_type(reg);
     TargetRenderer::register_type(reg);
     TargetDirectionIndicator::register_type(reg);
+    FirstMissionHint::register_type(reg);
 }

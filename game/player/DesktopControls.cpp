@@ -7,6 +7,7 @@
 #include "engine/ui/ui_service.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
+#include "game/player/TouchControlsSwitch.h"
 #include "game/state/constants.h"
 #include "game/rig/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
@@ -72,10 +73,9 @@ void DesktopControls::update_capture() {
     if (!in) return;
     const FPSPlayer* player = get_component<FPSPlayer>();
     const bool alive = !player || player->alive();
-    const ControlSettings s = ControlSettings::load(saved::game_prefs(engine()));
-    const bool touch_in_use = s.touchControls == ControlSettings::TouchControls::Always;
+    // With the on-screen controls in use the mouse is a finger on them, not the view's.
     in->set_pointer_capture(time().time_scale > 0 && !Constants::gamePause && screen::in_play() &&
-                            alive && !touch_in_use);
+                            alive && !touch_controls_shown(engine()));
 }
 
 void DesktopControls::on_deactivate() {

@@ -9,6 +9,7 @@
 #include "game/player/InputControl.h"
 #include "game/player/LeanColliderDamage.h"
 #include "game/player/SmoothMouseLook.h"
+#include "game/player/TouchControlsSwitch.h"
 #include "game/player/hitDirection.h"
 #include "game/player/playerHealth.h"
 #include "game/rig/FPSPlayer.h"
@@ -73,4 +74,5 @@ void register_player_types(eng::TypeRegistry& reg) {
     LeanColliderDamage::register_type(reg);
     DesktopControls::register_type(reg);
     TouchLayout::register_type(reg);
+    TouchControlsSwitch::register_type(reg);
 }

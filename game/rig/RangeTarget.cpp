@@ -16,7 +16,6 @@ void RangeTarget::on_create() {
 void RangeTarget::OnShot(const ShotHit& hit) {
     ++hits;
     if (hit.headshot) ++headHits;
-    if (FPSPlayer* p = FPSPlayer::instance.get()) p->UpdateHitTime();
     if (down) return;
     down = true;
     node()->set_local_rotation(rest_ * eng::angle_axis(knockAngle, eng::kRight));

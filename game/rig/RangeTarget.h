@@ -5,7 +5,8 @@
 // it up again `resetSeconds` later. With `travel` > 0 it slides back and forth along its local
 // X axis (metres either side of where it started) at `speed` metres per second; a knocked
 // target stands still. A target carried along a rail by a PathFollower (on its node or a
-// parent) holds the carriage while it is down. Every hit shows the player's hit marker.
+// parent) holds the carriage while it is down. The weapon shows the player's hit marker for
+// every hit (HitMarker).
 // AmmoTable refills the current weapon's reserve to its maximum when the
 // player's collider enters its trigger.
 #pragma once

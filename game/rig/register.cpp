@@ -5,6 +5,7 @@
 #include "game/rig/CameraControl.h"
 #include "game/rig/FPSPlayer.h"
 #include "game/rig/FPSRigidBodyWalker.h"
+#include "game/rig/HitMarker.h"
 #include "game/rig/HorizontalBob.h"
 #include "game/rig/Ironsights.h"
 #include "game/rig/PlayerWeapons.h"
@@ -28,4 +29,5 @@ void register_rig_types(eng::TypeRegistry& reg) {
     RangeTarget::register_type(reg);
     AmmoTable::register_type(reg);
     RangeScreen::register_type(reg);
+    HitMarker::register_type(reg);
 }

@@ -5,7 +5,9 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/audio/SoundManagerTerrorist.h"
+#include "game/services/AdCover.h"
 #include "game/services/RemoteValues.h"
+#include "game/state/saved_prefs.h"
 
 #include <algorithm>
 
@@ -96,11 +98,32 @@ void AdsHandler::on_start() {
     LoadInterstitialAds();
     LoadRewardedAds();
     link_game_services(engine());
+    engine().set_scene_activation_hold([e = &engine()] { return ad_holds_scene(*e); });
     RemoteValues::Instance().iniliaze();
     call_later("PlayVoiceOvers", kFirstVoiceCheckSeconds, [this] { PlayVoiceOvers(); });
 }
 
+int AdsHandler::missions_played(const eng::Prefs& prefs) {
+    return std::max(0, prefs.get_int(kMissionsPlayedKey, 0));
+}
+
+double AdsHandler::seconds_since_cover() const {
+    return time().unscaled_time - covered_at_;
+}
+
+void AdsHandler::note_mission_played() {
+    eng::Prefs& prefs = saved::game_prefs(engine());
+    const int played = missions_played(prefs);
+    if (played < 1000000) prefs.set_int(kMissionsPlayedKey, played + 1);
+}
+
 void AdsHandler::on_update() {
+    if (duplicate_) return;
+    if (ad_covers_screen(engine())) covered_at_ = time().unscaled_time;
+    // A mission that started and then stopped (won, lost or left) has been played.
+    if (mission_running_ && !isGameStarted) note_mission_played();
+    mission_running_ = isGameStarted;
+
     if (retired_.empty()) return;
     eng::AdNetwork* net = network();
     if (!net) return;
@@ -114,6 +137,7 @@ void AdsHandler::on_update() {
 
 void AdsHandler::on_destroy() {
     if (duplicate_) return;
+    engine().set_scene_activation_hold(nullptr);
     eng::AdNetwork* net = network();
     if (!net) return;
     for (eng::AdId id : {adBanner1, adBanner2, adBanner3, interstitialAd})
@@ -277,6 +301,10 @@ void AdsHandler::LoadInterstitialAdAll() {
 
 void AdsHandler::ShowInterstitialAds() {
     if (isAdLoading) return;
+    if (missions_played(saved::game_prefs(engine())) == 0) {
+        eng::log_info("ads: no interstitial before the first mission has been played");
+        return;
+    }
     if (eng::Node* c = cover_.get()) c->set_active(true);
     start_sequence("HideLoadingAd", HideLoadingAd());
 }

@@ -12,6 +12,11 @@
 // pays only through a reward callback a caller stored (`rewardUserAfterVideoWatch`), and only
 // when it played to the end; with none stored nothing is granted and the log says so.
 // What the player sees is drawn by HouseAdView from the network's display state.
+// An interstitial never shows before the install's first mission has been played: missions
+// ended or left are counted in the store under `kMissionsPlayedKey` (a key of our own), and
+// `ShowInterstitialAds` does nothing while it reads 0. While an ad covers the screen, and for
+// a moment after, the manager holds scene loads (Engine::set_scene_activation_hold), so the
+// loading picture under the ad is seen before the next scene replaces it (AdCover.h).
 // What it does not do: decide when an interstitial is due (callers ask
 // RemoteValues::isDealayCompleteForAds at their flow points) or retry failed ads by itself.
 //
@@ -25,6 +30,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/node.h"
+#include "engine/prefs/prefs.h"
 #include "engine/sdk/ad_network.h"
 #include "game/services/GameServices.h"
 
@@ -40,6 +46,8 @@ public:
     static constexpr double kFirstVoiceCheckSeconds = 50;
     static constexpr double kVoiceCheckEverySeconds = 100;
     static constexpr double kCoverSeconds = 0.5; // real time
+    // Missions ended or left on this install; no interstitial while it is 0.
+    static constexpr const char* kMissionsPlayedKey = "ads_missions_played";
 
     static std::function<void()> rewardUserAfterVideoWatch;
     eng::AdId adBanner1, adBanner2, adBanner3;
@@ -98,6 +106,10 @@ public:
 
     eng::AdNetwork* network() const;
     eng::Node* loading_cover() const { return cover_.get(); }
+    // The store's count, read checked: a missing, negative or mistyped value reads 0.
+    static int missions_played(const eng::Prefs& prefs);
+    // Real seconds since an ad last covered the screen (large when none ever did).
+    double seconds_since_cover() const;
 
     void on_create() override;
     void on_start() override;
@@ -123,7 +135,11 @@ private:
     const std::string& interstitial_id(AdTier tier) const;
     const std::string& rewarded_id(AdTier tier) const;
 
+    void note_mission_played();
+
     eng::Handle<eng::Node> cover_;
+    double covered_at_ = -1e9; // unscaled time of the last frame an ad covered the screen
+    bool mission_running_ = false;
     eng::AdListenerId reward_listener_ = 0;
     std::vector<eng::AdId> retired_; // replaced interstitials, destroyed once off screen
     bool duplicate_ = false;

@@ -2,11 +2,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/sdk/ad_network.h"
+#include "engine/input/input_service.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_service.h"
+#include "game/services/AdCover.h"
 #include "game/services/AdsHandler.h"
 #include "game/services/GameServices.h"
 
@@ -48,11 +50,21 @@ void HouseAdView::on_start() {
 
 void HouseAdView::build() {
     eng::Node* parent = node();
-    if (!parent->get_component_in_parent<eng::Canvas>())
-        parent->add_component<eng::Canvas>()->sortOrder = sortOrder;
+    if (!parent->get_component_in_parent<eng::Canvas>()) {
+        // 720 units high at every window size, like the gameplay screen the pause and end
+        // dialogs are on: a slot is the same share of the screen's height everywhere.
+        auto* canvas = parent->add_component<eng::Canvas>();
+        canvas->sortOrder = sortOrder;
+        canvas->matchWidthOrHeight = 1;
+    }
     eng::Node* root = child(parent, "HouseAds");
     root->add_component<eng::RectTransform>()->stretch();
     root_ = root;
+    // Banners first, the card after them: a card is drawn over every banner and takes the
+    // touches first, so nothing ever sits over its Close.
+    eng::Node* banners = child(root, "HouseBanners");
+    banners->add_component<eng::RectTransform>()->stretch();
+    banners_ = banners;
 
     eng::Node* card = child(root, "HouseCard");
     card->add_component<eng::RectTransform>()->stretch();
@@ -85,7 +97,7 @@ void HouseAdView::build() {
 
 eng::Node* HouseAdView::banner_strip(size_t i) {
     while (strips_.size() <= i) {
-        eng::Node* strip = child(root_.get(), "HouseBanner");
+        eng::Node* strip = child(banners_.get(), "HouseBanner");
         auto* rt = strip->add_component<eng::RectTransform>();
         rt->set_anchors({0, 1}, {0, 1});
         rt->pivot = {0, 1};
@@ -116,32 +128,44 @@ int HouseAdView::banners_shown() const {
 }
 
 void HouseAdView::on_late_update() {
+    // Escape or the back key on a card is the ad's: it closes the card once the card may be
+    // closed, and is swallowed before that. Screens skip it (ad_covers_screen) this frame.
+    const eng::AdNetwork* net = network();
+    const eng::InputService* input = engine().service<eng::InputService>();
+    if (net && input && net->display().card &&
+        (input->key_down("escape") || input->gamepad_held("back"))) {
+        if (const eng::Node* c = close_.get(); c && c->active_self()) CloseAd();
+    }
     sync();
 }
 
 void HouseAdView::sync() {
     eng::AdNetwork* net = network();
     if (!net || !root_) return;
-    // Banner rectangles come in window pixels; the canvas lays out in its own units.
-    float scale = 1;
+    // The network lays banners out on a screen of canvas units, so a slot is as large, in
+    // the units every screen lays itself out in, at every window size: a 300x250 card takes
+    // the same corner of the pause dialog on a phone as in a 1280x720 window.
     if (const eng::UiService* ui = engine().service<eng::UiService>()) {
         const eng::Vec2 screen = ui->screen_size();
-        net->set_screen_size(screen.x, screen.y);
-        if (const eng::Canvas* canvas = node()->get_component_in_parent<eng::Canvas>())
-            scale = canvas->scale_factor(screen);
+        const eng::Canvas* canvas = node()->get_component_in_parent<eng::Canvas>();
+        const float scale = canvas ? canvas->scale_factor(screen) : 1.0f;
+        if (scale > 0 && screen.x > 0 && screen.y > 0)
+            net->set_screen_size(screen.x / scale, screen.y / scale);
     }
-    if (!(scale > 0)) scale = 1;
 
     const eng::AdDisplay shown = net->display();
-    for (size_t i = 0; i < shown.banners.size(); ++i) {
+    // No banner while a full-screen card or the loading-ad cover is up.
+    const bool covered = ad_covers_screen(engine());
+    const size_t strips = covered ? 0 : shown.banners.size();
+    for (size_t i = 0; i < strips; ++i) {
         const eng::BannerView& b = shown.banners[i];
         eng::Node* strip = banner_strip(i);
         auto* rt = strip->get_component<eng::RectTransform>();
-        rt->anchoredPosition = {b.x / scale, -b.y / scale};
-        rt->sizeDelta = {b.width / scale, b.height / scale};
+        rt->anchoredPosition = {b.x, -b.y};
+        rt->sizeDelta = {b.width, b.height};
         strip->set_active(true);
     }
-    for (size_t i = shown.banners.size(); i < strips_.size(); ++i)
+    for (size_t i = strips; i < strips_.size(); ++i)
         if (eng::Node* s = strips_[i].get()) s->set_active(false);
 
     eng::Node* card = card_.get();

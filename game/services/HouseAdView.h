@@ -8,6 +8,10 @@
 // reward. The card promises a reward only when a caller stored one (AdsHandler::reward_offered);
 // otherwise it just thanks the player. Times are real seconds (cards play while the game is
 // frozen). The view sits on the ads manager's persistent object, over every other canvas.
+// Banner slots are laid out in canvas units of a canvas 720 units high (matching height, as
+// the gameplay screen does): a 300x250 slot is 300x250 of those units at every window size.
+// They are hidden while a card or the loading-ad cover shows; the card is drawn over them.
+// Escape or the back key closes a card that may be closed and is swallowed before that.
 // What it does not do: decide when ads show (AdsHandler and its callers do).
 //
 //   node->add_component<AdsHandler>(); node->add_component<HouseAdView>();
@@ -49,6 +53,6 @@ private:
     eng::Node* banner_strip(size_t i);
     void sync();
 
-    eng::Handle<eng::Node> root_, card_, close_, title_, status_;
+    eng::Handle<eng::Node> root_, banners_, card_, close_, title_, status_;
     std::vector<eng::Handle<eng::Node>> strips_;
 };

@@ -30,14 +30,16 @@ void WeaponBehavior::MuzzFlash() {
             weapon_render::light_set_enabled(muzzleLightComponent, true);
             weapon_render::light_set_intensity(muzzleLightComponent, 8);
         }
-        if (useMuzzleSmoke && weapon_render::particles_exists(muzzleSmokeParticles)) {
+        // Through the scope the smoke would sit in front of the lens, hiding the target just
+        // shot at; the scoped view shows none.
+        if (useMuzzleSmoke && !Zoomed() && weapon_render::particles_exists(muzzleSmokeParticles)) {
             muzzleSmokeColor.a = muzzleSmokeAlpha;
             weapon_render::particles_set_tint(muzzleSmokeParticles, muzzleSmokeColor);
             eng::Node* emitter = weapon_render::particles_node_of(muzzleSmokeParticles);
             if (emitter && cam) {
                 eng::Vec3 pos = cam->position() + smokeForward * cam->forward() +
                                 muzzleSmokeOffset.z * weaponLookDirection;
-                if (!Zoomed()) pos += muzzleSmokeOffset.x * cam->right() + muzzleSmokeOffset.y * cam->up();
+                pos += muzzleSmokeOffset.x * cam->right() + muzzleSmokeOffset.y * cam->up();
                 emitter->set_position(pos);
             }
             weapon_render::particles_emit(muzzleSmokeParticles,
@@ -58,7 +60,8 @@ void WeaponBehavior::MuzzFlash() {
     eng::Vec3 e = flash->local_euler_angles();
     e.z = rnd.range_float(0, 360);
     flash->set_local_euler_angles(e);
-    weapon_render::renderer_set_enabled(muzzleRendererComponent, true);
+    // Through the scope the flash would cover the lens for the frames the target falls in.
+    if (!Zoomed()) weapon_render::renderer_set_enabled(muzzleRendererComponent, true);
 }
 
 eng::Sequence WeaponBehavior::BarrelSmoke() {
@@ -73,14 +76,13 @@ eng::Sequence WeaponBehavior::BarrelSmoke() {
             barrelSmokeActive = false;
             co_return;
         }
-        const bool emit = !FireHeld() || Reloading() || Now() - shootStartTime > 0.1f;
+        // None while scoped: the column would rise in front of the lens.
+        const bool emit = (!FireHeld() || Reloading() || Now() - shootStartTime > 0.1f) && !Zoomed();
         eng::Node* cam = mainCamTransform.get();
         eng::Node* emitter = weapon_render::particles_node_of(barrelSmokeParticles);
         if (emit && cam && emitter) {
-            const WeaponPivot* pivot = WeaponPivotComponent.get();
-            const bool dzZoom = pivot && pivot->deadzoneZooming;
             eng::Vec3 pos = cam->position() + smokeForward * cam->forward() + barrelSmokeOffset.z * weaponLookDirection;
-            if (!Zoomed() || dzZoom) pos += barrelSmokeOffset.x * cam->right() + barrelSmokeOffset.y * cam->up();
+            pos += barrelSmokeOffset.x * cam->right() + barrelSmokeOffset.y * cam->up();
             emitter->set_position(pos);
             if (game_time().time_scale > 0)
                 weapon_render::particles_emit(barrelSmokeParticles,

@@ -29,7 +29,9 @@
 #include "game/targets/mission_link.h"
 #include "game/targets/target_state.h"
 #include "game/weapon/BulletMover.h"
+#include "game/weapon/ShotHit.h"
 #include "game/weapon/WeaponEffects.h"
+#include "game/weapon/WeaponScreen.h"
 
 namespace {
 
@@ -41,6 +43,14 @@ constexpr float kHeadHitDamage = 1000;
 
 bool last_target() {
     return Constants::killCounter == Constants::totalEnemies - 1;
+}
+
+// A range target or any other object that listens for shots, on the hit node or a parent.
+bool listens_for_shots(const eng::Node* n) {
+    for (; n; n = n->parent())
+        for (const auto& c : n->components())
+            if (dynamic_cast<const ShotTarget*>(c.get())) return true;
+    return false;
 }
 
 eng::Collider* collider_of(eng::Engine& engine, const RaycastHit& hit) {
@@ -89,6 +99,10 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
     auto hit_marker = [player] {
         if (player) player->UpdateHitTime();
     };
+
+    // The player's hit marker: a living target or a range target, never terrain or props.
+    if (!isSecondCast && ((layer == kTargetLayer && !downBefore) || listens_for_shots(obj)))
+        weapon_screen::target_hit();
 
     // 3. Dispatch on the layer.
     if (layer == kTargetLayer && !downBefore) {

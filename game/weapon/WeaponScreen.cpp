@@ -11,4 +11,8 @@ void scope_sensitivity(bool fine) {
     if (hooks().scope_sensitivity) hooks().scope_sensitivity(fine);
 }
 
+void target_hit() {
+    if (hooks().target_hit) hooks().target_hit();
+}
+
 } // namespace weapon_screen

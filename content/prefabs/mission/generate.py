@@ -4,8 +4,11 @@
 import importlib.util
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from generate_player_rig import TOUCH_CONTROLS  # noqa: E402
 SCENES = os.path.join(HERE, "..", "..", "scenes")
 
 # The settings panel is the menu's own, made by the same generator code.
@@ -76,11 +79,12 @@ SKINNED_PARTS = ["Stock", "Cheek Rest", "Grip", "Fore End"]
 def hud():
     c = (0.5, 0.5)
     complete = dialog("Game Complete Dialogue", "MISSION COMPLETE", [
-        label("Kills", "Kills", c, (-120, 90), (200, 40), 26, "MiddleLeft"),
+        # The values are points (300 a kill, 100 a headshot), and the labels say so.
+        label("Kills", "Kill points", c, (-150, 90), (260, 40), 26, "MiddleLeft"),
         label("Kills Value", "", c, (90, 90), (220, 40), 26, "MiddleLeft"),
-        label("Headshots", "Headshots", c, (-120, 40), (200, 40), 26, "MiddleLeft"),
+        label("Headshots", "Headshot points", c, (-150, 40), (260, 40), 26, "MiddleLeft"),
         label("Headshots Value", "", c, (90, 40), (220, 40), 26, "MiddleLeft"),
-        label("Score", "Score", c, (-120, -10), (200, 40), 30, "MiddleLeft", ACCENT),
+        label("Score", "Total points", c, (-150, -10), (260, 40), 30, "MiddleLeft", ACCENT),
         label("Score Value", "", c, (90, -10), (220, 40), 30, "MiddleLeft", ACCENT),
         button("Home", "HOME", c, (-210, -140), (180, 64), "#55606bff"),
         button("Restart", "RESTART", c, (0, -140), (180, 64), "#55606bff"),
@@ -130,6 +134,19 @@ def hud():
                                                            "raycastTarget": False}]},
                          {"name": "Handle", "components": [rect((0.5, 0.5), None, None, (0, 0), (60, 60)),
                                                             {"type": "Image", "color": ACCENT, "cornerRadius": 30}]}]}
+    # First mission only (FirstMissionHint): what the controls do. Above the crosshair and
+    # clear of it; it takes no touches, so the shot that dismisses it also fires.
+    hint_lines = [("Left button: fire  -  right button: scope  -  wheel: zoom", WHITE),
+                  ("R: reload  -  Escape: pause  -  mouse: look around", WHITE),
+                  ("SEE (hold): see-through view, shows hidden animals", ACCENT),
+                  ("AIM: a slower, finer look for aiming in the scope", ACCENT)]
+    hint = {"name": "First Mission Hint", "active": False,
+            # 500 wide: on a 4:3 screen it still fits between the minimap and the ammo panel.
+            "components": [rect(c, None, None, (0, 150), (500, 170)),
+                           {"type": "Image", "color": PANEL, "cornerRadius": 16, "raycastTarget": False}],
+            "children": [label("Title", "FIRST MISSION", (0.5, 1), (0, -22), (480, 30), 22, color=ACCENT)] +
+                        [label("Line %d" % i, t, (0.5, 1), (0, -56 - 28 * i), (480, 26), 17, color=col)
+                         for i, (t, col) in enumerate(hint_lines)]}
     root = {
         "comment": "Gameplay screen: kill counter, pause, zoom slider, HUD feedback and the end dialogs "
                    "(written by generate.py).",
@@ -138,7 +155,7 @@ def hud():
             {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 5},
             {"type": "SceneUIManager",
              "killCounterText": "Kill Counter/Value",
-             "zoomSlider": "Zoom Slider", "zoomImage": "Zoom Marks",
+             "zoomSlider": "Zoom Slider",
              "pauseDialogue": "Pause Dialogue", "gameOverDialogue": "Game Over Dialogue",
              "gameCompleteDialogue": "Game Complete Dialogue", "objectiveDialogue": "Objective Dialogue",
              "rewardedVidepDialogue": "Rewarded Video Dialogue", "rateUsDialogue": "Rate Us Dialogue",
@@ -152,6 +169,7 @@ def hud():
              "tips": ["Take head shots to earn maximum coins...",
                       "Buy high specs weapons to save yourself...",
                       "Use special glasses to see hidden enemies..."]},
+            {"type": "FirstMissionHint", "panel": "First Mission Hint"},
         ],
         "children": [
             {"name": "Kill Counter", "components": [rect((0.5, 1), None, (0.5, 1), (0, -14), (220, 56)),
@@ -174,9 +192,6 @@ def hud():
                                                {"type": "Image", "color": "#1b3a2a99", "cornerRadius": 85,
                                                 "raycastTarget": False}]},
             label("Objective", "Hunt the animals from your post", (0.5, 1), (0, -120), (800, 44), 28, color=ACCENT),
-            {"name": "Zoom Marks", "active": False,
-             "components": [rect((0.5, 0.5), None, None, (0, 0), (2, 300)),
-                            {"type": "Image", "color": "#f0b42999", "raycastTarget": False}]},
             zoom,
             {"name": "Task Panel", "active": False,
              "components": [rect((0.5, 0.5), None, None, (0, 160), (560, 70)),
@@ -186,7 +201,7 @@ def hud():
              "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
                             {"type": "Image", "color": "#c92a2acc", "cornerRadius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
-            objective, pause, over, complete, rate, rewarded, settings_panel(),
+            hint, objective, pause, over, complete, rate, rewarded, settings_panel(),
             # Sample renderers whose material the rifle's wooden parts take on (skin = gun index);
             # the group stays inactive, so the samples are never drawn.
             {"name": "Sniper Skins", "active": False,
@@ -264,6 +279,9 @@ def scene():
                 {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0],
                  # The post's top is 4 m across: the player stays on it.
                  "overrides": {"": {"TriggerHandler": {}, "FPSRigidBodyWalker": {"postRadius": 1.5}},
+                               # The zoom slider is a touch control like the rig's own.
+                               "HUD": {"TouchControlsSwitch": {"controls": [
+                                   "FPS Player/" + c for c in TOUCH_CONTROLS] + ["Gameplay HUD/Zoom Slider"]}},
                                # The last animal of a mission is followed by the bullet camera.
                                "Look/Main Camera/Weapons/Sniper Rifle": {
                                    "WeaponBehavior": {"bulletPrefab": "targets/BulletCam",
@@ -271,6 +289,9 @@ def scene():
                 {"prefab": "mission/GameplayHud", "name": "Gameplay HUD",
                  "overrides": {"": {"SceneUIManager": {
                      "playerUi": "FPS Player/HUD", "joystickObj": "FPS Player/HUD/Move Stick",
+                     # The scoped view shows the rig's own scope picture (ring, vignette,
+                     # reticle), the one the Range shows.
+                     "zoomImage": "FPS Player/HUD/Scope",
                      "sniperParts": [RIFLE + "/Sniper/All/" + p for p in SKINNED_PARTS]}}}},
             ]}
 

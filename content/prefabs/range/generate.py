@@ -15,8 +15,11 @@ import json
 import math
 import os
 import random
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+from generate_player_rig import TOUCH_CONTROLS  # noqa: E402
 SCENES = os.path.normpath(os.path.join(HERE, "..", "..", "scenes"))
 
 # Palette: summer range, warm low sun.
@@ -319,7 +322,9 @@ def scene():
                  "sink": 0.3}]},
          ]},
         place("range/Shelter", "Shelter", (0, 0, -0.6)),
-        place("PlayerRig", "FPS Player", (0, 0.12, 0)),
+        # The zoom slider is a touch control like the rig's own.
+        place("PlayerRig", "FPS Player", (0, 0.12, 0), overrides={"HUD": {"TouchControlsSwitch": {"controls": [
+            "FPS Player/" + c for c in TOUCH_CONTROLS] + ["Range HUD/Zoom Slider"]}}}),
         {"prefab": "pause/PauseMenu", "name": "Pause Menu"},
         place("range/Bench", "Bench", (0, 0.1, 1.25)),
         # The trigger spans the table and the floor in front of it: walking up to it refills.

@@ -80,9 +80,12 @@ struct LayoutCheck : ::testing::Test {
             ui().set_screen_size(s.w, s.h);
             eng::LayoutAuditDesc d;
             // The ad overlays (the house ads and the cover shown while one loads) stand over
-            // the screen by design; the slots below stand for their banners.
+            // the screen by design; the slots below stand for their banners. The scope's black
+            // vignette runs past the window's edges on purpose, so its round hole is whole.
             d.skip = [](const eng::Node& n) {
-                return n.name() == "HouseAds" || n.name() == "LoadingAd";
+                if (n.name() == "HouseAds" || n.name() == "LoadingAd") return true;
+                const eng::Node* p = n.parent();
+                return n.name() == "Scope" && p && p->name() == "HUD";
             };
             if (slot != Slot::None) {
                 const eng::BannerSize size = slot == Slot::Smart      ? eng::BannerSize::Smart
@@ -160,6 +163,8 @@ TEST_F(LayoutCheck, GamePlay) {
     frames(2);
     check("GamePlay / scoped", Slot::Standard);
     hud->ZoomSliderActive(false);
+    // The shot that makes a headshot is a press, which has sent the first-mission hint away.
+    if (eng::Node* hint = engine().scene().find_path("Gameplay HUD/First Mission Hint")) hint->set_active(false);
     hud->HeadShot();
     frames(2);
     check("GamePlay / headshot banner", Slot::Standard);

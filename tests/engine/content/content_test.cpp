@@ -167,6 +167,31 @@ TEST_F(ContentDir, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_NE(engine.find("Hunter"), before);
 }
 
+TEST_F(ContentDir, AnActivationHoldKeepsBothKindsOfLoadWaiting) {
+    ASSERT_TRUE(engine.load_scene_now("Good"));
+    bool hold = true;
+    engine.set_scene_activation_hold([&] { return hold; });
+    Node* before = engine.find("Hunter");
+    auto op = engine.load_scene_async("Good");
+    for (int i = 0; i < 5; ++i) engine.frame(1 / 60.0);
+    EXPECT_FALSE(op->done());
+    EXPECT_EQ(engine.find("Hunter"), before) << "a built background load waits";
+    hold = false;
+    engine.frame(1 / 60.0);
+    EXPECT_TRUE(op->done());
+    before = engine.find("Hunter");
+    EXPECT_NE(before, nullptr);
+
+    hold = true;
+    ASSERT_TRUE(engine.load_scene("Good"));
+    for (int i = 0; i < 5; ++i) engine.frame(1 / 60.0);
+    EXPECT_EQ(engine.find("Hunter"), before) << "an immediate request stays queued";
+    EXPECT_TRUE(engine.scene_load_pending());
+    engine.set_scene_activation_hold(nullptr);
+    engine.frame(1 / 60.0);
+    EXPECT_NE(engine.find("Hunter"), before);
+}
+
 struct BrokenCase {
     const char* label;
     const char* scene;   // contents of scenes/Bad.json

@@ -132,7 +132,7 @@ TEST(Sdl, KeyNamesAreLowercase) {
         const char* sdl;
         const char* ours;
     } cases[] = {{"A", "a"},         {"Space", "space"},           {"Left Shift", "left shift"},
-                 {"Return", "return"}, {"Escape", "escape"},       {"F11", "f11"},
+                 {"Return", "return"}, {"Escape", "escape"}, {"AC Back", "escape"},       {"F11", "f11"},
                  {"Right Ctrl", "right ctrl"}, {"Up", "up"},         {"7", "7"}};
     for (const auto& c : cases) EXPECT_EQ(key_name_from_sdl(c.sdl), c.ours);
 }

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -191,7 +192,7 @@ TEST(HalfSize, LevelsAverageTheirBlocks) {
 // Our own PNG writer: what it writes reads back the same, opaque pictures as RGB and
 // translucent ones with their alpha.
 TEST(WritePng, ReadsBackTheSamePixels) {
-    const auto path = std::filesystem::temp_directory_path() / "render_test_write.png";
+    const auto path = std::filesystem::temp_directory_path() / ("render_test_write-" + std::to_string(getpid()) + ".png");
     for (const uint8_t alpha : {uint8_t(255), uint8_t(90)}) {
         Bitmap img{.width = 37, .height = 5};
         for (int i = 0; i < img.width * img.height; ++i)
@@ -320,7 +321,7 @@ TEST_F(GlRenderer, ScreenshotAtAMultipleOfTheWindow) {
     rr.add_light({.type = LightType::Directional, .direction = {0.3f, -1, 0.2f}});
     rr.draw({.mesh = ground, .material = grass});
     rr.end_frame();
-    const auto path = std::filesystem::temp_directory_path() / "render_test_shot.png";
+    const auto path = std::filesystem::temp_directory_path() / ("render_test_shot-" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(path);
     ASSERT_TRUE(rr.screenshot(path.string(), 2));
     bool ok = false;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -118,8 +120,10 @@ TEST_F(GamePlayScene, ChargersComeAtThePostAfterTheirDelay) {
 }
 
 TEST(SniperSim, CoinsAndUnlocksInTheDataFolderAreTheSumsOfTheMissionsPlayed) {
-    const fs::path dir = fs::temp_directory_path() / "mission-sim-sums";
-    fs::remove_all(dir);
+    // A folder of this run's own: test runs side by side (other build folders) must not share it.
+    std::string tmpl = (fs::temp_directory_path() / "mission-sim-sums-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
     const std::string sim = std::string(SNIPER_BIN_DIR) + "/sniper-sim";
     if (!fs::exists(sim)) GTEST_SKIP() << "sniper-sim is not built";
     int coins = 0, completed = 0;

@@ -159,8 +159,7 @@ TEST_F(Content, AHitOnARailTargetHoldsItsCarriageUntilItStandsUp) {
     step_seconds(1);
     EXPECT_LT(glm::length(rail->node()->position() - held), 1e-4f)
         << "a fallen target stands still";
-    ASSERT_TRUE(FPSPlayer::instance);
-    EXPECT_GT(FPSPlayer::instance->hitTime, 0) << "the hit shows the hit marker";
+    // (The hit marker is the weapon's: a shot reaching a range target shows it.)
 
     step_seconds(2);
     EXPECT_FALSE(target->down);

@@ -2,6 +2,7 @@
 // toggle settings, through the input service as the window feeds it.
 #include "game/player/ControlSettings.h"
 #include "game/player/DesktopControls.h"
+#include "game/player/TouchControlsSwitch.h"
 #include "tests/game/rig/rig_fixture.h"
 
 namespace {
@@ -13,7 +14,10 @@ struct Desktop : RigTest {
         eng::PhysicsSystem::of(engine);
         Constants::modeSelected = "Desert";
         build();
+        // The rig fixture shows the on-screen controls; here the player uses the mouse.
+        prefs->set_int(ControlSettings::kTouchControls, 0);
         root->add_component<DesktopControls>();
+        root->add_component<TouchControlsSwitch>(); // no controls of its own: the setting decides
         step_seconds(2.5);
     }
     void right_button(bool down) {
@@ -41,10 +45,10 @@ TEST_F(Desktop, TheMouseIsCapturedOnlyWhileTheMissionIsInPlay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.set();
-        step();
+        step(2); // the on-screen controls switch follows a frame later
         EXPECT_FALSE(input->pointer_capture());
         c.undo();
-        step();
+        step(2);
         EXPECT_TRUE(input->pointer_capture());
     }
     player->hitPoints = 0;

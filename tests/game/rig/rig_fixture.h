@@ -18,6 +18,7 @@
 #include "engine/render/components.h"
 #include "engine/sdk/sdk_types.h"
 #include "game/player/InputControl.h"
+#include "game/player/ControlSettings.h"
 #include "game/player/register.h"
 #include "game/rig/register.h"
 #include "game/state/register.h"
@@ -94,6 +95,8 @@ struct RigTest : ::testing::Test {
         prefs = p.get();
         engine.add_service<eng::Prefs>(std::move(p));
         prefs->set_int("soundPref", 1);
+        // These cases play as a phone player does, through the on-screen controls.
+        prefs->set_int(ControlSettings::kTouchControls, static_cast<int>(ControlSettings::TouchControls::Always));
         for (const char* name : {"pain_little", "pain_big", "pain_drown", "die", "hitmark", "switch", "block"})
             audio->add_clip(eng::make_clip(name, std::vector<float>(48000, 0.1f)));
         screen_hooks().game_over = [this] { ++game_overs; };

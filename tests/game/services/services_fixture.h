@@ -1,10 +1,13 @@
 // A headless engine with the game services installed on a local ad network whose fill and
-// latency are set per case, a fixed wall clock that moves with the frames, and every static
-// of the ads and remote values back to its start value.
+// latency are set per case, a fixed wall clock that moves with the frames, background loads
+// that arrive on a fixed frame, and every static of the ads and remote values back to its
+// start value. The store says one mission has been
+// played, so interstitials may show; cases about a fresh install delete that key.
 #pragma once
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/prefs/memory_prefs.h"
 #include "engine/sdk/analytics.h"
 #include "engine/ui/ui_service.h"
 #include "game/audio/SoundManagerTerrorist.h"
@@ -55,14 +58,17 @@ inline void reset_statics() {
 }
 
 struct ServicesTest : ::testing::Test {
-    eng::Engine engine{eng::EngineDesc{.seed = 5}};
+    eng::Engine engine{eng::EngineDesc{.seed = 5, .deterministic_loads = true}};
     eng::LogCapture log;
     eng::AdNetwork* net = nullptr;
     AdsHandler* ads = nullptr;
     HouseAdView* view = nullptr;
+    eng::Prefs* prefs = nullptr;
 
     ServicesTest() {
         reset_statics();
+        prefs = &engine.add_service<eng::Prefs>(std::make_unique<eng::MemoryPrefs>());
+        prefs->set_int(AdsHandler::kMissionsPlayedKey, 1);
         engine.clock().set_fixed(eng::DateTime{.year = 2024, .month = 5, .day = 1, .hour = 12});
     }
     ~ServicesTest() override { reset_statics(); }

@@ -95,4 +95,48 @@ TEST_F(Effects, EveryShotDrawsATracerAndMarksTheWall) {
     EXPECT_NEAR(mark->position().z, wall->position().z - 0.5f, 0.05f) << "on the wall's near face";
 }
 
+TEST_F(Effects, NoSmokeOrFlashInFrontOfTheScope) {
+    eng::ParticleSystem* muzzleSmoke = nullptr;
+    eng::ParticleSystem* barrelSmoke = nullptr;
+    build({[&](WeaponBehavior& w) {
+        w.semiAuto = true;
+        w.useMuzzleSmoke = true;
+        w.barrelSmokeShots = 1;
+        w.barrelSmokeDuration = 1.5f;
+        for (auto [name, out] : {std::pair{"Muzzle Smoke", &muzzleSmoke}, {"Barrel Smoke", &barrelSmoke}}) {
+            auto* p = w.node()->scene()->create_node(name, w.node())->add_component<eng::ParticleSystem>();
+            p->preset = eng::ParticleSystem::Preset::Smoke;
+            p->play_on_awake = false;
+            p->emission_rate = 10;
+            *out = p;
+        }
+        w.muzzleSmokeParticles = muzzleSmoke;
+        w.barrelSmokeParticles = barrelSmoke;
+    }});
+    settle();
+    tap_fire();
+    step_seconds(1);
+    EXPECT_GT(muzzleSmoke->particle_count(), 0u) << "from the hip the shot smokes";
+    EXPECT_GT(barrelSmoke->particle_count(), 0u);
+
+    control->Zoom(true);
+    step();
+    control->Zoom(false);
+    step_seconds(0.6);
+    ASSERT_TRUE(player->zoomed);
+    // Under the scope neither the column still rising from the last shot nor a new one.
+    muzzleSmoke->clear();
+    barrelSmoke->clear();
+    control->Fire(true);
+    step();
+    EXPECT_FALSE(flash()->enabled()) << "no muzzle flash over the lens either";
+    control->Fire(false);
+    for (int i = 0; i < 60; ++i) {
+        step();
+        ASSERT_TRUE(player->zoomed) << i;
+    }
+    EXPECT_EQ(muzzleSmoke->particle_count(), 0u);
+    EXPECT_EQ(barrelSmoke->particle_count(), 0u);
+}
+
 } // namespace
