@@ -203,10 +203,11 @@ def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
         coins_box("Coins"),
         value_text("Weapon Name", 34, at([0, 0.5], [40, 120], [380, 50], [0, 0.5]), "", ACCENT, "MiddleLeft"),
         *cards,
-        # The arrows flank the turning model; Buy and its price stand above Play.
-        button("%s Left" % prefix, None, at([0.5, 0.5], [60, -10], [80, 80]), [call(path, "RifleSelectionMode", "LeftPress")],
+        # The arrows sit side by side at the bottom, clear of the turning model; Buy and its
+        # price stand above Play.
+        button("%s Left" % prefix, None, at([0.5, 0], [-50, 80], [80, 80]), [call(path, "RifleSelectionMode", "LeftPress")],
                GREY, children=[value_text("Arrow", 40, fill(), "<")]),
-        button("%s Right" % prefix, None, at([1, 0.5], [-70, -10], [80, 80]), [call(path, "RifleSelectionMode", "RightPress")],
+        button("%s Right" % prefix, None, at([0.5, 0], [50, 80], [80, 80]), [call(path, "RifleSelectionMode", "RightPress")],
                GREY, children=[value_text("Arrow", 40, fill(), ">")]),
         {"name": "%s Price" % prefix, "components": [at([1, 0], [-30, 214], [240, 36], [1, 0]), text(26, ACCENT, "MiddleCenter", True, "")]},
         button("%s Buy" % prefix, "BUY", at([1, 0], [-30, 136], [240, 70], [1, 0]), [call(path, "RifleSelectionMode", "BuyGun")], GREEN, ink=INK),
