@@ -211,8 +211,8 @@ def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
                GREY, children=[value_text("Arrow", 40, fill(), ">")]),
         {"name": "%s Price" % prefix, "components": [at([1, 0], [-30, 214], [240, 36], [1, 0]), text(26, ACCENT, "MiddleCenter", True, "")]},
         button("%s Buy" % prefix, "BUY", at([1, 0], [-30, 136], [240, 70], [1, 0]), [call(path, "RifleSelectionMode", "BuyGun")], GREEN, ink=INK),
-        # Why a purchase was refused, beside the Buy button.
-        value_text("%s Message" % prefix, 18, at([1, 0], [-290, 136], [360, 70], [1, 0]), "", "#ff8a75ff", "MiddleRight"),
+        # Why a purchase was refused, over the price.
+        value_text("%s Message" % prefix, 18, at([1, 0], [-30, 256], [420, 44], [1, 0]), "", "#ff8a75ff", "MiddleRight"),
         button("%s Play" % prefix, "PLAY", at([1, 0], [-30, 40], [240, 80], [1, 0]), [menu_call(play_op)]),
         button("%s Back" % prefix, "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call(back_op)], GREY, ink=INK),
     ], color="#00000000") | {"components": [fill(), image("#00000000", 0, False), {
