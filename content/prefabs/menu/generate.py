@@ -203,15 +203,16 @@ def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
         coins_box("Coins"),
         value_text("Weapon Name", 34, at([0, 0.5], [40, 120], [380, 50], [0, 0.5]), "", ACCENT, "MiddleLeft"),
         *cards,
-        # The arrows flank the turning model; Buy and its price stand above Play.
-        button("%s Left" % prefix, None, at([0.5, 0.5], [60, -10], [80, 80]), [call(path, "RifleSelectionMode", "LeftPress")],
+        # The arrows sit side by side at the bottom, clear of the turning model; Buy and its
+        # price stand above Play.
+        button("%s Left" % prefix, None, at([0.5, 0], [-50, 80], [80, 80]), [call(path, "RifleSelectionMode", "LeftPress")],
                GREY, children=[value_text("Arrow", 40, fill(), "<")]),
-        button("%s Right" % prefix, None, at([1, 0.5], [-70, -10], [80, 80]), [call(path, "RifleSelectionMode", "RightPress")],
+        button("%s Right" % prefix, None, at([0.5, 0], [50, 80], [80, 80]), [call(path, "RifleSelectionMode", "RightPress")],
                GREY, children=[value_text("Arrow", 40, fill(), ">")]),
         {"name": "%s Price" % prefix, "components": [at([1, 0], [-30, 214], [240, 36], [1, 0]), text(26, ACCENT, "MiddleCenter", True, "")]},
         button("%s Buy" % prefix, "BUY", at([1, 0], [-30, 136], [240, 70], [1, 0]), [call(path, "RifleSelectionMode", "BuyGun")], GREEN, ink=INK),
-        # Why a purchase was refused, beside the Buy button.
-        value_text("%s Message" % prefix, 18, at([1, 0], [-290, 136], [360, 70], [1, 0]), "", "#ff8a75ff", "MiddleRight"),
+        # Why a purchase was refused, over the price.
+        value_text("%s Message" % prefix, 18, at([1, 0], [-30, 256], [420, 44], [1, 0]), "", "#ff8a75ff", "MiddleRight"),
         button("%s Play" % prefix, "PLAY", at([1, 0], [-30, 40], [240, 80], [1, 0]), [menu_call(play_op)]),
         button("%s Back" % prefix, "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call(back_op)], GREY, ink=INK),
     ], color="#00000000") | {"components": [fill(), image("#00000000", 0, False), {

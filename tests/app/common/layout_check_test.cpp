@@ -140,6 +140,8 @@ TEST_F(LayoutCheck, MainMenu) {
     press("UI/Gun Selection/Gun Right");
     press("UI/Gun Selection/Gun Right"); // a weapon for sale: Buy and its price
     check("MainMenu / gun shop, for sale", Slot::Smart);
+    press("UI/Gun Selection/Gun Buy"); // no coins: the shop says why
+    check("MainMenu / gun shop, not enough coins", Slot::Smart);
     press("UI/Gun Selection/Gun Back");
     press("UI/Mode Selection/Desert");
     check("MainMenu / rifle shop", Slot::Smart);
