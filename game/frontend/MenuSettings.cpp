@@ -4,6 +4,8 @@
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "engine/input/input_service.h"
+#include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/MenuHooks.h"
 #include "game/localization/LocalizationGeneric.h"
 #include "game/player/ControlSettings.h"
@@ -153,6 +155,16 @@ void MenuSettings::Open() {
         menu::hide_banners();
         menu::banner_top_left(eng::BannerSize::Standard);
     }
+}
+
+void MenuSettings::on_update() {
+    eng::Node* p = panel.get();
+    if (!closeTarget || !p || !p->active_self()) return;
+    const eng::InputService* in = engine().service<eng::InputService>();
+    if (!in || !in->key_down("escape")) return;
+    for (const KeyBindingsPanel* keys : p->get_components_in_children<KeyBindingsPanel>(true))
+        if (const eng::Node* k = keys->panel.get(); k && k->active_in_hierarchy()) return;
+    Close();
 }
 
 void MenuSettings::Close() {

@@ -70,6 +70,9 @@ public:
     void LanguagePrevious();
     void Open();
     void Close();
+    // Over the pause dialog, Escape closes the panel back to it (unless the key list is open:
+    // that list answers Escape itself).
+    void on_update() override;
 
     // The number a slider shows: whole degrees for the field of view, two decimals otherwise.
     static std::string slider_words(float value, bool whole);

@@ -94,7 +94,12 @@ void SceneUIManager::on_update() {
 
     auto* input = engine().service<eng::InputService>();
     // A key pressed while an advertisement covers the screen is the ad's alone.
-    if (input && input->key_down("escape") && !ad_covers_screen(engine())) on_back_key();
+    // A panel opened from the pause dialog may have closed on this very key (its update ran
+    // first): what was up when the last frame ended decides.
+    const bool sub_panel_was_up = sub_panel_up_;
+    sub_panel_up_ = Constants::gamePause && !paused();
+    if (input && input->key_down("escape") && !ad_covers_screen(engine()) && !sub_panel_was_up)
+        on_back_key();
 }
 
 bool SceneUIManager::paused() const {
@@ -118,6 +123,9 @@ void SceneUIManager::on_back_key() {
         return;
     }
     if (outcome_ != Outcome::None) return;
+    // A panel opened from the pause dialog (the settings) is up: it answers the key itself,
+    // going back to the dialog.
+    if (Constants::gamePause && !paused()) return;
     if (paused()) {
         press("Resume");
     } else if (const eng::Node* o = objectiveDialogue.get(); o && o->active_self()) {

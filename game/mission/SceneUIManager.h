@@ -152,6 +152,7 @@ private:
     Outcome outcome_ = Outcome::None;
     bool end_shown_ = false;
     bool leaving_ = false;
+    bool sub_panel_up_ = false; // a panel opened from the pause dialog, as the last frame ended
     bool loaded_ = false;
     std::string loaded_name_;
     std::string last_sting_;

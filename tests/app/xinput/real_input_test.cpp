@@ -275,4 +275,34 @@ TEST_F(RealInput, AShotAtTheCrosshairHitsTheRangesTarget) {
     EXPECT_TRUE(until([&] { return target->hits > hits; }, 60)) << "the shot hits what the crosshair is on";
 }
 
+TEST_F(RealInput, AfterAMissionTheLevelListIsTheOnlyScreenOnTheMenu) {
+    scene("MainMenu");
+    eng::UiService* ui = engine().service<eng::UiService>();
+    const auto shown = [&](const char* name) { return ui->window_point_of(name).has_value(); };
+    const auto click_when_shown = [&](const char* name) {
+        ASSERT_TRUE(until([&] { return shown(name); }, 3000)) << name << " never showed";
+        frames(5);
+        click_button(name);
+    };
+    click_when_shown("Accept"); // the first run asks for consent
+    click_when_shown("Play");
+    click_when_shown("Mountain");
+    click_when_shown("Level Play");
+    ASSERT_TRUE(until([&] { return engine().scene().name() == "GamePlay" && SceneUIManager::instance; }, 20000));
+    frames(120);
+    press_key("Escape");
+    click_when_shown("Home");
+    ASSERT_TRUE(until([&] { return engine().scene().name() == "MainMenu"; }, 20000)) << "Home leads to the menu";
+    ASSERT_TRUE(until([&] { return shown("Level Play"); }, 3000)) << "the menu comes back on the level list";
+    frames(30);
+    const eng::Node* title = engine().scene().find_path("UI/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->active_in_hierarchy()) << "the title is not drawn under the level list";
+    // Where the title's buttons were, a click reaches the level list or nothing, never the title.
+    for (const eng::Vec2 p : {eng::Vec2{640, 380}, eng::Vec2{640, 500}, eng::Vec2{1150, 660}}) {
+        const eng::Node* hit = ui->node_at(p);
+        for (const eng::Node* n = hit; n; n = n->parent()) EXPECT_NE(n, title) << p.x << "," << p.y;
+    }
+}
+
 } // namespace

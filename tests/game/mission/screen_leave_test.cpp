@@ -187,6 +187,21 @@ TEST_F(EscapeKey, HomeFromThePauseDialogIsTheWayOut) {
     EXPECT_EQ(scene(), "MainMenu");
 }
 
+TEST_F(EscapeKey, IsLeftToAPanelOpenedFromThePauseDialog) {
+    start_playing(mode::Mountain, 5);
+    escape();
+    ASSERT_TRUE(screen->paused());
+    screen->pauseDialogue->set_active(false); // the settings opened over it
+    escape();
+    EXPECT_TRUE(Constants::gamePause) << "the key is the settings panel's, not a second pause";
+    EXPECT_EQ(engine.time().time_scale, 0.0f);
+    EXPECT_FALSE(shown(screen->pauseDialogue));
+    screen->pauseDialogue->set_active(true); // the panel closed back to the dialog
+    step(1 / 60.0);
+    escape();
+    EXPECT_FALSE(screen->paused()) << "back on the dialog, Escape resumes";
+}
+
 TEST_F(EscapeKey, DoesNothingOnTheEndDialog) {
     start_playing(mode::Mountain, 5);
     screen->GameOver();
