@@ -264,11 +264,6 @@ FULL = ([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
 
 def ui():
     panel, accent = "#0f141ab8", "#ff9e1fff"
-    cards = []
-    for i in range(8):
-        cards.append(ui_node(f"Level {i + 1}", ([0, 0.5], [0, 0.5], [0, 0.5], [10 + i * 130, 0], [120, 90]),
-                             [image("#f2f2f2e6" if i < 3 else "#5a5f66d0", 12)],
-                             [ui_node("Label", FULL, [text(str(i + 1), 34, "#20262cff" if i < 3 else "#c8ccd0ff")])]))
     crosshair = [ui_node(n, ([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], p, s), [image("#ffffffd9")])
                  for n, p, s in (("Left", [-17, 0], [16, 2]), ("Right", [17, 0], [16, 2]),
                                  ("Up", [0, 17], [2, 16]), ("Down", [0, -17], [2, 16]))]
@@ -292,14 +287,6 @@ def ui():
                      {"type": "Slider", "direction": "BottomToTop", "minValue": 0, "maxValue": 1,
                       "value": 0.6, "fillRect": "Showroom UI/Zoom/Fill"}],
                     [ui_node("Fill", FULL, [image(accent, 11)])]),
-            ui_node("Levels", ([0.5, 0], [0.5, 0], [0.5, 0], [0, 64], [560, 110]),
-                    [image(panel, 14), {"type": "RectMask"},
-                     {"type": "ScrollView", "content": "Showroom UI/Levels/Content", "vertical": False,
-                      "inertia": False, "horizontalScrollbar": "Showroom UI/Level Bar"}],
-                    [ui_node("Content", ([0, 0], [0, 1], [0, 0.5], [0, 0], [1060, 0]), [], cards)]),
-            ui_node("Level Bar", ([0.5, 0], [0.5, 0], [0.5, 0], [0, 40], [560, 14]),
-                    [image("#00000080", 7), {"type": "Scrollbar", "handleRect": "Showroom UI/Level Bar/Handle"}],
-                    [ui_node("Handle", FULL, [image("#ffffffd0", 7)])]),
             ui_node("Health", ([0, 0], [0, 0], [0, 0], [20, 24], [300, 26]), [image(panel, 13)], [
                 ui_node("Bar", ([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-8, -8]),
                         [image("#59d959ff", 9, fillMethod="Horizontal", fillAmount=0.72)]),
