@@ -11,6 +11,7 @@
 #include "game/player/SmoothMouseLook.h"
 #include "game/services/AdCover.h"
 #include "game/state/constants.h"
+#include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/WeaponScreen.h"
 
@@ -35,6 +36,7 @@ bool is_mode(const char* m) {
 
 constexpr std::array<int, 7> kDesertRateUsLevels{6, 8, 11, 12, 13, 16, 17};
 constexpr int kLastUnlockingCompletion = 27;
+constexpr int kLastLevelIndex = 29;
 constexpr float kFineLook = 0.02f, kNormalLook = 0.04f;
 
 } // namespace
@@ -443,6 +445,10 @@ eng::Sequence SceneUIManager::waitForDialogue(int i) {
             const int unlock = saved::read_unlock_counter(prefs);
             if (c + 1 <= kLastUnlockingCompletion && unlock == c + 2)
                 prefs.set_int(Constants::lastLevelUnlock, unlock + 1);
+            // The won level opens the next one of its mode, where Next leads.
+            const std::string& m = Constants::modeSelected;
+            const int next = std::min(Constants::levelSelected + 1, kLastLevelIndex);
+            if (next > level_strip::reached(prefs, m)) prefs.set_int(level_strip::reached_key(m), next);
         }
         if (scoreStepsPerSecond > 0) start_sequence("ScoreCountUp", ScoreCountUp());
     }

@@ -1,6 +1,7 @@
 #include "game/state/level_strip.h"
 
 #include "game/state/constants.h"
+#include "engine/prefs/prefs.h"
 #include "game/state/saved_prefs.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace level_strip {
 namespace {
 constexpr int kDesertLevels = 18;
 constexpr int kMountainLevels = 10;
+constexpr int kLastLevel = 29;
 } // namespace
 
 int position_of(const std::string& mode, int lvl) {
@@ -23,9 +25,23 @@ int open_count(const eng::Prefs& prefs) {
     return std::clamp(saved::read_unlock_counter(prefs), 1, kButtons);
 }
 
+const char* reached_key(const std::string& mode) {
+    if (mode == mode::Mountain) return "mountainLevelReached";
+    if (mode == mode::Desert) return "desertLevelReached";
+    return "";
+}
+
+int reached(const eng::Prefs& prefs, const std::string& mode) {
+    const char* key = reached_key(mode);
+    if (!*key || !prefs.has_key(key)) return 0;
+    const int v = prefs.get_int(key, 0);
+    return v >= 0 && v <= kLastLevel ? v : 0;
+}
+
 bool is_open(const eng::Prefs& prefs, const std::string& mode, int level) {
     if (mode != mode::Desert && mode != mode::Mountain) return true;
     if (level < 0) return false;
+    if (level <= reached(prefs, mode)) return true;
     // Levels past the mode's column have no button: they follow once the whole strip is open.
     const int column = mode == mode::Desert ? kDesertLevels : kMountainLevels;
     if (level >= column) return open_count(prefs) >= kButtons;

@@ -3,8 +3,12 @@
 // The menu shows one strip of 29 buttons shared by "Desert" and "Mountain": two Desert levels,
 // then one Mountain level (Desert level d at d + d / 2, Mountain level m at 3 m + 2, Mountain
 // level 9 at 27, the bonus button at 28). The saved counter "lastLevelUnlock" says how many
-// buttons, from the first, are open. The level list draws its locks from this, and the way
-// out of a won mission asks it too, so "Next" never opens a level the list shows locked.
+// buttons, from the first, are open. Beside it, each of the two modes keeps the furthest level
+// its own wins have reached ("mountainLevelReached", "desertLevelReached": a won level opens
+// the next one of its mode, which is where Next leads); a level is open when either says so.
+// The level list draws its locks from this, and the way out of a won mission asks it too, so
+// "Next" never opens a level the list shows locked, and a player who keeps to one mode still
+// goes on level by level.
 //
 // What it does not do: change the counter (mission completion does).
 //
@@ -28,6 +32,12 @@ int position_of(const std::string& mode, int level);
 // How many buttons are open: the stored counter (a missing one counts as a first run's)
 // clamped into 1..29.
 int open_count(const eng::Prefs& prefs);
+
+// The furthest level of "Mountain" or "Desert" that the mode's own wins opened (0 when none;
+// a stored value outside 0..29 counts as none). Other modes: 0.
+int reached(const eng::Prefs& prefs, const std::string& mode);
+// The key a win of that mode raises ("" for other modes).
+const char* reached_key(const std::string& mode);
 
 // Whether the list shows that level open. Modes without a place in the strip are open; levels
 // past a mode's column (no button of their own) once every button is.

@@ -2,6 +2,7 @@
 #include "mission_fixture.h"
 
 #include "game/mission/scene_routes.h"
+#include "game/state/level_strip.h"
 
 namespace {
 
@@ -44,6 +45,26 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"LockedNextLevelShowsTheList", mode::Mountain, 0, "MainMenu", 1, 4},
                       NextCase{"OpenNextLevelIsPlayed", mode::Mountain, 0, "GamePlay", 1, 6}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(ScreenFixture, AWinOpensTheNextLevelOfItsModeAndNextPlaysIt) {
+    // A first run's list: three buttons open, Mountain 2 not among them.
+    ASSERT_FALSE(level_strip::is_open(*prefs, mode::Mountain, 1));
+    start(mode::Mountain, 0);
+    screen->GameComplete();
+    step(2.5);
+    EXPECT_EQ(prefs->get_int("mountainLevelReached"), 1);
+    EXPECT_TRUE(level_strip::is_open(*prefs, mode::Mountain, 1)) << "the list shows the level Next opens";
+    EXPECT_FALSE(level_strip::is_open(*prefs, mode::Mountain, 2));
+    press("Next");
+    step(3.2);
+    EXPECT_EQ(scene(), "GamePlay");
+    EXPECT_EQ(Constants::levelSelected, 1);
+    // A value the game never wrote counts as nothing reached.
+    for (int bad : {-3, 30, 1 << 30}) {
+        prefs->set_int("mountainLevelReached", bad);
+        EXPECT_FALSE(level_strip::is_open(*prefs, mode::Mountain, 1)) << bad;
+    }
+}
 
 TEST_F(ScreenFixture,
        NextPastTheLastMountainLevelLeavesAtOnceForTheMenuWhileTheZombieSceneIsMissing) {
