@@ -82,6 +82,10 @@ struct EngineDesc {
     // Headless runs wait for a background load's file work in the next frame, so the frame
     // a scene arrives in depends only on the inputs, never on thread timing.
     bool deterministic_loads = false;
+    // Headless runs: the clock stops at the wall time the engine is made and each frame moves
+    // it by that frame's real seconds, so what the game times by the wall clock (how often an
+    // advertisement may show, time away) lasts as many frames on any machine.
+    bool clock_follows_frames = false;
 };
 
 struct AsyncPrepare;
