@@ -8,8 +8,9 @@
 // sets the status and calls `done` there; `activate()` then makes the fetched values the
 // ones the getters return. A fetch younger than the cache age is answered from the last
 // reply without asking the source; too many fetches in a window are throttled; a source that
-// never answers times out (the frame never waits for it) and a cancelled fetch reports
-// Cancelled. An empty or unparsable file keeps the defaults, with a log line.
+// never answers times out (the frame never waits for it, except in headless runs, which ask
+// `update` to wait so the answer lands in the same frame on any machine) and a cancelled
+// fetch reports Cancelled. An empty or unparsable file keeps the defaults, with a log line.
 // What it does not do: any networking, or decide what the values mean (the game's remote
 // values component does).
 //
