@@ -115,8 +115,9 @@ void register_all_types(TypeRegistry& types) {
 
 std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool* gpu_failed) {
     auto game = std::make_unique<Game>();
-    game->engine = std::make_unique<Engine>(
-        EngineDesc{.seed = options.seed, .deterministic_loads = options.headless});
+    game->engine = std::make_unique<Engine>(EngineDesc{.seed = options.seed,
+                                                       .deterministic_loads = options.headless,
+                                                       .clock_follows_frames = options.headless});
     Engine& engine = *game->engine;
     register_all_types(engine.types());
     startup_mark("types");

@@ -4,7 +4,9 @@
 // data directory, and the others as modules provide them), opens the content library and
 // sets the shared game state up as a fresh process has it.
 //
-// Headless (the default) there is no window, GPU or audio device. With `headless = false`
+// Headless (the default) there is no window, GPU or audio device, and time is the frames':
+// background loads land in the next frame and the clock moves with the frames (see
+// EngineDesc), so a run plays the same on a busy machine. With `headless = false`
 // and a platform whose window is open, boot also starts the GL renderer and its
 // RenderSystem (text laid out and drawn from one DejaVu atlas), and opens the audio device
 // into the audio service; the device is closed before the services go away.

@@ -48,13 +48,13 @@ public:
             engine_.frame(kStep);
     }
 
-    // A finger down and up on the named button, as a player taps it, once nothing covers it
-    // (a player waits out a short cover such as the advertisement's loading card). False when
-    // it is not on screen or stays covered.
+    // A finger down and up on the named button, as a player taps it, once nothing covers it:
+    // a player waits out a short cover such as the advertisement's loading card, and closes an
+    // advertisement that shows over the button once it offers its close button. False when the
+    // button is not on screen or stays covered.
     bool tap(const std::string& name) {
         auto* ui = engine_.service<eng::UiService>();
-        auto* input = engine_.service<eng::InputService>();
-        if (!ui || !input) return false;
+        if (!ui) return false;
         std::optional<eng::Vec2> p;
         for (int k = 0; k < kCoverFrames; ++k) {
             p = ui->window_point_of(name);
@@ -63,14 +63,23 @@ public:
             const eng::Node* at = ui->node_at(*p);
             if (at && target && at->is_descendant_of(target)) break;
             if (k + 1 == kCoverFrames) return false;
-            frames(1);
+            if (name != "AdClose" && ui->window_point_of("HouseCard") &&
+                ui->window_point_of("AdClose"))
+                touch_at(*ui->window_point_of("AdClose"));
+            else
+                frames(1);
         }
-        const long long id = ++finger_;
-        input->touch(id, eng::TouchPhase::Began, p->x, p->y);
-        frames(1);
-        input->touch(id, eng::TouchPhase::Ended, p->x, p->y);
-        frames(1);
+        touch_at(*p);
         return true;
+    }
+    void touch_at(eng::Vec2 p) {
+        auto* input = engine_.service<eng::InputService>();
+        if (!input) return;
+        const long long id = ++finger_;
+        input->touch(id, eng::TouchPhase::Began, p.x, p.y);
+        frames(1);
+        input->touch(id, eng::TouchPhase::Ended, p.x, p.y);
+        frames(1);
     }
     // Waits out the advertisement's loading cover and closes a shown advertisement once it
     // offers its close button; true when one was closed.
@@ -158,9 +167,13 @@ struct Report {
     }
 };
 
-std::unique_ptr<eng::Game> boot_menu(const FlowArgs& args, std::string& error) {
+// `clock`, when given, is the clock the game starts with: the second run goes on from the
+// moment the first one quit, as when a player starts the game again at once.
+std::unique_ptr<eng::Game> boot_menu(const FlowArgs& args, std::string& error,
+                                     const eng::Clock* clock = nullptr) {
     auto game = eng::boot({.seed = args.seed, .data_dir = args.data_dir}, error);
     if (!game) return nullptr;
+    if (clock) game->engine->clock() = *clock;
     const std::string first = game->content->scene_name(0);
     if (!game->engine->load_scene_now(first, &error)) return nullptr;
     return game;
@@ -180,6 +193,7 @@ int run_flow(const FlowArgs& args) {
     Report report;
     const auto start = std::chrono::steady_clock::now();
     int unlocked_after_run1 = -1;
+    eng::Clock clock_after_run1;
     {
         std::string error;
         auto game = boot_menu(args, error);
@@ -286,12 +300,13 @@ int run_flow(const FlowArgs& args) {
         report.step("quit", asked && flow.tap("Yes") && flow.engine().quit_requested(),
                     {{"ad_closed", ad}});
         flow.engine().send_quit();
+        clock_after_run1 = flow.engine().clock();
     }
     {
         // A new process has not shown the menu yet: it opens on the title, not a level list.
         menu::set_main_menu_showed(false);
         std::string error;
-        auto game = boot_menu(args, error);
+        auto game = boot_menu(args, error, &clock_after_run1);
         if (!game) {
             std::fprintf(stderr, "sniper-sim: %s\n", error.c_str());
             return 1;

@@ -6,7 +6,8 @@
 // newest Mountain level -> win it -> Next, winning each level, up to the first level with an
 // animal that charges -> that one is lost (the player stands still and lets it come) -> Home ->
 // back in the menu the coins earned buy a weapon in the gun shop -> quit through the exit
-// question (closing an advertisement first if one shows). Run 2 (same data directory): the
+// question (closing an advertisement first if one shows; an advertisement over any button is
+// closed the same way, as a player closes it). Run 2 (same data directory): the
 // menu starts without the consent dialog and the level list shows the levels unlocked in run 1.
 // Without --data-dir a temporary directory is used, removed when the flow passes.
 //

@@ -59,19 +59,33 @@ DateTime Clock::now_local() const {
 }
 
 double Clock::utc_now_seconds() const {
-    if (fixed_) return *fixed_;
+    if (fixed_) return *fixed_ - utc_offset_;
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::system_clock::now().time_since_epoch());
     return static_cast<double>(us.count()) / 1e6;
 }
 
 void Clock::set_fixed(const DateTime& t) {
+    utc_offset_ = 0;
     fixed_ = static_cast<double>(days_from_civil(t.year, t.month, t.day)) * 86400.0 +
              t.hour * 3600.0 + t.minute * 60.0 + t.second + t.fraction;
 }
 
 void Clock::advance(double seconds) {
     if (fixed_) *fixed_ += seconds;
+}
+
+void Clock::stop_at_now() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t tt = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    const double utc =
+        static_cast<double>(
+            std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count()) /
+        1e6;
+    utc_offset_ = static_cast<double>(tm.tm_gmtoff);
+    fixed_ = utc + utc_offset_;
 }
 
 } // namespace eng

@@ -1,7 +1,9 @@
 // Local date and time, with a test hook.
 //
 // The game reads the wall clock for display and for time spent away from the app. Tests fix
-// the clock (`set_fixed`) and move it (`advance`) so such code is deterministic.
+// the clock (`set_fixed`) and move it (`advance`) so such code is deterministic. Headless runs
+// stop it at the wall time they start (`stop_at_now`) and the engine moves it by each frame's
+// seconds, so what the game measures in wall time follows the frames, not the machine's speed.
 #pragma once
 
 #include <optional>
@@ -23,10 +25,18 @@ public:
     // Test hooks: the clock then reads `t` (taken as local time) until cleared.
     void set_fixed(const DateTime& t);
     void advance(double seconds);
-    void clear_fixed() { fixed_.reset(); }
+    void clear_fixed() {
+        fixed_.reset();
+        utc_offset_ = 0;
+    }
+    // Fixes the clock at the wall clock's present (local date and UTC seconds both right);
+    // only `advance` moves it from then on.
+    void stop_at_now();
+    bool fixed() const { return fixed_.has_value(); }
 
 private:
     std::optional<double> fixed_; // local-time seconds since the epoch
+    double utc_offset_ = 0;       // local time minus UTC, seconds; 0 for a `set_fixed` time
 };
 
 } // namespace eng

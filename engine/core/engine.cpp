@@ -23,6 +23,7 @@ struct AsyncPrepare {
 
 Engine::Engine(EngineDesc desc) : desc_(desc), random_(desc.seed) {
     time_.fixed_delta = desc.fixed_delta;
+    if (desc.clock_follows_frames) clock_.stop_at_now();
     persistent_ = std::make_unique<Scene>(*this, "Persistent");
     persistent_->live_ = true;
     scene_ = std::make_unique<Scene>(*this, "Empty");
@@ -290,6 +291,7 @@ void Engine::frame(double real_dt) {
     time_.time += time_.delta;
     time_.smooth_delta = time_.frame_count == 0 ? time_.delta : time_.smooth_delta * 0.8f + time_.delta * 0.2f;
     ++time_.frame_count;
+    if (desc_.clock_follows_frames) clock_.advance(time_.unscaled_delta);
 
     for (Subsystem* s : subsystems_) s->begin_frame(*this);
     poll_async_loads();

@@ -81,8 +81,14 @@ struct EngineDesc {
     float fixed_delta = 0.02f; // seconds of scaled time per physics step
     int max_fixed_steps = 8;   // per frame, so a slow frame cannot spiral
     // Headless runs wait for a background load's file work in the next frame, so the frame
-    // a scene arrives in depends only on the inputs, never on thread timing.
+    // a scene arrives in depends only on the inputs, never on thread timing. Services with
+    // background work of their own follow it (the game services' remote configuration waits
+    // for its fetch).
     bool deterministic_loads = false;
+    // Headless runs: the clock stops at the wall time the engine is made and each frame moves
+    // it by that frame's real seconds, so what the game times by the wall clock (how often an
+    // advertisement may show, time away) lasts as many frames on any machine.
+    bool clock_follows_frames = false;
 };
 
 struct AsyncPrepare;
@@ -100,6 +106,8 @@ public:
     void set_time_scale(float scale);
     Random& random() { return random_; }
     Clock& clock() { return clock_; }
+    // True in headless runs: background work is waited for rather than raced (see EngineDesc).
+    bool deterministic_loads() const { return desc_.deterministic_loads; }
     TypeRegistry& types() { return types_; }
     const TypeRegistry& types() const { return types_; }
 

@@ -207,6 +207,7 @@ void RemoteConfig::update() {
         return;
     }
     if (!job_) return;
+    if (desc_.wait_for_answers) wait_for_answer(desc_.timeout_seconds);
     bool done = false;
     RemoteReply reply;
     {
@@ -215,7 +216,8 @@ void RemoteConfig::update() {
         if (done) reply = std::move(job_->reply);
     }
     if (!done) {
-        if (desc_.now_utc() - started_at_ < desc_.timeout_seconds) return;
+        if (!desc_.wait_for_answers && desc_.now_utc() - started_at_ < desc_.timeout_seconds)
+            return;
         log_warn("remote config: fetch timed out after ", desc_.timeout_seconds,
                  " s; keeping current values");
         abandon_worker();

@@ -8,8 +8,9 @@
 // sets the status and calls `done` there; `activate()` then makes the fetched values the
 // ones the getters return. A fetch younger than the cache age is answered from the last
 // reply without asking the source; too many fetches in a window are throttled; a source that
-// never answers times out (the frame never waits for it) and a cancelled fetch reports
-// Cancelled. An empty or unparsable file keeps the defaults, with a log line.
+// never answers times out (the frame never waits for it, except in headless runs, which ask
+// `update` to wait so the answer lands in the same frame on any machine) and a cancelled
+// fetch reports Cancelled. An empty or unparsable file keeps the defaults, with a log line.
 // What it does not do: any networking, or decide what the values mean (the game's remote
 // values component does).
 //
@@ -90,6 +91,10 @@ struct RemoteConfigDesc {
     int max_fetches_per_window = 5;       // fetches that reach the source per window
     double throttle_window_seconds = 3600;
     double timeout_seconds = 30; // a fetch without answer by then fails
+    // Headless runs: `update` waits for a pending fetch's answer (up to `timeout_seconds` of
+    // real time, then the fetch times out), so the frame the answer lands in depends only on
+    // the inputs, never on how soon the worker thread got to run.
+    bool wait_for_answers = false;
 };
 
 class RemoteConfig final : public Subsystem {
@@ -105,12 +110,14 @@ public:
     // pending only replaces `done`.
     void fetch(double cache_age_seconds, std::function<void(FetchResult)> done);
     void cancel();
-    // Main thread, every frame: delivers a finished fetch. Never waits.
+    // Main thread, every frame: delivers a finished fetch. Never waits, unless the desc asks
+    // it to wait for answers.
     void update();
     // Installed as an engine service it updates itself at the start of every frame.
     void begin_frame(Engine&) override { update(); }
     // Blocks until the pending fetch's worker has answered (true) or `max_seconds` of real
-    // time pass. For tools and tests that need the answer now; a frame never calls it.
+    // time pass. For tools and tests that need the answer now, and for `update` when the desc
+    // asks it to wait.
     bool wait_for_answer(double max_seconds) const;
     // Makes the last fetched values current; false when there was nothing new to apply.
     bool activate();

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/trigger_relay.h"
 #include "engine/ui/rect_transform.h"
+#include "game/services/RemoteValues.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,24 @@ TEST_F(TestScene, SameSeedSameRunFrameByFrame) {
         ASSERT_DOUBLE_EQ(a->engine->service<eng::AudioService>()->dsp_time(),
                          b->engine->service<eng::AudioService>()->dsp_time());
     }
+}
+
+// The interval between two interstitials is wall time for a player; headless it is the
+// frames' time, so a run shows the same advertisements however busy the machine is.
+TEST_F(TestScene, TheAdvertisementIntervalIsCountedInFrames) {
+    auto game = start();
+    ASSERT_TRUE(game);
+    eng::Engine& e = *game->engine;
+    RemoteValues::setTime1ForAds();
+    const int frames_in_delay = static_cast<int>(RemoteValues::kDefaultAdDelaySeconds * 60);
+    for (int i = 0; i < frames_in_delay - 6; ++i)
+        e.frame(1 / 60.0);
+    EXPECT_FALSE(RemoteValues::isDealayCompleteForAds());
+    for (int i = 0; i < 12; ++i)
+        e.frame(1 / 60.0);
+    EXPECT_TRUE(RemoteValues::isDealayCompleteForAds());
+    // Passing the rule starts the next interval.
+    EXPECT_FALSE(RemoteValues::isDealayCompleteForAds());
 }
 
 } // namespace

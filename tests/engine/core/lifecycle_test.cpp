@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,45 @@ TEST(Clock, FixedClockAdvancesAcrossMidnight) {
     EXPECT_EQ(t.hour, 0);
     EXPECT_EQ(t.minute, 0);
     EXPECT_EQ(t.second, 15);
+}
+
+// A headless engine's clock moves with the frames' real seconds only, paused or not.
+TEST(Clock, AHeadlessEngineClockFollowsTheFrames) {
+    Engine e({.clock_follows_frames = true});
+    ASSERT_TRUE(e.clock().fixed());
+    const double start = e.clock().utc_now_seconds();
+    for (int i = 0; i < 600; ++i)
+        e.frame(1 / 60.0);
+    EXPECT_NEAR(e.clock().utc_now_seconds() - start, 10.0, 1e-3);
+    e.set_time_scale(0);
+    for (int i = 0; i < 60; ++i)
+        e.frame(1 / 60.0);
+    EXPECT_NEAR(e.clock().utc_now_seconds() - start, 11.0, 1e-3);
+    EXPECT_FALSE(Engine().clock().fixed());
+}
+
+// Stopped at the present, the clock still tells the local date and the UTC seconds apart.
+TEST(Clock, StoppedAtNowKeepsLocalTimeAndUtcApart) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "IST-5:30", 1); // 5 h 30 min east of UTC, no daylight saving
+    ::tzset();
+    eng::Clock c;
+    c.stop_at_now();
+    const double utc = c.utc_now_seconds();
+    const eng::DateTime local = c.now_local();
+    const std::time_t t = static_cast<std::time_t>(std::floor(utc));
+    std::tm expected{};
+    localtime_r(&t, &expected);
+    if (old)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    EXPECT_EQ(local.day, expected.tm_mday);
+    EXPECT_EQ(local.hour, expected.tm_hour);
+    EXPECT_EQ(local.minute, expected.tm_min);
+    EXPECT_EQ(local.second, expected.tm_sec);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace eng;
 
@@ -122,6 +123,35 @@ TEST(RemoteConfigTest, SourceThatNeverAnswersNeverStallsAFrame) {
     EXPECT_EQ(h.rc->last_status(), FetchStatus::Error);
     EXPECT_TRUE(log.contains("timed out"));
     EXPECT_EQ(h.rc->get_double("AdDelay"), 5);
+}
+
+// Waiting for answers, the frame after a fetch always delivers it, however late the worker
+// runs; a source that never answers times out in that frame instead of stalling every frame.
+TEST(RemoteConfigTest, WaitingForAnswersDeliversInTheNextFrame) {
+    auto gate = std::make_shared<GatedSource>();
+    auto rc = std::make_unique<RemoteConfig>(RemoteConfigDesc{
+        .source = gate, .now_utc = [] { return 10000.0; }, .wait_for_answers = true});
+    std::optional<FetchResult> result;
+    rc->fetch(5 * 3600, [&](FetchResult r) { result = r; });
+    std::jthread releaser([gate] { gate->release(); });
+    rc->update();
+    EXPECT_EQ(result, FetchResult::Completed);
+    EXPECT_EQ(rc->last_status(), FetchStatus::Success);
+    EXPECT_TRUE(rc->activate());
+    EXPECT_EQ(rc->get_double("AdDelay"), 60);
+
+    auto never = std::make_shared<GatedSource>();
+    RemoteConfig hung(RemoteConfigDesc{.source = never,
+                                       .now_utc = [] { return 10000.0; },
+                                       .timeout_seconds = 0.05,
+                                       .wait_for_answers = true});
+    result.reset();
+    hung.fetch(5 * 3600, [&](FetchResult r) { result = r; });
+    LogCapture log;
+    hung.update();
+    EXPECT_EQ(result, FetchResult::Faulted);
+    EXPECT_EQ(hung.last_status(), FetchStatus::Error);
+    EXPECT_TRUE(log.contains("timed out"));
 }
 
 TEST(RemoteConfigTest, CancelReportsCancelledAndDropsTheLateAnswer) {
