@@ -148,7 +148,7 @@ void install_game_services(eng::Engine& engine, GameServicesDesc desc) {
                 (desc.data_dir / kRemoteConfigFileName).string());
         rc.now_utc = [&engine] { return engine.clock().utc_now_seconds(); };
         rc.timeout_seconds = desc.remote_timeout_seconds;
-        rc.wait_for_answers = engine.deterministic_loads();
+        rc.wait_for_answers = desc.remote_waits_for_answers.value_or(engine.deterministic_loads());
         engine.add_service(std::make_unique<eng::RemoteConfig>(std::move(rc)));
     }
     link_game_services(engine);

@@ -30,6 +30,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,10 @@ struct GameServicesDesc {
     // Replaces the file source (tests: a source that is slow, fails or never answers).
     std::shared_ptr<eng::RemoteSource> remote_source;
     double remote_timeout_seconds = 30;
+    // Whether the remote configuration's answer is awaited in the frame after the fetch: by
+    // default as the engine's loads are (deterministic headless runs); tests of the threaded
+    // path say false.
+    std::optional<bool> remote_waits_for_answers;
 };
 
 void install_game_services(eng::Engine& engine, GameServicesDesc desc);

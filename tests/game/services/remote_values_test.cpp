@@ -147,6 +147,7 @@ TEST_F(Remote, FetchedValuesChangeOnlyOnTheMainThreadDuringAFrame) {
     source = std::make_shared<GatedSource>(eng::RemoteValues{{"AdDelay", 60.0}});
     GameServicesDesc d;
     d.remote_source = source;
+    d.remote_waits_for_answers = false; // the worker answers on its own time here
     start({}, std::move(d));
     step(10);
     EXPECT_DOUBLE_EQ(RemoteValues::Instance().ad_delay_seconds(), 5); // still fetching
@@ -191,6 +192,7 @@ TEST_F(Remote, ANetworkThatNeverAnswersNeverHoldsAFrame) {
     GameServicesDesc d;
     d.remote_source = std::make_shared<SilentSource>();
     d.remote_timeout_seconds = 30;
+    d.remote_waits_for_answers = false; // the worker answers on its own time here
     Fills never{.latency = 1e6f}; // ad loads that never answer either
     d.ads = desc_for(never).ads;
     start(never, std::move(d));

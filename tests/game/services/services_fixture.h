@@ -96,6 +96,7 @@ struct ServicesTest : ::testing::Test {
             base.remote_source = d.remote_source;
             base.remote_timeout_seconds = d.remote_timeout_seconds;
             base.data_dir = d.data_dir;
+            base.remote_waits_for_answers = d.remote_waits_for_answers;
             d = std::move(base);
         }
         engine.add_service(std::make_unique<eng::UiService>());
