@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayoutCase{"TwentySixthUnlocksTheLast", mode::Desert, 26, 28, 1, 0, 400, 27, 29},
         PayoutCase{"TwentySeventhUnlocksNothing", mode::Mountain, 27, 29, 1, 0, 400, 28, 29},
         PayoutCase{"OutOfStepUnlocksNothing", mode::Desert, 3, 10, 1, 1, 500, 4, 10},
-        PayoutCase{"ZombieOnlyPays", mode::Zombie, 5, 6, 3, 2, 1200, 5, 6}),
+        PayoutCase{"ZombieOnlyPays", mode::Zombie, 5, 7, 3, 2, 1200, 5, 7}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(ScreenFixture, CompleteDialogShowsTheScoreLines) {
