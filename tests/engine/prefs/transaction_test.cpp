@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -156,6 +157,56 @@ TEST(TransactionCrashSafety, AKillAtAnyPointLeavesTheCountersInStep) {
                 EXPECT_FALSE(prefs->has_key("totalCoins"));
                 EXPECT_FALSE(prefs->has_key("lastLevelUnlock"));
             }
+        }
+    }
+    eng::log_set_level(eng::LogLevel::Info);
+}
+
+// Kills at moments the child does not choose land inside the commit itself too.
+TEST(TransactionCrashSafety, KillsAtRandomMomentsNeverSplitAWin) {
+    TempDir root;
+    eng::log_set_level(eng::LogLevel::Warn);
+    std::mt19937 rng(0x77);
+    const fs::path dir = root.path() / "store";
+    int confirmed = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            eng::log_set_stderr(false);
+            auto prefs = eng::open_prefs(dir);
+            for (int n = prefs->get_int("TotalLevels", 1) + 1;; ++n) {
+                prefs->transaction([&] {
+                    prefs->set_int("totalCoins", n * 100);
+                    prefs->set_int("TotalLevels", n);
+                    prefs->set_int("lastLevelUnlock", n + 2);
+                });
+                if (::write(fds[1], &n, sizeof n) != static_cast<ssize_t>(sizeof n)) break;
+            }
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        const int wait_for = std::uniform_int_distribution<int>(0, 30)(rng);
+        int n = 0;
+        for (int seen = 0; seen < wait_for && ::read(fds[0], &n, sizeof n) == sizeof n; ++seen)
+            confirmed = n;
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        while (::read(fds[0], &n, sizeof n) == sizeof n)
+            confirmed = n;
+        ::close(fds[0]);
+
+        auto prefs = eng::open_prefs(dir);
+        const int levels = prefs->get_int("TotalLevels", 1);
+        EXPECT_GE(levels, confirmed) << "a committed win was lost";
+        if (prefs->has_key("TotalLevels")) {
+            EXPECT_EQ(prefs->get_int("lastLevelUnlock"), levels + 2);
+            EXPECT_EQ(prefs->get_int("totalCoins"), levels * 100);
         }
     }
     eng::log_set_level(eng::LogLevel::Info);
