@@ -8,6 +8,7 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
+#include "engine/prefs/data_dir_lock.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
 #include "engine/render/renderer.h"
@@ -185,6 +186,10 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     }
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
+    if (!game->data_dir.empty()) {
+        game->data_lock = DataDirLock::acquire(game->data_dir, error);
+        if (!game->data_lock) return nullptr;
+    }
     engine.add_service<Prefs>(open_prefs(game->data_dir));
     if (!game->data_dir.empty()) {
         std::error_code ec;

@@ -28,6 +28,7 @@
 
 namespace eng {
 
+class DataDirLock;
 class Platform;
 class Renderer;
 class SoundLibrary;
@@ -63,6 +64,9 @@ struct BootOptions {
 };
 
 struct Game {
+    // Held for the game's life, so a second copy on the same data directory is refused; the
+    // first member, so it is the last thing to go.
+    std::unique_ptr<DataDirLock> data_lock;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ContentLibrary> content;
     std::filesystem::path data_dir;
@@ -83,7 +87,8 @@ using MissionStartHook =
     std::function<bool(Engine& engine, const MissionStart& start, std::string& scene, std::string& error)>;
 MissionStartHook& mission_start_hook();
 
-// Null with `error` set on failure; `gpu_failed` (when given) tells a renderer that could not
+// Null with `error` set on failure (a data directory another copy of the game is using is one:
+// the message names it and the --data-dir flag); `gpu_failed` (when given) tells a renderer that could not
 // start (a shader that does not compile) from other failures.
 std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool* gpu_failed = nullptr);
 

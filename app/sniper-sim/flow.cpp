@@ -223,8 +223,8 @@ int run_flow(const FlowArgs& args) {
         std::string won = flow.play_mission(Flow::Play::Win);
         report.step("win it", won == "complete",
                     {{"result", won},
-                     {"coins", prefs.get_int(Constants::totalCoins)},
-                     {"unlocked", prefs.get_int(Constants::lastLevelUnlock)}});
+                     {"coins", saved::read_coins(prefs)},
+                     {"unlocked", saved::read_unlock_counter(prefs)}});
         // Next, level after level: every level is won until one brings an animal that charges;
         // that one is lost on purpose. While the next level is still locked in the list (the
         // list opens two Desert levels per Mountain one), Next shows the list and the newest
@@ -256,8 +256,8 @@ int run_flow(const FlowArgs& args) {
             report.step("win it", won == "complete",
                         {{"result", won},
                          {"level", Constants::levelSelected},
-                         {"coins", prefs.get_int(Constants::totalCoins)},
-                         {"unlocked", prefs.get_int(Constants::lastLevelUnlock)}});
+                         {"coins", saved::read_coins(prefs)},
+                         {"unlocked", saved::read_unlock_counter(prefs)}});
         }
         report.step("lose one", lost == "over",
                     {{"result", lost}, {"level", Constants::levelSelected}});
@@ -269,7 +269,7 @@ int run_flow(const FlowArgs& args) {
 
         // With the coins earned, buy the first weapon the player does not own yet.
         report.step("open the gun shop", flow.tap("Weapon") && flow.shown("UI/Gun Selection"));
-        const int coins = prefs.get_int(Constants::totalCoins);
+        const int coins = saved::read_coins(prefs);
         bool bought = false;
         for (int k = 0; k < 8 && !bought; ++k) {
             RifleSelectionMode* shop = RifleSelectionMode::instance.get();
@@ -282,7 +282,7 @@ int run_flow(const FlowArgs& args) {
                             {{"weapon", g},
                              {"price", shop->gunsPrice[g]},
                              {"coins_before", coins},
-                             {"coins_after", prefs.get_int(Constants::totalCoins)}});
+                             {"coins_after", saved::read_coins(prefs)}});
             } else {
                 flow.tap("Gun Right");
             }
@@ -293,7 +293,7 @@ int run_flow(const FlowArgs& args) {
         report.step("back to the title", flow.tap("Gun Play") && flow.tap("Level Back") &&
                                              flow.tap("Gun Back") && flow.tap("Mode Back") &&
                                              flow.shown("UI/Title"));
-        unlocked_after_run1 = prefs.get_int(Constants::lastLevelUnlock);
+        unlocked_after_run1 = saved::read_unlock_counter(prefs);
         // The exit question may come with an advertisement over it: the player closes that first.
         const bool asked = flow.tap("Exit") && flow.shown("UI/Exit Panel");
         const bool ad = flow.close_ad();

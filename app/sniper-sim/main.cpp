@@ -159,7 +159,7 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
         {"target", Constants::totalEnemies},
         {"headshots", Constants::headShotCounter},
         {"score", score},
-        {"coins", prefs.get_int(Constants::totalCoins, 0)},
+        {"coins", saved::read_coins(prefs)},
         {"unlocked", saved::read_unlock_counter(prefs)},
         {"frames", frames},
         {"sim_seconds", engine.time().time - sim_start},

@@ -43,6 +43,15 @@ protected:
     const PrefValue* find(std::string_view key) const override { return lookup(key); }
     void store(std::string_view key, PrefValue value) override { put(key, std::move(value)); }
     void erase(std::string_view key) override { remove(key); }
+    void begin_batch() override { before_batch_ = values_; }
+    bool commit_batch() override {
+        before_batch_.clear();
+        return true;
+    }
+    void rollback_batch() override {
+        values_ = std::move(before_batch_);
+        before_batch_.clear();
+    }
 
 private:
     // Transparent hashing lets lookups take a string_view without building a std::string.
@@ -52,7 +61,9 @@ private:
             return std::hash<std::string_view>{}(s);
         }
     };
-    std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>> values_;
+    using Map = std::unordered_map<std::string, PrefValue, KeyHash, std::equal_to<>>;
+    Map values_;
+    Map before_batch_; // the values when the open transaction began
 };
 
 } // namespace eng

@@ -5,6 +5,7 @@
 #include "engine/prefs/sqlite_prefs.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <system_error>
 
 namespace eng {
@@ -53,6 +54,59 @@ float Prefs::get_float(std::string_view key, float def) const {
 std::string Prefs::get_string(std::string_view key, std::string_view def) const {
     const auto* v = typed<std::string>(find(key), key, "a string");
     return v ? *v : std::string(def);
+}
+
+std::optional<std::int32_t> Prefs::find_int(std::string_view key) const {
+    const PrefValue* v = find(key);
+    if (!v) return std::nullopt;
+    if (const auto* i = std::get_if<std::int32_t>(v)) return *i;
+    return std::nullopt;
+}
+
+std::string Prefs::describe(std::string_view key) const {
+    const PrefValue* v = find(key);
+    if (!v) return "missing";
+    if (const auto* i = std::get_if<std::int32_t>(v)) return "the int " + std::to_string(*i);
+    if (const auto* f = std::get_if<float>(v)) {
+        std::ostringstream text;
+        text << "the float " << *f;
+        return text.str();
+    }
+    std::string s = std::get<std::string>(*v);
+    if (s.size() > 40) s = s.substr(0, 40) + "...";
+    return "the string \"" + s + "\"";
+}
+
+bool Prefs::transaction(const std::function<void()>& body) {
+    const bool outermost = depth_ == 0;
+    if (outermost) {
+        doomed_ = false;
+        begin_batch();
+    }
+    ++depth_;
+    try {
+        body();
+    } catch (...) {
+        --depth_;
+        if (outermost) {
+            rollback_batch();
+            log_warn("prefs: a transaction was abandoned by an exception; none of its changes "
+                     "are kept");
+        } else {
+            doomed_ = true;
+        }
+        throw;
+    }
+    --depth_;
+    if (!outermost) return true;
+    if (doomed_) {
+        // A nested body threw and the outer body caught it: what was written is incomplete.
+        rollback_batch();
+        log_warn("prefs: a transaction was abandoned by an exception inside it; none of its "
+                 "changes are kept");
+        return false;
+    }
+    return commit_batch();
 }
 
 std::filesystem::path default_data_dir() {

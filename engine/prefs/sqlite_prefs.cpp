@@ -145,10 +145,44 @@ std::string pragma_text(sqlite3* db, const char* sql, int& rc) {
     return result;
 }
 
-// Why an existing `prefs` table is not ours (empty when it is ours or does not exist yet), so a
-// sound database of some other program is moved aside rather than written into.
+// Why the database is not a store of ours (empty when it is ours, or holds nothing yet), so a
+// sound database of some other program is moved aside rather than written into. Ours holds the
+// `prefs` table with its key, kind and value columns and nothing else (SQLite's own objects,
+// named "sqlite_...", aside).
 std::string foreign_schema(sqlite3* db, int& rc) {
     sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db,
+                            "SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' "
+                            "ESCAPE '\\' ORDER BY name",
+                            -1, &st, nullptr);
+    if (rc != SQLITE_OK) return {};
+    bool has_prefs = false;
+    std::string others;
+    int other_count = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* type = sqlite3_column_text(st, 0);
+        const unsigned char* name = sqlite3_column_text(st, 1);
+        const std::string_view t = type ? reinterpret_cast<const char*>(type) : "";
+        const std::string_view n = name ? reinterpret_cast<const char*>(name) : "";
+        if (t == "table" && n == "prefs") {
+            has_prefs = true;
+            continue;
+        }
+        if (++other_count <= 3) {
+            if (!others.empty()) others += ", ";
+            others += std::string(t) + " '" + std::string(n) + "'";
+        }
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return {};
+    rc = SQLITE_OK;
+    if (other_count > 0) {
+        if (other_count > 3) others += ", ...";
+        return std::string("not the game's store: it holds ") + others +
+               (has_prefs ? " beside a prefs table" : " and no prefs table");
+    }
+    if (!has_prefs) return {};
+
     rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &st, nullptr);
     if (rc != SQLITE_OK) return {};
     int columns = 0;
@@ -164,8 +198,8 @@ std::string foreign_schema(sqlite3* db, int& rc) {
     sqlite3_finalize(st);
     if (rc != SQLITE_DONE) return {};
     rc = SQLITE_OK;
-    if (columns == 0 || (has_key && has_kind && has_value)) return {};
-    return "unexpected schema: table prefs lacks the key, kind and value columns";
+    if (columns == 3 && has_key && has_kind && has_value) return {};
+    return "not the game's store: its prefs table lacks the key, kind and value columns";
 }
 
 } // namespace
@@ -346,13 +380,14 @@ void SqlitePrefs::store(std::string_view key, PrefValue value) {
     // The cache first: if the file turns out damaged, it is rebuilt from the cache, new value
     // included.
     const PrefValue& stored = cache_.put(key, std::move(value));
-    if (conn_.db) write_row(key, stored);
+    // Inside a transaction that already failed the file is left as it was before it.
+    if (conn_.db && batch_error_ == 0) write_row(key, stored);
 }
 
 void SqlitePrefs::erase(std::string_view key) {
     if (!cache_.lookup(key)) return;
     cache_.remove(key);
-    if (!conn_.db) return;
+    if (!conn_.db || batch_error_ != 0) return;
     bind_text(conn_.remove, 1, key);
     const int rc = sqlite3_step(conn_.remove);
     sqlite3_reset(conn_.remove);
@@ -394,6 +429,12 @@ bool SqlitePrefs::write_row(std::string_view key, const PrefValue& value) {
 }
 
 void SqlitePrefs::on_write_error(int rc, std::string_view key) {
+    if (in_transaction()) {
+        // Answered once, when the transaction ends: rolled back, and rebuilt if damaged.
+        batch_error_ = rc;
+        batch_error_key_ = key;
+        return;
+    }
     const std::string message = sqlite3_errmsg(conn_.db);
     if (is_damage(rc)) {
         log_warn("prefs: store ", file_, " became damaged (", message, ") while saving '", key,
@@ -407,6 +448,68 @@ void SqlitePrefs::on_write_error(int rc, std::string_view key) {
     else
         log_debug("prefs: could not save '", key, "' to ", file_, ": ", message);
     write_failing_ = true;
+}
+
+void SqlitePrefs::begin_batch() {
+    before_batch_ = cache_;
+    batch_error_ = 0;
+    batch_error_key_.clear();
+    batch_open_ = false;
+    if (!conn_.db) return;
+    // IMMEDIATE takes the write lock now, so no write inside can fail for want of it.
+    const int rc = sqlite3_exec(conn_.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        batch_open_ = true;
+    else
+        batch_error_ = rc;
+}
+
+bool SqlitePrefs::commit_batch() {
+    before_batch_.clear();
+    if (!conn_.db) {
+        batch_error_ = 0;
+        return true; // a session-only store: memory is all there is
+    }
+    int rc = batch_error_;
+    if (rc == 0 && batch_open_) {
+        rc = sqlite3_exec(conn_.db, "COMMIT", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = 0;
+    }
+    const std::string key = std::move(batch_error_key_);
+    batch_error_ = 0;
+    batch_error_key_.clear();
+    if (rc == 0) {
+        batch_open_ = false;
+        write_failing_ = false;
+        return true;
+    }
+    const std::string message = sqlite3_errmsg(conn_.db);
+    if (batch_open_ && !sqlite3_get_autocommit(conn_.db))
+        sqlite3_exec(conn_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    batch_open_ = false;
+    const std::string what = key.empty() ? std::string("a transaction")
+                                         : "a transaction (at '" + key + "')";
+    if (is_damage(rc)) {
+        log_warn("prefs: store ", file_, " became damaged (", message, ") while saving ", what);
+        // The fresh file gets every value held in memory, this transaction's included, in one
+        // transaction of its own.
+        rebuild_from_cache();
+        return is_persistent();
+    }
+    log_warn("prefs: could not save ", what, " to ", file_, ": ", message,
+             "; the file keeps its values from before it, the changes are kept for this session");
+    write_failing_ = true;
+    return false;
+}
+
+void SqlitePrefs::rollback_batch() {
+    if (batch_open_ && conn_.db && !sqlite3_get_autocommit(conn_.db))
+        sqlite3_exec(conn_.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    batch_open_ = false;
+    batch_error_ = 0;
+    batch_error_key_.clear();
+    cache_ = std::move(before_batch_);
+    before_batch_.clear();
 }
 
 void SqlitePrefs::rebuild_from_cache() {

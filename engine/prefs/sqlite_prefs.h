@@ -1,10 +1,11 @@
 // SqlitePrefs: the preference store kept in one SQLite file.
 //
 // What it does: every write is its own committed transaction before the call returns, through
-// a prepared statement kept open. All values are also held in memory, so reads never touch the
+// a prepared statement kept open; inside `transaction` the writes share one, committed when
+// the outermost body returns. All values are also held in memory, so reads never touch the
 // file (the game reads "soundPref" for every sound it plays). Opening checks the file's
-// integrity; a damaged file (not a database, corrupt pages, a foreign schema, a directory in its
-// place) is moved aside as `<file>.damaged-<n>` and a fresh store is created. If the file turns
+// integrity; a damaged file (not a database, corrupt pages, a database of some other program,
+// a directory in its place) is moved aside as `<file>.damaged-<n>` and a fresh store is created. If the file turns
 // out damaged later, on a write, it is moved aside the same way and the values held in memory
 // are written into a fresh file, so the session loses nothing. If it cannot be written at all
 // (read-only file, full disk) the values stay in memory for the session and that is logged.
@@ -49,6 +50,9 @@ protected:
     const PrefValue* find(std::string_view key) const override { return cache_.lookup(key); }
     void store(std::string_view key, PrefValue value) override;
     void erase(std::string_view key) override;
+    void begin_batch() override;
+    bool commit_batch() override;
+    void rollback_batch() override;
 
 private:
     // An open database with the two statements every write uses; closes itself.
@@ -75,6 +79,13 @@ private:
     MemoryPrefs cache_;
     Connection conn_;
     bool write_failing_ = false; // the first failure in a row is a warning, repeats are debug
+    // The open transaction: whether the file has one open, the first SQLite error inside it
+    // (its later writes are then not sent: the file keeps its state from before), and the
+    // values as they were when it began.
+    bool batch_open_ = false;
+    int batch_error_ = 0;
+    std::string batch_error_key_;
+    MemoryPrefs before_batch_;
 };
 
 } // namespace eng

@@ -17,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -101,12 +103,13 @@ void LevelSelectionController::on_start() {
     load_targets();
     eng::Prefs& prefs = saved::game_prefs(engine());
     saved::create_unlock_counter_if_missing(prefs);
-    lastlevelUnlock = prefs.get_int(Constants::lastLevelUnlock);
-    if (lastlevelUnlock < 1 || lastlevelUnlock > kLevelButtons) {
-        eng::log_warn("level list: stored unlock counter ", lastlevelUnlock, " is outside 1..", kLevelButtons,
-                      "; showing it clamped");
-        lastlevelUnlock = std::clamp(lastlevelUnlock, 1, kLevelButtons);
-    }
+    // One reader for every screen: a value the game never writes shows as its default.
+    lastlevelUnlock = saved::read_unlock_counter(prefs);
+    const std::optional<std::int32_t> stored = prefs.find_int(Constants::lastLevelUnlock);
+    if (!stored || *stored < 1 || *stored > saved::kUnlockMax)
+        eng::log_warn("level list: the stored unlock counter (", prefs.describe(Constants::lastLevelUnlock),
+                      ") is not a count in 1..", saved::kUnlockMax, "; showing ", lastlevelUnlock,
+                      ", saved at the next win");
     if (static_cast<int>(levels.size()) < kLevelButtons)
         eng::log_warn("level list on '", node()->path(), "' has ", levels.size(), " buttons, needs ", kLevelButtons);
 

@@ -16,8 +16,9 @@
 // `mountainLevelsFile`), the score a win with that many kills pays (300 each, plus 100 per
 // headshot), and the special line of its own levels only.
 //
-// A stored counter the game never writes (below 1, above 29) is clamped into 1..29 (and
-// logged) so the screen stays sane; every list index is bounds-checked, so a short `levels`
+// The counter is read through saved::read_unlock_counter, as the mission end reads it: a stored
+// value the game never writes (another type, below 1, above 29) shows as that reader's default
+// and is logged, the next win saves it repaired; every list index is bounds-checked, so a short `levels`
 // list (bad content) is reported, never read out of range.
 #pragma once
 

@@ -255,7 +255,7 @@ void MenuSettings::register_type(eng::TypeRegistry& reg) {
 void CoinBalanceText::on_update() {
     eng::Text* t = get_component<eng::Text>();
     if (!t) return;
-    std::string s = std::to_string(saved::game_prefs(engine()).get_int(Constants::totalCoins));
+    std::string s = std::to_string(saved::read_coins(saved::game_prefs(engine())));
     if (t->text() != s) t->set_text(std::move(s));
 }
 

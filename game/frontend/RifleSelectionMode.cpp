@@ -130,7 +130,7 @@ void RifleSelectionMode::BuyGun() {
         eng::log_warn("shop on '", node()->path(), "': no weapon ", g, " to buy");
         return;
     }
-    const int coins = prefs.get_int(Constants::totalCoins);
+    const int coins = saved::read_coins(prefs);
     const int price = price_of(g);
     eng::log_debug(coins, "    ", price);
     if (price < 0) return;
@@ -140,11 +140,15 @@ void RifleSelectionMode::BuyGun() {
         return;
     }
     set_message("");
-    prefs.set_int(weapon_key(g), 1);
+    // The weapon and its price are one save: never one without the other.
+    prefs.transaction([&] {
+        saved::repair_counters(prefs);
+        prefs.set_int(weapon_key(g), 1);
+        prefs.set_int(Constants::totalCoins, coins - price);
+    });
     if (eng::Node* b = buyButton.get()) b->set_active(false);
     if (g != 3)
         if (eng::Node* p = playButton.get()) p->set_active(true);
-    prefs.set_int(Constants::totalCoins, coins - price);
 }
 
 void RifleSelectionMode::Play() {

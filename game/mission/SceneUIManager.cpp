@@ -421,8 +421,25 @@ eng::Sequence SceneUIManager::waitForDialogue(int i) {
         totalscore = heads + kills;
         set_text(totalScoreText, std::to_string(totalscore));
 
+        // The payout and both level counters are one save: a kill between two of them would
+        // leave the counters out of step, and the unlock rule never opens a level again.
         eng::Prefs& prefs = saved::game_prefs(engine());
-        prefs.set_int(Constants::totalCoins, prefs.get_int(Constants::totalCoins, 0) + totalscore);
+        prefs.transaction([&] {
+            saved::repair_counters(prefs);
+            prefs.set_int(Constants::totalCoins,
+                          saved::add_saturating(saved::read_coins(prefs), totalscore));
+            if (!is_mode(mode::Mountain) && !is_mode(mode::Desert)) return;
+            const int c = saved::read_total_levels(prefs);
+            const int unlock = saved::read_unlock_counter(prefs);
+            Constants::i_totalLevels = saved::add_saturating(c, 1);
+            prefs.set_int(saved::TotalLevels, Constants::i_totalLevels);
+            if (c < kLastUnlockingCompletion && unlock == c + 2)
+                prefs.set_int(Constants::lastLevelUnlock, unlock + 1);
+            // The won level opens the next one of its mode, where Next leads.
+            const std::string& m = Constants::modeSelected;
+            const int next = std::min(Constants::levelSelected + 1, kLastLevelIndex);
+            if (next > level_strip::reached(prefs, m)) prefs.set_int(level_strip::reached_key(m), next);
+        });
 
         if (is_mode(mode::Desert)) {
             if (std::find(kDesertRateUsLevels.begin(), kDesertRateUsLevels.end(),
@@ -437,19 +454,6 @@ eng::Sequence SceneUIManager::waitForDialogue(int i) {
         screen_services::show_banner1(BannerSize::Standard);
         show(gameCompleteDialogue, true);
 
-        if (is_mode(mode::Mountain) || is_mode(mode::Desert)) {
-            const int c = prefs.get_int(saved::TotalLevels, 1);
-            Constants::i_totalLevels = c + 1;
-            prefs.set_int(saved::TotalLevels, c + 1);
-            // Read through the helper: a counter the level list never created counts as 3.
-            const int unlock = saved::read_unlock_counter(prefs);
-            if (c + 1 <= kLastUnlockingCompletion && unlock == c + 2)
-                prefs.set_int(Constants::lastLevelUnlock, unlock + 1);
-            // The won level opens the next one of its mode, where Next leads.
-            const std::string& m = Constants::modeSelected;
-            const int next = std::min(Constants::levelSelected + 1, kLastLevelIndex);
-            if (next > level_strip::reached(prefs, m)) prefs.set_int(level_strip::reached_key(m), next);
-        }
         if (scoreStepsPerSecond > 0) start_sequence("ScoreCountUp", ScoreCountUp());
     }
     adShow = true;

@@ -29,8 +29,8 @@ inline constexpr int kButtons = 29;
 // one); indexes outside the table map to themselves.
 int position_of(const std::string& mode, int level);
 
-// How many buttons are open: the stored counter (a missing one counts as a first run's)
-// clamped into 1..29.
+// How many buttons are open: the counter as saved::read_unlock_counter reads it (its one
+// default for a missing or damaged value), clamped into 1..29.
 int open_count(const eng::Prefs& prefs);
 
 // The furthest level of "Mountain" or "Desert" that the mode's own wins opened (0 when none;

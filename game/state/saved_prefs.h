@@ -43,10 +43,31 @@ void create_weapon_keys_if_missing(eng::Prefs& p);
 // Language switch and gameplay screen start: "Language" = "English".
 void create_language_if_missing(eng::Prefs& p);
 
-// The unlock counter as mission completion reads it. A missing counter (a mission played
-// before the level list ever ran) reads as the level list's first-run value, so the counter
-// and the completed-missions count cannot drift apart.
+// The saved counters. Every reader of one goes through its function, so all screens see one
+// value and one default. A stored value the game never writes (another type, or outside the
+// counter's range) reads as that default; `repair_counters` then writes it back (logged) at
+// the next save, so a damaged value costs at most itself, never later progress.
+//
+// "totalCoins": 0..INT_MAX; missing or unusable reads 0.
+int read_coins(const eng::Prefs& p);
+// "TotalLevels", the missions won in the two unlocking modes, counted from 1: 1..INT_MAX.
+// Missing reads 1; unusable reads as the unlock counter implies (it runs two ahead).
+int read_total_levels(const eng::Prefs& p);
+// "lastLevelUnlock", how many level buttons are open: 1..29 (kUnlockMax). Missing or unusable
+// reads in step with a stored "TotalLevels" (two ahead, at most 29), else the first-run 3, so
+// a mission played before the level list ever ran counts from the list's first value. A
+// stored counter behind a stored "TotalLevels" (left by a kill between two saves of older
+// versions) reads in step, so wins already played are not lost.
 int read_unlock_counter(const eng::Prefs& p);
+inline constexpr int kUnlockMax = 29;
+
+// Writes back every counter that does not hold what its reader answers (a value the game
+// never writes, or an unlock counter behind the wins), one log line each. The mission end and
+// the shop call it inside their transaction, before they change the counters.
+void repair_counters(eng::Prefs& p);
+
+// `a + b` clamped to the int range, for arithmetic on saved counters.
+int add_saturating(int a, int b);
 
 // 1 = on; every other value (2 included) is off.
 bool sound_on(const eng::Prefs& p);

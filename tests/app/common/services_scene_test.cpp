@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 struct TestScene : ::testing::Test {
     fs::path data = fs::temp_directory_path() / ("sniper-boot-" + std::to_string(::getpid()));
     void TearDown() override { fs::remove_all(data); }
-    std::unique_ptr<eng::Game> start(uint64_t seed = 1) {
+    // Two games side by side each need a data directory of their own (`copy`).
+    std::unique_ptr<eng::Game> start(uint64_t seed = 1, const char* copy = "a") {
         std::string error;
-        auto game = eng::boot({.seed = seed, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
+        auto game = eng::boot({.seed = seed, .data_dir = data / copy, .content_dir = SNIPER_CONTENT_DIR}, error);
         EXPECT_TRUE(game) << error;
         if (game) {
             EXPECT_TRUE(game->engine->load_scene_now("Test", &error)) << error;
@@ -60,8 +61,8 @@ TEST_F(TestScene, EveryServiceDoesItsPart) {
 }
 
 TEST_F(TestScene, SameSeedSameRunFrameByFrame) {
-    auto a = start(4);
-    auto b = start(4);
+    auto a = start(4, "a");
+    auto b = start(4, "b");
     ASSERT_TRUE(a && b);
     for (int i = 0; i < 240; ++i) {
         a->engine->frame(1 / 60.0);

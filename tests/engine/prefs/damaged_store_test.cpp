@@ -67,6 +67,7 @@ struct DamageCase {
     std::function<void(const fs::path& file)> damage;
     bool moved_aside; // the file is treated as damaged and kept under a new name
     int keys_after;   // keys the store holds once opened
+    const char* log_says = nullptr;
 };
 
 const DamageCase kDamageCases[] = {
@@ -103,7 +104,20 @@ const DamageCase kDamageCases[] = {
      },
      true, 0},
     {"foreign database with another prefs table",
-     [](const fs::path& f) { raw_sql(f, "CREATE TABLE prefs(name TEXT, setting BLOB)"); }, true, 0},
+     [](const fs::path& f) { raw_sql(f, "CREATE TABLE prefs(name TEXT, setting BLOB)"); }, true, 0,
+     "lacks the key, kind and value columns"},
+    {"foreign database without a prefs table",
+     [](const fs::path& f) {
+         raw_sql(f, "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT); "
+                    "INSERT INTO users(name) VALUES('ada')");
+     },
+     true, 0, "table 'users' and no prefs table"},
+    {"the game's table beside tables of another program",
+     [](const fs::path& f) {
+         write_good_store(f, 5);
+         raw_sql(f, "CREATE TABLE photos(path TEXT); CREATE INDEX by_path ON photos(path)");
+     },
+     true, 0, "index 'by_path', table 'photos' beside a prefs table"},
     // Not damage: an empty file is an empty database and holds nothing to keep.
     {"empty file", [](const fs::path& f) { write_file(f, ""); }, false, 0},
     // SQLite ignores a -wal whose header does not check out; the file itself is sound.
@@ -151,6 +165,9 @@ TEST_P(DamagedStore, OpensAndKeepsWorking) {
     const fs::path aside = dir.path() / "prefs.db.damaged-1";
     EXPECT_EQ(fs::exists(aside), c.moved_aside);
     EXPECT_EQ(log.contains("moved aside to"), c.moved_aside);
+    if (c.log_says) {
+        EXPECT_TRUE(log.contains(c.log_says)) << "the log says why";
+    }
     if (c.moved_aside && fs::is_regular_file(aside)) {
         // Kept as it was, for whoever looks into it (compared whole, not printed: it is binary).
         EXPECT_TRUE(read_file(aside) == damaged_bytes) << "the moved-aside copy was changed";

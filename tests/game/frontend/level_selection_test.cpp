@@ -116,8 +116,8 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
         {-100, 3, 2, 0},   {1, 1, 0, 0},     {5, 5, 4, 0},     {6, 6, 5, 0.13f}, {8, 8, 7, 0.13f},
         {9, 9, 8, 0.26f},  {14, 14, 13, 0.39f}, {17, 17, 16, 0.52f}, {20, 20, 19, 0.65f},
         {23, 23, 22, 0.78f}, {26, 26, 25, 0.9f}, {27, 27, 26, 1}, {29, 29, 28, 1},
-        // values the game never writes are shown clamped into 1..29
-        {-4, 1, 0, 0},     {0, 1, 0, 0},     {40, 29, 28, 1},
+        // values the game never writes show as the reader's default: the first run's 3
+        {-4, 3, 2, 0},     {0, 3, 2, 0},     {40, 3, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -137,9 +137,9 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
         EXPECT_FALSE(special11->node()->active_self());
         EXPECT_TRUE(special1->node()->active_self());
         EXPECT_FALSE(locked->active_self());
-        EXPECT_EQ(log.contains("outside 1..29"), c.stored != -100 && (c.stored < 1 || c.stored > 29));
+        EXPECT_EQ(log.contains("not a count in 1..29"), c.stored != -100 && (c.stored < 1 || c.stored > 29));
     }
-    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 40); // shown clamped, never rewritten
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 40); // shown as the default, never rewritten here
 }
 
 TEST_F(LevelList, FirstRunCreatesTheCounterWithThree) {

@@ -5,6 +5,7 @@
 #include "game/frontend/RifleSelectionMode.h"
 
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -134,6 +135,29 @@ TEST_F(Shop, BuyingStoresTheModesKeyAndTakesExactlyThePrice) {
         // The lock check reads the same key the purchase wrote.
         p.shop->checkWeaponLock(c.weapon);
         EXPECT_EQ(p.for_sale(), !c.bought);
+    }
+}
+
+TEST_F(Shop, ABalanceTheGameNeverWroteReadsAsNoCoins) {
+    // A string, a float and a negative balance (a payout that once overflowed) all read as 0:
+    // nothing is sold on them, and the message names the whole price.
+    const std::function<void(eng::Prefs&)> damaged[] = {
+        [](eng::Prefs& p) { p.set_string(Constants::totalCoins, "lots"); },
+        [](eng::Prefs& p) { p.set_float(Constants::totalCoins, 1e9f); },
+        [](eng::Prefs& p) { p.set_int(Constants::totalCoins, INT_MIN + 499); },
+    };
+    for (const auto& store : damaged) {
+        engine.new_scene("MainMenu", 0);
+        prefs->delete_key("gun4");
+        Panel p = make("Guns", 7);
+        eng::Text* message = text_node("Guns Message", p.root);
+        p.shop->messageText = message;
+        frames(2);
+        store(*prefs);
+        while (p.shown() != 4) p.shop->RightPress();
+        p.shop->BuyGun();
+        EXPECT_EQ(prefs->get_int("gun4"), 0);
+        EXPECT_EQ(message->text(), "NOT ENOUGH COINS: 5000 MORE NEEDED");
     }
 }
 

@@ -1,6 +1,11 @@
 // The end of a mission: payout, unlock counter, stings, the single end, pause.
 #include "mission_fixture.h"
 
+#include "engine/core/log.h"
+
+#include <functional>
+#include <limits>
+
 namespace {
 
 struct PayoutCase {
@@ -45,8 +50,176 @@ INSTANTIATE_TEST_SUITE_P(
         PayoutCase{"TwentySixthUnlocksTheLast", mode::Desert, 26, 28, 1, 0, 400, 27, 29},
         PayoutCase{"TwentySeventhUnlocksNothing", mode::Mountain, 27, 29, 1, 0, 400, 28, 29},
         PayoutCase{"OutOfStepUnlocksNothing", mode::Desert, 3, 10, 1, 1, 500, 4, 10},
-        PayoutCase{"ZombieOnlyPays", mode::Zombie, 5, 6, 3, 2, 1200, 5, 6}),
+        PayoutCase{"ZombieOnlyPays", mode::Zombie, 5, 7, 3, 2, 1200, 5, 7}),
     [](const auto& tc) { return std::string(tc.param.name); });
+
+// A store the game never wrote, or one at the limits: a win repairs what is damaged, pays
+// without overflow, and the next win still opens a level.
+struct DamagedWinCase {
+    const char* name;
+    std::function<void(eng::Prefs&)> store;
+    int coins_after, total_after, unlock_after; // after one win (one kill)
+    int unlock_after_second;
+};
+
+class DamagedWin : public ScreenFixture, public ::testing::WithParamInterface<DamagedWinCase> {};
+
+TEST_P(DamagedWin, RepairsPaysAndKeepsUnlocking) {
+    const DamagedWinCase& c = GetParam();
+    c.store(*prefs);
+    eng::LogCapture log;
+    for (int win = 0; win < 2; ++win) {
+        start(mode::Mountain, 4);
+        Constants::killCounter = 1;
+        screen->GameComplete();
+        step(2.1);
+        ASSERT_TRUE(screen->end_shown());
+        if (win == 0) {
+            EXPECT_EQ(prefs->find_int(Constants::totalCoins), c.coins_after);
+            EXPECT_EQ(prefs->find_int(saved::TotalLevels), c.total_after);
+            EXPECT_EQ(prefs->find_int(Constants::lastLevelUnlock), c.unlock_after);
+            EXPECT_TRUE(log.contains("repaired to")) << "the repair is logged";
+        }
+    }
+    EXPECT_EQ(prefs->find_int(Constants::lastLevelUnlock), c.unlock_after_second);
+}
+
+constexpr int kMax = std::numeric_limits<int>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedWin,
+    ::testing::Values(
+        DamagedWinCase{"UnlockAString",
+                       [](eng::Prefs& p) {
+                           p.set_int(saved::TotalLevels, 8);
+                           p.set_string(Constants::lastLevelUnlock, "ten");
+                       },
+                       300, 9, 11, 12},
+        DamagedWinCase{"UnlockNegative",
+                       [](eng::Prefs& p) { p.set_int(Constants::lastLevelUnlock, -5); }, 300, 2,
+                       4, 5},
+        DamagedWinCase{"UnlockZero", [](eng::Prefs& p) { p.set_int(Constants::lastLevelUnlock, 0); },
+                       300, 2, 4, 5},
+        DamagedWinCase{"UnlockAFloat",
+                       [](eng::Prefs& p) {
+                           p.set_int(saved::TotalLevels, 11);
+                           p.set_float(Constants::lastLevelUnlock, 12.5f);
+                       },
+                       300, 12, 14, 15},
+        // Left by a kill between the two saves of older versions: 30 more wins opened nothing.
+        DamagedWinCase{"UnlockBehindTheWins",
+                       [](eng::Prefs& p) {
+                           p.set_int(saved::TotalLevels, 14);
+                           p.set_int(Constants::lastLevelUnlock, 15);
+                       },
+                       300, 15, 17, 18},
+        DamagedWinCase{"CoinsNotANumber",
+                       [](eng::Prefs& p) {
+                           p.set_string(Constants::totalCoins, "lots");
+                           p.set_int(Constants::lastLevelUnlock, 3);
+                       },
+                       300, 2, 4, 5},
+        DamagedWinCase{"CoinsNegative",
+                       [](eng::Prefs& p) {
+                           p.set_int(Constants::totalCoins, std::numeric_limits<int>::min() + 499);
+                           p.set_int(Constants::lastLevelUnlock, 3);
+                       },
+                       300, 2, 4, 5},
+        DamagedWinCase{"TotalLevelsAString",
+                       [](eng::Prefs& p) {
+                           p.set_string(saved::TotalLevels, "many");
+                           p.set_int(Constants::lastLevelUnlock, 7);
+                       },
+                       300, 6, 8, 9}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(ScreenFixture, CountersAtTheIntMaximumSaturate) {
+    prefs->set_int(Constants::totalCoins, kMax - 100);
+    prefs->set_int(saved::TotalLevels, kMax);
+    prefs->set_int(Constants::lastLevelUnlock, 29);
+    eng::LogCapture log;
+    start(mode::Desert, 4);
+    Constants::killCounter = 2;
+    screen->GameComplete();
+    step(2.1);
+    ASSERT_TRUE(screen->end_shown());
+    EXPECT_EQ(prefs->get_int(Constants::totalCoins), kMax);
+    EXPECT_EQ(prefs->get_int(saved::TotalLevels), kMax);
+    EXPECT_EQ(Constants::i_totalLevels, kMax);
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 29);
+    EXPECT_FALSE(log.contains("repaired")) << "values at the limit are sound, not damaged";
+}
+
+// A store that records which writes happen inside a transaction, and can refuse a commit (as a
+// file that could not take it leaves its values from before).
+class RecordingPrefs final : public eng::Prefs {
+public:
+    bool is_persistent() const override { return false; }
+    std::vector<std::string> loose_writes; // outside any transaction
+    int commits = 0;
+    bool refuse_commit = false;
+    eng::MemoryPrefs values;
+
+protected:
+    const eng::PrefValue* find(std::string_view key) const override { return values.lookup(key); }
+    void store(std::string_view key, eng::PrefValue v) override {
+        if (!in_transaction()) loose_writes.emplace_back(key);
+        values.put(key, std::move(v));
+    }
+    void erase(std::string_view key) override { values.remove(key); }
+    void begin_batch() override { before_ = values; }
+    bool commit_batch() override {
+        if (refuse_commit) {
+            values = before_;
+            return false;
+        }
+        ++commits;
+        return true;
+    }
+    void rollback_batch() override { values = before_; }
+
+private:
+    eng::MemoryPrefs before_;
+};
+
+TEST_F(ScreenFixture, TheWinsSaveIsOneTransactionAndAFailedOneLeavesTheCountersInStep) {
+    auto& rec = engine.add_service<eng::Prefs>(std::make_unique<RecordingPrefs>());
+    prefs = &rec;
+    auto& recording = static_cast<RecordingPrefs&>(rec);
+    prefs->set_int(Constants::totalCoins, 100);
+    prefs->set_int(saved::TotalLevels, 4);
+    prefs->set_int(Constants::lastLevelUnlock, 6);
+    recording.loose_writes.clear();
+    start(mode::Mountain, 4);
+    Constants::killCounter = 1;
+    screen->GameComplete();
+    step(2.1);
+    ASSERT_TRUE(screen->end_shown());
+    EXPECT_EQ(recording.commits, 1);
+    for (const std::string& key : recording.loose_writes)
+        EXPECT_NE(key, Constants::totalCoins) << key << " written on its own";
+    for (const std::string& key : recording.loose_writes)
+        EXPECT_TRUE(key != saved::TotalLevels && key != Constants::lastLevelUnlock)
+            << key << " written on its own";
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 7);
+
+    // The next win's save is refused as a whole: the counters stay as they were, in step, and
+    // the win after that opens the next level.
+    recording.refuse_commit = true;
+    start(mode::Mountain, 4);
+    Constants::killCounter = 1;
+    screen->GameComplete();
+    step(2.1);
+    EXPECT_EQ(prefs->get_int(saved::TotalLevels), 5);
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 7);
+    recording.refuse_commit = false;
+    start(mode::Mountain, 4);
+    Constants::killCounter = 1;
+    screen->GameComplete();
+    step(2.1);
+    EXPECT_EQ(prefs->get_int(saved::TotalLevels), 6);
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 8);
+}
 
 TEST_F(ScreenFixture, CompleteDialogShowsTheScoreLines) {
     start(mode::Mountain, 4);
