@@ -22,7 +22,7 @@
 // A file that does not parse, names an unknown component or field, gives a value of the wrong
 // type, a dangling reference or a cyclic prefab is refused as a whole, with one message naming
 // the file, the node path and the field. Nothing is ever half-loaded. Files nested deeper
-// than 128 arrays and objects, and children nested deeper than 64 levels, are refused too.
+// than 256 arrays and objects, and children nested deeper than 64 levels, are refused too.
 #pragma once
 
 #include "engine/core/engine.h"

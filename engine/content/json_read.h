@@ -31,8 +31,9 @@
 
 namespace eng {
 
-// Arrays and objects nested in one content file, at most. Shipped content nests under 20.
-inline constexpr int kMaxJsonDepth = 128;
+// Arrays and objects nested in one content file, at most. Shipped content nests under 20;
+// a scene whose children nest the 64 levels the loader allows needs about 140.
+inline constexpr int kMaxJsonDepth = 256;
 
 // The deepest nesting of arrays and objects in `text` (strings skipped), counting no further
 // than `stop_after + 1`. Text that is not JSON still gets a number; the parser judges it.
