@@ -791,7 +791,7 @@ bool ContentLibrary::content_file(std::string_view relative, fs::path& out, std:
         rest.remove_prefix(slash + 1);
     }
     if (!ok) {
-        error = "'" + std::string(relative) + "' is not a file inside the content folder";
+        error.assign(1, '\'').append(relative).append("' is not a file inside the content folder");
         return false;
     }
     out = root_ / fs::path(std::string(relative));
