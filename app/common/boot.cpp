@@ -5,6 +5,7 @@
 #include "engine/anim/animation_system.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/sound_library.h"
+#include "engine/content/json_read.h"
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
 #include "engine/platform/platform.h"
@@ -69,23 +70,30 @@ namespace {
 
 // settings.json "physics": {"gravity": [x, y, z], "ignore_layer_pairs": [[a, b], ...]}
 bool apply_physics_settings(const nlohmann::json& settings, PhysicsSystem& physics, std::string& error) {
-    const nlohmann::json& p = settings.value("physics", nlohmann::json::object());
+    static const nlohmann::json none = nlohmann::json::object();
+    const nlohmann::json& p = settings.contains("physics") ? settings["physics"] : none;
+    if (!p.is_object()) {
+        error = "settings.json: physics must be an object";
+        return false;
+    }
     if (p.contains("gravity")) {
         const nlohmann::json& g = p["gravity"];
-        if (!g.is_array() || g.size() != 3 || !g[0].is_number() || !g[1].is_number() || !g[2].is_number()) {
-            error = "settings.json: physics.gravity must be an array of 3 numbers";
+        Vec3 v{0};
+        if (!g.is_array() || g.size() != 3 || !json_to_float(g[0], -1e4f, 1e4f, v.x) ||
+            !json_to_float(g[1], -1e4f, 1e4f, v.y) || !json_to_float(g[2], -1e4f, 1e4f, v.z)) {
+            error = "settings.json: physics.gravity must be an array of 3 numbers (m/s², within 10000)";
             return false;
         }
-        physics.set_gravity({g[0].get<float>(), g[1].get<float>(), g[2].get<float>()});
+        physics.set_gravity(v);
     }
     LayerMatrix matrix;
     for (const nlohmann::json& pair : p.value("ignore_layer_pairs", nlohmann::json::array())) {
-        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() || !pair[1].is_number_integer() ||
-            pair[0].get<int>() < 0 || pair[0].get<int>() > 31 || pair[1].get<int>() < 0 || pair[1].get<int>() > 31) {
+        int a = 0, b = 0;
+        if (!pair.is_array() || pair.size() != 2 || !json_to_int(pair[0], 0, 31, a) || !json_to_int(pair[1], 0, 31, b)) {
             error = "settings.json: physics.ignore_layer_pairs: each entry must be [layer, layer] with layers 0..31";
             return false;
         }
-        matrix.set(pair[0].get<int>(), pair[1].get<int>(), false);
+        matrix.set(a, b, false);
     }
     physics.set_layer_matrix(matrix);
     return true;

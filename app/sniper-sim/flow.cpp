@@ -1,5 +1,6 @@
 #include "app/sniper-sim/flow.h"
 
+#include "app/common/args.h"
 #include "app/common/boot.h"
 #include "app/sniper-sim/bot.h"
 #include "engine/input/input_service.h"
@@ -348,10 +349,10 @@ bool run_flow_if_asked(int argc, char** argv, int& exit_code) {
         if (a == "--data-dir" && i + 1 < argc) {
             args.data_dir = argv[++i];
         } else if (a == "--seed" && i + 1 < argc) {
-            char* end = nullptr;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || v < 0) {
-                std::fprintf(stderr, "sniper-sim: --seed needs a number\n");
+            long long v = 0;
+            if (!eng::parse_arg_int(std::string_view(argv[++i]), 0LL, eng::kMaxSeedArg, v)) {
+                std::fprintf(stderr, "sniper-sim: --seed needs %s\n",
+                             eng::arg_range_text(0LL, eng::kMaxSeedArg, argv[i]).c_str());
                 exit_code = 2;
                 return true;
             }

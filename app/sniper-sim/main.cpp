@@ -16,6 +16,7 @@
 // tried: the run moves to the next level as the menu would). Exit codes: 0 the run ended
 // normally / every mission played was completed, 1 a mission was lost or timed out or the run
 // failed, 2 bad arguments.
+#include "app/common/args.h"
 #include "app/common/boot.h"
 #include "app/sniper-sim/analytics_dump.h"
 #include "app/sniper-sim/bot.h"
@@ -62,14 +63,6 @@ int usage_error(const std::string& what) {
         "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
         what.c_str());
     return 2;
-}
-
-bool parse_number(std::string_view s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    const std::string copy(s);
-    out = std::strtol(copy.c_str(), &end, 10);
-    return end && *end == '\0';
 }
 
 int run_scene(eng::Engine& engine, eng::ContentLibrary& content, const Args& args) {
@@ -226,31 +219,34 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
-        long n = 0;
+        // A number flag's value, refused (with the flag and the range named) when not in lo..hi.
+        auto number = [&](auto lo, auto hi, auto& out) {
+            if (!value(v)) v.clear();
+            return eng::parse_arg_int(v, lo, hi, out);
+        };
+        auto bad_number = [&](auto lo, auto hi) {
+            return usage_error(std::string(a) + " needs " + eng::arg_range_text(lo, hi, v));
+        };
         if (a == "--scene") {
             if (!value(args.scene)) return usage_error("--scene needs a name");
         } else if (a == "--mode") {
             if (!value(args.mode)) return usage_error("--mode needs Mountain, Desert or Zombie");
         } else if (a == "--level") {
-            if (!value(v) || !parse_number(v, n) || n < 0)
-                return usage_error("--level needs an index");
-            args.level = static_cast<int>(n);
+            int level = 0;
+            if (!number(0, eng::kMaxLevelArg, level)) return bad_number(0, eng::kMaxLevelArg);
+            args.level = level;
         } else if (a == "--weapon") {
-            if (!value(v) || !parse_number(v, n) || n < 0)
-                return usage_error("--weapon needs an index");
-            args.weapon = static_cast<int>(n);
+            if (!number(0, eng::kMaxWeaponArg, args.weapon)) return bad_number(0, eng::kMaxWeaponArg);
         } else if (a == "--autoplay") {
             args.autoplay = true;
         } else if (a == "--all-levels") {
             args.all_levels = true;
         } else if (a == "--frames") {
-            if (!value(v) || !parse_number(v, n) || n < 0)
-                return usage_error("--frames needs a count");
-            args.frames = n;
+            if (!number(0L, eng::kMaxFramesArg, args.frames)) return bad_number(0L, eng::kMaxFramesArg);
         } else if (a == "--seed") {
-            if (!value(v) || !parse_number(v, n) || n < 0)
-                return usage_error("--seed needs a number");
-            args.seed = static_cast<uint64_t>(n);
+            long long seed = 0;
+            if (!number(0LL, eng::kMaxSeedArg, seed)) return bad_number(0LL, eng::kMaxSeedArg);
+            args.seed = static_cast<uint64_t>(seed);
         } else if (a == "--data-dir") {
             if (!value(args.data_dir)) return usage_error("--data-dir needs a folder");
         } else {

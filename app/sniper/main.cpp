@@ -12,6 +12,7 @@
 //
 // Exit codes: 0 normal, 1 a failure at run time (a scene that does not load, a screenshot
 // that cannot be written), 2 bad arguments, 3 no display / GPU or a shader that failed.
+#include "app/common/args.h"
 #include "app/common/boot.h"
 #include "app/common/startup_clock.h"
 #include "app/common/window_loop.h"
@@ -36,19 +37,8 @@ struct Args {
     bool fullscreen = false;
 };
 
-bool parse_int(const std::string& s, long long& out, long long lo, long long hi) {
-    char* end = nullptr;
-    const long long v = std::strtoll(s.c_str(), &end, 10);
-    if (s.empty() || !end || *end || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
-bool parse_int(const std::string& s, int& out, int lo, int hi) {
-    long long v = 0;
-    if (!parse_int(s, v, lo, hi)) return false;
-    out = int(v);
-    return true;
+template <class I> bool parse_int(const std::string& s, I& out, I lo, I hi) {
+    return eng::parse_arg_int(s, lo, hi, out);
 }
 
 // False with `why` set for anything it does not understand.
@@ -56,9 +46,15 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
     for (int i = 1; i < argc; ++i) {
         const std::string k = argv[i];
         const bool has_value = i + 1 < argc;
-        const auto need = [&](const char* what) {
+        const auto need = [&](const std::string& what) {
             why = k + " needs " + what;
             return false;
+        };
+        // A number flag: refused with its range and what was given.
+        const auto number = [&](auto& out, auto lo, auto hi) {
+            const std::string v = has_value ? argv[++i] : "";
+            return parse_int(v, out, decltype(out + 0)(lo), decltype(out + 0)(hi)) ||
+                   need(eng::arg_range_text(lo, hi, v));
         };
         if (k == "--fullscreen") {
             a.fullscreen = true;
@@ -69,7 +65,7 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
             if (!has_value) return need("a mode name");
             a.mode = argv[++i];
         } else if (k == "--level") {
-            if (!has_value || !parse_int(argv[++i], a.level, 0, 100000)) return need("a level number");
+            if (!number(a.level, 0, eng::kMaxLevelArg)) return false;
         } else if (k == "--data-dir") {
             if (!has_value) return need("a folder");
             a.data_dir = argv[++i];
@@ -77,11 +73,11 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
             if (!has_value) return need("a file name");
             a.screenshot = argv[++i];
         } else if (k == "--fps") {
-            if (!has_value || !parse_int(argv[++i], a.fps, 0, 1000)) return need("a rate 0..1000 (0: unlimited)");
+            if (!number(a.fps, 0, 1000)) return false; // 0: unlimited
         } else if (k == "--frames") {
-            if (!has_value || !parse_int(argv[++i], a.frames, 1, 1000000)) return need("a count");
+            if (!number(a.frames, 1, 1000000)) return false;
         } else if (k == "--seed") {
-            if (!has_value || !parse_int(argv[++i], a.seed, 0, (1LL << 62))) return need("a number");
+            if (!number(a.seed, 0LL, eng::kMaxSeedArg)) return false;
         } else if (k == "--size") {
             if (!has_value) return need("WxH");
             const std::string v = argv[++i];

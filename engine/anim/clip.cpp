@@ -1,5 +1,6 @@
 #include "engine/anim/clip.h"
 
+#include "engine/content/json_read.h"
 #include "engine/core/log.h"
 
 #include <nlohmann/json.hpp>
@@ -131,9 +132,10 @@ struct ClipError {
 };
 
 float number(const json& j, const std::string& where) {
+    float v = 0;
     if (!j.is_number()) throw ClipError{where + ": expected a number"};
-    const float v = j.get<float>();
-    if (!std::isfinite(v)) throw ClipError{where + ": value is NaN or infinite"};
+    if (!json_to_float(j, -kMaxContentFloat, kMaxContentFloat, v))
+        throw ClipError{where + ": value is NaN or infinite, or beyond 1e18"};
     return v;
 }
 
@@ -227,8 +229,12 @@ AnimationCue read_cue(const json& j, const std::string& where) {
     c.call = j["call"].get<std::string>();
     if (j.contains("arg")) {
         const json& a = j["arg"];
+        int i = 0;
+        if (a.is_number_integer() && !json_to_int(a, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max(), i))
+            throw ClipError{where + ": cue argument out of range"};
         if (a.is_number_integer())
-            c.arg = a.get<int>();
+            c.arg = i;
         else if (a.is_number())
             c.arg = number(a, where);
         else if (a.is_string())
@@ -299,6 +305,10 @@ std::string clip_near(std::string_view text, size_t byte) {
 std::vector<ClipPtr> parse_clips(std::string_view text, std::string_view source) {
     std::vector<ClipPtr> out;
     json doc;
+    if (json_nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+        log_error("anim: ", source, ": nested deeper than ", kMaxJsonDepth, " levels; no clips loaded from it");
+        return out;
+    }
     try {
         doc = json::parse(text);
     } catch (const json::exception& e) {

@@ -1,5 +1,6 @@
 // Reads sound recipe JSON into synth::Recipe, naming the field of every fault.
 #include "engine/audio/internal/synth_recipe.h"
+#include "engine/content/json_read.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,12 +59,9 @@ public:
     void integer(const char* key, int& out, int lo, int hi) {
         const json* v = get(key);
         if (!v) return;
-        if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi) {
+        if (!v->is_number_integer() || !json_to_int(*v, lo, hi, out))
             fail(key,
                  "expected a whole number in " + std::to_string(lo) + ".." + std::to_string(hi));
-            return;
-        }
-        out = v->get<int>();
     }
     void boolean(const char* key, bool& out) {
         const json* v = get(key);
@@ -229,10 +227,22 @@ bool read_envelope(Obj& parent, Layer& l, std::string& error) {
     return o.ok();
 }
 
-template <class T, class F> bool read_list(Obj& o, const char* key, std::vector<T>& out, F&& each) {
+// Lists in a recipe, at most (synthesis work grows with each; shipped recipes use 9 layers,
+// 4 effects, 2 filters, 5 syllables, 64 notes).
+constexpr size_t kMaxLayers = 64;
+constexpr size_t kMaxEffects = 16;
+constexpr size_t kMaxFilters = 16;
+constexpr size_t kMaxSyllables = 256;
+constexpr size_t kMaxNotes = 4096;
+constexpr size_t kMaxChord = 16;
+
+template <class T, class F>
+bool read_list(Obj& o, const char* key, size_t max_count, std::vector<T>& out, F&& each) {
     const json* v = o.get(key);
     if (!v) return o.ok();
     if (!v->is_array()) return o.fail(key, "expected a list");
+    if (v->size() > max_count)
+        return o.fail(key, std::to_string(v->size()) + " entries, at most " + std::to_string(max_count));
     for (size_t i = 0; i < v->size(); ++i) {
         out.emplace_back();
         if (!each((*v)[i], index_path(o.path(), key, i), out.back())) return false;
@@ -271,8 +281,7 @@ bool read_note(const json& j, const std::string& path, Note& n, std::string& err
     };
     if (!j.is_array() || j.size() < 3 || j.size() > 4)
         return bad("expected [beat, note or [notes], length, velocity?]");
-    if (!j[0].is_number() || j[0].get<double>() < 0) return bad("beat must be a number >= 0");
-    n.at = j[0].get<float>();
+    if (!json_to_float(j[0], 0, 1e6f, n.at)) return bad("beat must be a number in 0..1000000");
     auto add = [&](const json& v) {
         float f = 0;
         if (!note_freq(v, f))
@@ -283,18 +292,15 @@ bool read_note(const json& j, const std::string& path, Note& n, std::string& err
     };
     if (j[1].is_array()) {
         if (j[1].empty()) return bad("empty chord");
+        if (j[1].size() > kMaxChord) return bad("a chord has at most " + std::to_string(kMaxChord) + " notes");
         for (const auto& v : j[1])
             if (!add(v)) return false;
     } else if (!add(j[1])) {
         return false;
     }
-    if (!j[2].is_number() || !(j[2].get<double>() > 0)) return bad("length must be a number > 0");
-    n.length = j[2].get<float>();
-    if (j.size() == 4) {
-        if (!j[3].is_number() || j[3].get<double>() < 0 || j[3].get<double>() > 4)
-            return bad("velocity must be in 0..4");
-        n.velocity = j[3].get<float>();
-    }
+    if (!json_to_float(j[2], 0, 1e6f, n.length) || !(n.length > 0))
+        return bad("length must be a number in 0..1000000, above 0");
+    if (j.size() == 4 && !json_to_float(j[3], 0, 4, n.velocity)) return bad("velocity must be in 0..4");
     return true;
 }
 
@@ -313,13 +319,13 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
     o.num("gain", l.gain, 0, 16);
     o.num("pan", l.pan, -1, 1);
     read_envelope(o, l, error);
-    read_list(o, "filters", l.filters, [&](const json& fj, const std::string& p, Filter& f) {
+    read_list(o, "filters", kMaxFilters, l.filters, [&](const json& fj, const std::string& p, Filter& f) {
         Obj fo(fj, p, error);
         read_filter(fo, f);
         fo.finish();
         return fo.ok();
     });
-    read_list(o, "effects", l.effects, [&](const json& ej, const std::string& p, Effect& e) {
+    read_list(o, "effects", kMaxEffects, l.effects, [&](const json& ej, const std::string& p, Effect& e) {
         return read_effect(ej, p, e, error);
     });
     switch (l.kind) {
@@ -364,7 +370,7 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
         break;
     }
     case LayerKind::Voice:
-        read_list(o, "syllables", l.syllables,
+        read_list(o, "syllables", kMaxSyllables, l.syllables,
                   [&](const json& sj, const std::string& p, Syllable& s) {
                       return read_syllable(sj, p, s, error);
                   });
@@ -387,7 +393,7 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
         }
         l.instrument = std::make_shared<Layer>();
         if (!read_layer(*inst, o.at("instrument"), r, *l.instrument, error, true)) break;
-        read_list(o, "notes", l.notes, [&](const json& nj, const std::string& p, Note& n) {
+        read_list(o, "notes", kMaxNotes, l.notes, [&](const json& nj, const std::string& p, Note& n) {
             return read_note(nj, p, n, error);
         });
         if (o.ok() && l.notes.empty()) o.fail("notes", "a sequence needs at least one note");
@@ -406,9 +412,10 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
 
 bool parse_recipe(const std::string& text, Recipe& r, std::string& error) {
     error.clear();
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        error = "not valid JSON";
+    json j;
+    std::string parse_error;
+    if (!json_parse(text, "recipe", j, parse_error)) {
+        error = parse_error.find("nested deeper") != std::string::npos ? parse_error : "not valid JSON";
         return false;
     }
     Obj o(j, "", error);
@@ -424,11 +431,11 @@ bool parse_recipe(const std::string& text, Recipe& r, std::string& error) {
     o.num("tempo", r.tempo, 20, 400);
     std::string comment; // free text for the author
     o.str("comment", comment);
-    read_list(o, "layers", r.layers, [&](const json& lj, const std::string& p, Layer& l) {
+    read_list(o, "layers", kMaxLayers, r.layers, [&](const json& lj, const std::string& p, Layer& l) {
         return read_layer(lj, p, r, l, error, false);
     });
     if (o.ok() && r.layers.empty()) o.fail("layers", "a sound needs at least one layer");
-    read_list(o, "effects", r.effects, [&](const json& ej, const std::string& p, Effect& e) {
+    read_list(o, "effects", kMaxEffects, r.effects, [&](const json& ej, const std::string& p, Effect& e) {
         return read_effect(ej, p, e, error);
     });
     o.finish();

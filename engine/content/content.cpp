@@ -1,5 +1,7 @@
 #include "engine/content/content.h"
 
+#include "engine/content/json_read.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -22,7 +24,7 @@ struct ValueSpec {
     const FieldInfo* field;
     const json* value; // points into a document kept alive by the prepared scene
     int base;          // prefab instance the value was written in; -1: the scene's roots
-    std::string where; // "file: node 'path'" for messages at build time
+    std::shared_ptr<const std::string> where; // "file: node 'path'", shared by a node's values
 };
 
 struct CompSpec {
@@ -64,18 +66,41 @@ std::string node_where(const std::string& file, const std::string& path) {
 
 // ---------------------------------------------------------------- value checks
 
+// Children nested deeper than this (prefab contents included) are refused. Shipped scenes
+// nest under 10.
+constexpr int kMaxNodeDepth = 64;
+
+// A whole number that fits an int (1e12 or 4294967297 do not).
 bool is_integral(const json& v) {
-    if (v.is_number_integer()) return true;
-    if (v.is_number_float()) {
-        const double d = v.get<double>();
-        return std::floor(d) == d && std::abs(d) < 2147483648.0;
-    }
-    return false;
+    int i = 0;
+    return json_to_int(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i);
+}
+
+int int_of(const json& v) {
+    int i = 0;
+    json_to_int(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i);
+    return i;
+}
+
+// A finite number a float holds with room to spare.
+bool is_float(const json& v) {
+    float f = 0;
+    return json_to_float(v, -kMaxContentFloat, kMaxContentFloat, f);
 }
 
 bool is_number_array(const json& v, size_t n) {
     if (!v.is_array() || v.size() != n) return false;
-    return std::all_of(v.begin(), v.end(), [](const json& e) { return e.is_number(); });
+    return std::all_of(v.begin(), v.end(), [](const json& e) { return is_float(e); });
+}
+
+// Euler degrees [x, y, z], or a quaternion [x, y, z, w] that is not all zeros (it has no
+// direction to normalise to).
+bool is_rotation(const json& v) {
+    if (is_number_array(v, 3)) return true;
+    if (!is_number_array(v, 4)) return false;
+    double sq = 0;
+    for (const json& e : v) sq += e.get<double>() * e.get<double>();
+    return sq > 1e-12;
 }
 
 bool parse_hex_color(const std::string& s, Color& c) {
@@ -116,14 +141,21 @@ const char* type_name(FieldType t) {
 std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
     bool ok = false;
     switch (t) {
-    case FieldType::Int: ok = is_integral(v); break;
-    case FieldType::Float: ok = v.is_number(); break;
+    case FieldType::Int: {
+        int i = 0;
+        ok = json_to_int(v, f.min, f.max, i);
+        if (!ok && is_integral(v))
+            return "value " + json_describe(v) + " outside " + std::to_string(f.min) + ".." +
+                   std::to_string(f.max);
+        break;
+    }
+    case FieldType::Float: ok = is_float(v); break;
     case FieldType::Bool: ok = v.is_boolean(); break;
     case FieldType::String: ok = v.is_string(); break;
     case FieldType::Vec2: ok = is_number_array(v, 2); break;
     case FieldType::Vec3: ok = is_number_array(v, 3); break;
     case FieldType::Vec4: ok = is_number_array(v, 4); break;
-    case FieldType::Quat: ok = is_number_array(v, 3) || is_number_array(v, 4); break;
+    case FieldType::Quat: ok = is_rotation(v); break;
     case FieldType::Color: {
         Color c;
         ok = is_number_array(v, 3) || is_number_array(v, 4) ||
@@ -135,8 +167,8 @@ std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
             ok = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>()) != f.enum_names.end();
             if (!ok) return "unknown name '" + v.get<std::string>() + "'";
         } else {
-            ok = is_integral(v) && v.get<int>() >= 0 &&
-                 (f.enum_names.empty() || v.get<int>() < static_cast<int>(f.enum_names.size()));
+            ok = is_integral(v) && int_of(v) >= 0 &&
+                 (f.enum_names.empty() || int_of(v) < static_cast<int>(f.enum_names.size()));
         }
         break;
     case FieldType::NodeRef:
@@ -145,12 +177,14 @@ std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
     case FieldType::List: ok = false; break;
     }
     if (ok) return {};
-    return std::string("expected ") + type_name(t) + ", got " + v.dump();
+    return std::string("expected ") + type_name(t) + ", got " + json_describe(v);
 }
 
 std::string check_value(const FieldInfo& f, const json& v) {
     if (f.type != FieldType::List) return check_scalar(f.type, f, v);
-    if (!v.is_array()) return std::string("expected an array, got ") + v.dump();
+    if (!v.is_array()) return std::string("expected an array, got ") + json_describe(v);
+    if (v.size() > f.max_count)
+        return std::to_string(v.size()) + " elements, at most " + std::to_string(f.max_count);
     for (size_t i = 0; i < v.size(); ++i) {
         std::string e = check_scalar(f.element, f, v[i]);
         if (!e.empty()) return "element " + std::to_string(i) + ": " + e;
@@ -183,7 +217,7 @@ struct PendingRef {
     long index; // -1: the field itself, else a list element
     int base;
     std::string path;
-    std::string where;
+    std::shared_ptr<const std::string> where;
 };
 
 struct BuildCtx {
@@ -193,9 +227,9 @@ struct BuildCtx {
 };
 
 void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Component* owner, long index,
-                  int base, const std::string& where, BuildCtx& ctx) {
+                  int base, const std::shared_ptr<const std::string>& where, BuildCtx& ctx) {
     switch (t) {
-    case FieldType::Int: *static_cast<int*>(addr) = static_cast<int>(v.get<double>()); break;
+    case FieldType::Int: *static_cast<int*>(addr) = int_of(v); break;
     case FieldType::Float: *static_cast<float*>(addr) = v.get<float>(); break;
     case FieldType::Bool: *static_cast<bool*>(addr) = v.get<bool>(); break;
     case FieldType::String: *static_cast<std::string*>(addr) = v.get<std::string>(); break;
@@ -211,7 +245,7 @@ void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Co
             auto it = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>());
             *static_cast<int*>(addr) = static_cast<int>(it - f.enum_names.begin());
         } else {
-            *static_cast<int*>(addr) = v.get<int>();
+            *static_cast<int*>(addr) = int_of(v);
         }
         break;
     case FieldType::NodeRef:
@@ -267,7 +301,7 @@ bool resolve_refs(BuildCtx& ctx, std::string& error) {
         } else {
             target = ctx.scene.find_path(r.path);
         }
-        const std::string where = r.where + ": field '" + r.field->name + "'";
+        const std::string where = *r.where + ": field '" + r.field->name + "'";
         if (!target) {
             error = where + ": no node at path '" + r.path + "'";
             return false;
@@ -337,10 +371,14 @@ struct ParseCtx {
     std::vector<std::shared_ptr<const json>>& docs;
     std::vector<std::string> prefab_stack;
     int next_base = 0;
+    // The path of the node being read: one buffer that grows by a name going down and shrinks
+    // coming back, so deep content costs no copy of the path per level.
+    std::string path;
+    int depth = 0; // levels of children above the node being read
 };
 
-void parse_node(const json& j, const std::string& file, const std::string& path, int base, ParseCtx& ctx,
-                NodeSpec& out);
+// Reads the node `j` whose path is `ctx.path`.
+void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeSpec& out);
 
 void parse_transform_key(const std::string& key, const json& v, const std::string& where, NodeSpec& out) {
     if (key == "name") {
@@ -350,8 +388,8 @@ void parse_transform_key(const std::string& key, const json& v, const std::strin
         if (!v.is_string()) fail(where, "'tag' must be a string");
         out.tag = v.get<std::string>();
     } else if (key == "layer") {
-        if (!is_integral(v) || v.get<int>() < 0 || v.get<int>() > 31) fail(where, "'layer' must be 0..31");
-        out.layer = v.get<int>();
+        if (!is_integral(v) || int_of(v) < 0 || int_of(v) > 31) fail(where, "'layer' must be 0..31");
+        out.layer = int_of(v);
     } else if (key == "active") {
         if (!v.is_boolean()) fail(where, "'active' must be true or false");
         out.active = v.get<bool>();
@@ -359,11 +397,11 @@ void parse_transform_key(const std::string& key, const json& v, const std::strin
         if (!is_number_array(v, 3)) fail(where, "'position' must be an array of 3 numbers");
         out.position = vec3_of(v);
     } else if (key == "rotation") {
-        if (!is_number_array(v, 3) && !is_number_array(v, 4))
+        if (!is_rotation(v))
             fail(where, "'rotation' must be Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
         out.rotation = quat_of(v);
     } else if (key == "scale") {
-        if (v.is_number()) out.scale = Vec3(v.get<float>());
+        if (is_float(v)) out.scale = Vec3(v.get<float>());
         else if (is_number_array(v, 3)) out.scale = vec3_of(v);
         else fail(where, "'scale' must be a number or an array of 3 numbers");
     }
@@ -374,8 +412,9 @@ bool is_transform_key(const std::string& k) {
            k == "rotation" || k == "scale";
 }
 
-void add_values(const TypeInfo& type, const json& fields, const std::string& where, int base, CompSpec& cs,
-                bool allow_meta) {
+void add_values(const TypeInfo& type, const json& fields, const std::shared_ptr<const std::string>& where_ptr,
+                int base, CompSpec& cs, bool allow_meta) {
+    const std::string& where = *where_ptr;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const std::string& key = it.key();
         if (allow_meta && key == "type") continue;
@@ -388,7 +427,7 @@ void add_values(const TypeInfo& type, const json& fields, const std::string& whe
         if (!f) fail(where + ": field '" + key + "'", "unknown field of " + type.name);
         const std::string err = check_value(*f, *it);
         if (!err.empty()) fail(where + ": field '" + key + "'", err);
-        cs.values.push_back({f, &*it, base, where});
+        cs.values.push_back({f, &*it, base, where_ptr});
     }
 }
 
@@ -414,18 +453,18 @@ void apply_overrides(const json& overrides, const std::string& file, const std::
     if (!overrides.is_object()) fail(node_where(file, path), "'overrides' must be an object");
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         const std::string target_path = path + (it.key().empty() ? "" : "/" + it.key());
-        const std::string where = node_where(file, target_path);
+        const auto where = std::make_shared<const std::string>(node_where(file, target_path));
         NodeSpec* target = it.key().empty() ? &inst : find_spec(inst, it.key());
-        if (!target) fail(where, "override for a node the prefab does not have");
-        if (!it->is_object()) fail(where, "an override must be an object");
+        if (!target) fail(*where, "override for a node the prefab does not have");
+        if (!it->is_object()) fail(*where, "an override must be an object");
         for (auto kv = it->begin(); kv != it->end(); ++kv) {
             if (is_transform_key(kv.key())) {
-                parse_transform_key(kv.key(), *kv, where, *target);
+                parse_transform_key(kv.key(), *kv, *where, *target);
                 continue;
             }
             const TypeInfo* type = ctx.types.find(kv.key());
-            if (!type) fail(where, "unknown component '" + kv.key() + "'");
-            if (!kv->is_object()) fail(where + ": component " + kv.key(), "must be an object of fields");
+            if (!type) fail(*where, "unknown component '" + kv.key() + "'");
+            if (!kv->is_object()) fail(*where + ": component " + kv.key(), "must be an object of fields");
             CompSpec* cs = nullptr;
             for (CompSpec& c : target->comps)
                 if (c.type == type) {
@@ -441,58 +480,69 @@ void apply_overrides(const json& overrides, const std::string& file, const std::
     }
 }
 
-void parse_node(const json& j, const std::string& file, const std::string& path_in, int base, ParseCtx& ctx,
-                NodeSpec& out) {
-    if (!j.is_object()) fail(node_where(file, path_in), "a node must be an object");
+// The name a node entry gives itself (or its prefab's), for paths in messages.
+std::string entry_name(const json& c) {
+    if (!c.is_object()) return "?";
+    if (auto n = c.find("name"); n != c.end() && n->is_string()) return n->get<std::string>();
+    if (auto p = c.find("prefab"); p != c.end() && p->is_string()) return p->get<std::string>();
+    return "?";
+}
+
+void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeSpec& out) {
+    if (!j.is_object()) fail(node_where(file, ctx.path), "a node must be an object");
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
 
     if (j.contains("prefab")) {
         const json& pv = j["prefab"];
-        if (!pv.is_string()) fail(node_where(file, path_in), "'prefab' must be a name");
+        if (!pv.is_string()) fail(node_where(file, ctx.path), "'prefab' must be a name");
         const std::string prefab = pv.get<std::string>();
         if (std::find(ctx.prefab_stack.begin(), ctx.prefab_stack.end(), prefab) != ctx.prefab_stack.end()) {
             std::string chain;
             for (const auto& p : ctx.prefab_stack) chain += p + " -> ";
-            fail(node_where(file, path_in), "cyclic prefab: " + chain + prefab);
+            fail(node_where(file, ctx.path), "cyclic prefab: " + chain + prefab);
         }
         std::string prefab_file;
         std::shared_ptr<const json> doc = ctx.load_prefab(prefab, prefab_file);
-        if (!doc) fail(node_where(file, path_in), "prefab '" + prefab + "': " + prefab_file);
+        if (!doc) fail(node_where(file, ctx.path), "prefab '" + prefab + "': " + prefab_file);
         ctx.prefab_stack.push_back(prefab);
         const int inst_base = ctx.next_base++;
-        parse_node(*doc, prefab_file, (*doc).value("name", prefab), inst_base, ctx, out);
+        // Inside the prefab, paths start at its own root (messages name the prefab's file).
+        std::string outer_path = std::move(ctx.path);
+        ctx.path = doc->is_object() && doc->contains("name") && (*doc)["name"].is_string()
+                       ? (*doc)["name"].get<std::string>()
+                       : prefab;
+        parse_node(*doc, prefab_file, inst_base, ctx, out);
+        ctx.path = std::move(outer_path);
         ctx.prefab_stack.pop_back();
         out.base_id = inst_base;
         if (name.empty()) name = out.name;
         out.name = name;
     } else {
         out.name = name;
-        if (out.name.empty()) fail(node_where(file, path_in.empty() ? "?" : path_in), "a node needs a name");
+        if (out.name.empty()) fail(node_where(file, ctx.path.empty() ? "?" : ctx.path), "a node needs a name");
     }
-    const std::string path = path_in.empty() || !j.contains("prefab")
-                                 ? (path_in.empty() ? out.name : path_in)
-                                 : path_in;
-    const std::string where = node_where(file, path);
+    if (ctx.path.empty()) ctx.path = out.name;
+    const auto where = std::make_shared<const std::string>(node_where(file, ctx.path));
 
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (is_transform_key(key)) {
-            if (key != "name") parse_transform_key(key, *it, where, out);
+            if (key != "name") parse_transform_key(key, *it, *where, out);
         } else if (key == "prefab" || key == "overrides" || key == "children" || key == "components" ||
                    key == "comment") {
         } else {
-            fail(where, "unknown key '" + key + "'");
+            fail(*where, "unknown key '" + key + "'");
         }
     }
     if (j.contains("components")) {
         const json& comps = j["components"];
-        if (!comps.is_array()) fail(where, "'components' must be an array");
+        if (!comps.is_array()) fail(*where, "'components' must be an array");
         for (const json& c : comps) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-                fail(where, "a component needs a \"type\"");
+                fail(*where, "a component needs a \"type\"");
             const std::string tname = c["type"].get<std::string>();
             const TypeInfo* type = ctx.types.find(tname);
-            if (!type) fail(where, "unknown component '" + tname + "'");
+            if (!type) fail(*where, "unknown component '" + tname + "'");
             CompSpec cs;
             cs.type = type;
             add_values(*type, c, where, base, cs, true);
@@ -501,21 +551,24 @@ void parse_node(const json& j, const std::string& file, const std::string& path_
     }
     if (j.contains("children")) {
         const json& ch = j["children"];
-        if (!ch.is_array()) fail(where, "'children' must be an array");
+        if (!ch.is_array()) fail(*where, "'children' must be an array");
+        if (!ch.empty() && ctx.depth >= kMaxNodeDepth)
+            fail(*where, "children nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+        const size_t own = ctx.path.size();
+        ++ctx.depth;
         for (const json& c : ch) {
             NodeSpec child;
-            const std::string cname = c.is_object() && c.contains("name") && c["name"].is_string()
-                                          ? c["name"].get<std::string>()
-                                          : (c.is_object() && c.contains("prefab") && c["prefab"].is_string()
-                                                 ? c["prefab"].get<std::string>()
-                                                 : "?");
-            parse_node(c, file, path + "/" + cname, base, ctx, child);
+            ctx.path += '/';
+            ctx.path += entry_name(c);
+            parse_node(c, file, base, ctx, child);
+            ctx.path.resize(own);
             out.children.push_back(std::move(child));
         }
+        --ctx.depth;
     }
     if (j.contains("overrides")) {
         // Overrides written here are relative to the instance and resolve paths from it.
-        apply_overrides(j["overrides"], file, path, base, ctx, out);
+        apply_overrides(j["overrides"], file, ctx.path, base, ctx, out);
     }
 }
 
@@ -529,17 +582,17 @@ ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
         error_ = file.string() + ": cannot be read";
         return;
     }
-    try {
-        *settings_ = json::parse(text);
-    } catch (const json::exception& e) {
-        error_ = file.string() + ": " + e.what();
-        return;
-    }
+    if (!json_parse(text, file.string(), *settings_, error_)) return;
     if (!settings_->is_object()) {
         error_ = file.string() + ": must be an object";
         return;
     }
-    const json& scenes = settings_->value("scenes", json::array());
+    static const json no_scenes = json::array();
+    const json& scenes = settings_->contains("scenes") ? (*settings_)["scenes"] : no_scenes;
+    if (!scenes.is_array()) {
+        error_ = file.string() + ": scenes must be an array";
+        return;
+    }
     std::set<int> seen;
     for (const json& s : scenes) {
         if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("index") ||
@@ -547,7 +600,7 @@ ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
             error_ = file.string() + ": scenes: each entry needs a \"name\" and an integer \"index\"";
             return;
         }
-        const int idx = s["index"].get<int>();
+        const int idx = int_of(s["index"]);
         const std::string name = s["name"].get<std::string>();
         if (!valid_asset_name(name)) {
             error_ = file.string() + ": scenes: '" + name + "' is not a valid scene name";
@@ -593,12 +646,9 @@ std::shared_ptr<const ContentLibrary::Prefab> ContentLibrary::prefab(const std::
     auto p = std::make_shared<Prefab>();
     p->name = name;
     p->file = file.string();
-    try {
-        p->doc = std::make_shared<const json>(json::parse(text));
-    } catch (const json::exception& e) {
-        error = file.string() + ": " + e.what();
-        return nullptr;
-    }
+    auto doc = std::make_shared<json>();
+    if (!json_parse(text, file.string(), *doc, error)) return nullptr;
+    p->doc = std::move(doc);
     prefabs_[name] = p;
     return p;
 }
@@ -607,13 +657,9 @@ std::shared_ptr<const void> ContentLibrary::prepare_text(const std::string& text
                                                          std::string& error) {
     auto prepared = std::make_shared<Prepared>();
     prepared->file = file;
-    std::shared_ptr<const json> doc;
-    try {
-        doc = std::make_shared<const json>(json::parse(text));
-    } catch (const json::exception& e) {
-        error = file + ": " + e.what();
-        return nullptr;
-    }
+    auto parsed = std::make_shared<json>();
+    if (!json_parse(text, file, *parsed, error)) return nullptr;
+    std::shared_ptr<const json> doc = std::move(parsed);
     prepared->docs.push_back(doc);
     ParseCtx ctx{types_,
                  [this, &prepared](const std::string& name, std::string& out_file) -> std::shared_ptr<const json> {
@@ -629,16 +675,18 @@ std::shared_ptr<const void> ContentLibrary::prepare_text(const std::string& text
                  },
                  prepared->docs,
                  {},
+                 0,
+                 {},
                  0};
     try {
         if (!doc->is_object() || !doc->contains("nodes") || !(*doc)["nodes"].is_array())
             fail(file, "a scene needs a \"nodes\" array");
         for (const json& n : (*doc)["nodes"]) {
             NodeSpec spec;
-            const std::string name = n.is_object() && n.contains("name") && n["name"].is_string()
-                                         ? n["name"].get<std::string>()
-                                         : "";
-            parse_node(n, file, name, -1, ctx, spec);
+            ctx.path = n.is_object() && n.contains("name") && n["name"].is_string()
+                           ? n["name"].get<std::string>()
+                           : "";
+            parse_node(n, file, -1, ctx, spec);
             prepared->roots.push_back(std::move(spec));
         }
     } catch (const LoadError& e) {
@@ -701,10 +749,15 @@ Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* pa
                  },
                  prepared.docs,
                  {std::string(name)},
-                 1};
+                 1,
+                 {},
+                 0};
     NodeSpec spec;
     try {
-        parse_node(*p->doc, p->file, p->doc->value("name", std::string(name)), 0, ctx, spec);
+        ctx.path = p->doc->is_object() && p->doc->contains("name") && (*p->doc)["name"].is_string()
+                       ? (*p->doc)["name"].get<std::string>()
+                       : std::string(name);
+        parse_node(*p->doc, p->file, 0, ctx, spec);
     } catch (const LoadError& e) {
         error = e.text;
         return nullptr;
@@ -720,6 +773,29 @@ Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* pa
         return nullptr;
     }
     return root;
+}
+
+bool ContentLibrary::content_file(std::string_view relative, fs::path& out, std::string& error) const {
+    std::string_view rest = relative;
+    bool ok = !rest.empty() && rest.front() != '/';
+    while (ok) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        // Plain names with an extension: letters, digits, '_', '-', ' ', '.', never leading '.'.
+        ok = !part.empty() && part.front() != '.' &&
+             std::all_of(part.begin(), part.end(), [](char c) {
+                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' ||
+                        c == '.';
+             });
+        if (slash == std::string_view::npos) break;
+        rest.remove_prefix(slash + 1);
+    }
+    if (!ok) {
+        error.assign(1, '\'').append(relative).append("' is not a file inside the content folder");
+        return false;
+    }
+    out = root_ / fs::path(std::string(relative));
+    return true;
 }
 
 fs::path ContentLibrary::default_root() {

@@ -21,7 +21,8 @@
 //
 // A file that does not parse, names an unknown component or field, gives a value of the wrong
 // type, a dangling reference or a cyclic prefab is refused as a whole, with one message naming
-// the file, the node path and the field. Nothing is ever half-loaded.
+// the file, the node path and the field. Nothing is ever half-loaded. Files nested deeper
+// than 256 arrays and objects, and children nested deeper than 64 levels, are refused too.
 #pragma once
 
 #include "engine/core/engine.h"
@@ -62,6 +63,12 @@ public:
     std::shared_ptr<const void> prepare_scene(std::string_view name, std::string& error) override;
     bool build_scene(const std::shared_ptr<const void>& prepared, Scene& scene, std::string& error) override;
     Node* build_prefab(std::string_view name, Scene& scene, Node* parent, std::string& error) override;
+
+    // A file named by content (a level table, a data file): `relative` to the content folder,
+    // '/'-separated, every part a plain name ("levels/mountain.json"). Absolute paths, empty
+    // parts, "." and ".." and hidden names are refused, so content never reaches outside its
+    // folder. False with `error` saying why; `out` is then unchanged.
+    bool content_file(std::string_view relative, std::filesystem::path& out, std::string& error) const;
 
     // Parses and checks scene JSON text (tests and tools); `file` names it in messages.
     std::shared_ptr<const void> prepare_text(const std::string& text, const std::string& file,

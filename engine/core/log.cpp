@@ -12,6 +12,9 @@ namespace {
 struct LogState {
     std::mutex mutex;
     FILE* file = nullptr;
+    std::string file_path;
+    size_t file_bytes = 0; // in the open file
+    size_t file_max = kLogFileMaxBytes;
     LogLevel level = LogLevel::Info;
     bool to_stderr = true;
     std::vector<LogCapture*> captures;
@@ -36,6 +39,26 @@ const char* prefix(LogLevel l) {
     return "?";
 }
 
+// Moves the full file to "<path>.1" and starts an empty one. Called with the mutex held.
+void rotate(LogState& s) {
+    if (s.file) std::fclose(s.file);
+    const std::string old = s.file_path + ".1";
+    std::remove(old.c_str());
+    std::rename(s.file_path.c_str(), old.c_str());
+    s.file = std::fopen(s.file_path.c_str(), "w");
+    s.file_bytes = 0;
+}
+
+// Writes one line to the file, rotating first when it would pass the limit.
+void write_file_line(LogState& s, LogLevel level, std::string_view text) {
+    const size_t bytes = std::strlen(prefix(level)) + 3 + text.size() + 1; // "[p] text\n"
+    if (s.file_bytes > 0 && s.file_bytes + bytes > s.file_max) rotate(s);
+    if (!s.file) return;
+    std::fprintf(s.file, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+    std::fflush(s.file);
+    s.file_bytes += bytes;
+}
+
 } // namespace
 
 void log_line(LogLevel level, std::string_view text) {
@@ -45,18 +68,29 @@ void log_line(LogLevel level, std::string_view text) {
     if (level < s.level) return;
     if (s.to_stderr)
         std::fprintf(stderr, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
-    if (s.file) {
-        std::fprintf(s.file, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
-        std::fflush(s.file);
-    }
+    if (s.file) write_file_line(s, level, text);
 }
 
-bool log_open_file(const std::string& path) {
+bool log_open_file(const std::string& path, size_t max_bytes) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
+    s.file_path = path;
+    s.file_max = std::max<size_t>(max_bytes, 1);
     s.file = std::fopen(path.c_str(), "a");
+    if (!s.file) return false;
+    std::fseek(s.file, 0, SEEK_END);
+    const long at = std::ftell(s.file);
+    s.file_bytes = at > 0 ? static_cast<size_t>(at) : 0;
+    if (s.file_bytes >= s.file_max) rotate(s);
     return s.file != nullptr;
+}
+
+void log_close_file() {
+    LogState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
 }
 
 void log_set_level(LogLevel level) {

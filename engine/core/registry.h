@@ -18,6 +18,7 @@
 #include "engine/core/math.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,13 @@ struct FieldInfo {
     std::vector<std::string> enum_names;       // for Enum (value = index)
     std::string ref_type;                      // component type name for ComponentRef
     std::string group;                         // editor grouping label ("separator"); may be empty
+    // For Int fields (and lists of them): the values content may set. A count that sizes
+    // memory or work (cells, instances, particles) gets a documented maximum through
+    // `TypeBuilder::range`, so content asking for more is refused with the field named.
+    int min = std::numeric_limits<int>::min();
+    int max = std::numeric_limits<int>::max();
+    // For List fields: the elements content may give.
+    size_t max_count = 65536;
     // Address of the field inside a component.
     std::function<void*(Component*)> address;
     // For ComponentRef (or a list of them): finds the referenced component on a node.
@@ -169,6 +177,18 @@ public:
         static_assert(std::is_enum_v<V>);
         field(std::move(name), member);
         info_.fields.back().enum_names = std::move(names);
+        return *this;
+    }
+
+    // Limits the field registered last (an Int or a list of Int) to lo..hi.
+    TypeBuilder& range(int lo, int hi) {
+        info_.fields.back().min = lo;
+        info_.fields.back().max = hi;
+        return *this;
+    }
+    // Limits the list field registered last to `n` elements.
+    TypeBuilder& max_count(size_t n) {
+        info_.fields.back().max_count = n;
         return *this;
     }
 

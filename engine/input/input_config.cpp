@@ -1,5 +1,7 @@
 #include "engine/input/input_config.h"
 
+#include "engine/content/json_read.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -96,8 +98,8 @@ struct EntryReader {
         auto it = j.find(field);
         if (it == j.end()) return true;
         if (!it->is_number()) return fail(std::string("\"") + field + "\" must be a number");
-        out = it->get<float>();
-        if (out < 0) return fail(std::string("\"") + field + "\" must not be negative");
+        if (!json_to_float(*it, 0, 1e6f, out))
+            return fail(std::string("\"") + field + "\" must be in 0..1000000");
         return true;
     }
     bool flag(const char* field, bool& out) {
@@ -186,6 +188,10 @@ int mouse_button_index(std::string_view name) {
 
 bool parse_input_config(std::string_view json_text, std::string_view source, InputConfig& out,
                         std::string& error) {
+    if (json_nesting_depth(json_text, kMaxJsonDepth) > kMaxJsonDepth) {
+        error = std::string(source) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     const json root = json::parse(json_text, nullptr, false);
     if (root.is_discarded()) {
         error = std::string(source) + ": not valid JSON";

@@ -106,7 +106,8 @@ public:
     Vec3 size{1};         // Box edges; Plane uses x and z
     float radius = 0.5f;  // Sphere, Capsule, Cylinder, Cone
     float height = 2.0f;  // Capsule, Cylinder, Cone
-    int segments = 12;    // around the axis
+    int segments = 12;    // around the axis; content: 3..kMaxSegments
+    static constexpr int kMaxSegments = 256;
     std::vector<Vec3> vertices; // Custom
     std::vector<int> triangles; // Custom: three vertex indices per triangle
 
@@ -123,11 +124,13 @@ private:
 // uses, so what is drawn is what is hit) or given as explicit heights.
 class TerrainCollider : public Collider {
 public:
-    int cells = 96;          // quads per side
+    // Content limits (a count sizes memory: 1024 cells are 1 M heights).
+    static constexpr int kMaxCells = 1024, kMaxOctaves = 12;
+    int cells = 96;          // quads per side, 1..kMaxCells
     float size = 600;        // metres per side, centred on the node
     float height = 60;       // metres between the lowest and highest possible point
     int seed = 1;
-    int octaves = 5;
+    int octaves = 5;         // 0..kMaxOctaves
     float feature_size = 180;
     float flatten_radius = 0;
     // When not empty: (cells + 1)^2 heights in metres, row-major along +X then +Z.

@@ -271,20 +271,21 @@ void register_physics_types(TypeRegistry& reg) {
         .field("size", &MeshCollider::size)
         .field("radius", &MeshCollider::radius)
         .field("height", &MeshCollider::height)
-        .field("segments", &MeshCollider::segments)
+        .field("segments", &MeshCollider::segments).range(3, MeshCollider::kMaxSegments)
         .field("vertices", &MeshCollider::vertices)
         .field("triangles", &MeshCollider::triangles);
     collider_fields(mesh);
     auto terrain = reg.add<TerrainCollider>("TerrainCollider");
     terrain
-        .field("cells", &TerrainCollider::cells)
+        .field("cells", &TerrainCollider::cells).range(1, TerrainCollider::kMaxCells)
         .field("size", &TerrainCollider::size)
         .field("height", &TerrainCollider::height)
         .field("seed", &TerrainCollider::seed)
-        .field("octaves", &TerrainCollider::octaves)
+        .field("octaves", &TerrainCollider::octaves).range(0, TerrainCollider::kMaxOctaves)
         .field("feature_size", &TerrainCollider::feature_size)
         .field("flatten_radius", &TerrainCollider::flatten_radius)
-        .field("heights", &TerrainCollider::heights);
+        .field("heights", &TerrainCollider::heights)
+        .max_count(size_t(TerrainCollider::kMaxCells + 1) * size_t(TerrainCollider::kMaxCells + 1));
     collider_fields(terrain);
     reg.add<Rigidbody>("Rigidbody")
         .field("mass", &Rigidbody::mass)

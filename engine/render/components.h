@@ -106,6 +106,9 @@ public:
     Vec3 size{1, 1, 1};
     float radius = 0.5f;
     float height = 1.0f;
+    // Content limits: segments 3..kMaxSegments, rings 2..kMaxRings, subdivisions
+    // 1..kMaxSubdivisions.
+    static constexpr int kMaxSegments = 256, kMaxRings = 128, kMaxSubdivisions = 256;
     int segments = 12;
     int rings = 8;
     int subdivisions = 1;
@@ -197,7 +200,8 @@ public:
 
     Preset preset = Preset::None;
     float emission_rate = -1;
-    int max_particles = -1;
+    int max_particles = -1; // -1: the preset's; content: at most kMaxParticles
+    static constexpr int kMaxParticles = 100000;
     float lifetime = -1;
     float speed = -1;
     float spread = -1;
@@ -243,11 +247,13 @@ private:
 
 class Terrain : public Component {
 public:
-    int cells = 96;
+    // Content limits (a count sizes memory and draw work).
+    static constexpr int kMaxCells = 1024, kMaxOctaves = 12;
+    int cells = 96;  // quads per side, 1..kMaxCells
     float size = 600;
     float height = 60;
     int seed = 1;
-    int octaves = 5;
+    int octaves = 5; // 0..kMaxOctaves
     float feature_size = 180;
     float flatten_radius = 0;
     std::vector<Color> colors;        // empty: grass, dark grass, rock, snow
@@ -299,7 +305,8 @@ class Scatter : public Component {
 public:
     Handle<Node> terrain;
     PrefabRef prefab;
-    int count = 100;
+    int count = 100; // instances, 0..kMaxCount in content
+    static constexpr int kMaxCount = 100000;
     int seed = 1;
     float min_radius = 0;
     float max_radius = 250;
@@ -367,7 +374,8 @@ public:
     Color ambient_ground{0.28f, 0.25f, 0.22f, 1};
     bool shadows = true;
     float shadow_distance = 80;
-    int shadow_map_size = 1024;
+    int shadow_map_size = 1024; // texels a side; content: 16..kMaxShadowMapSize
+    static constexpr int kMaxShadowMapSize = 8192;
 
     // Day and night sky by operation (the Zombie mode's night).
     void set_day() { sky = SkyKind::Day; }

@@ -11,9 +11,9 @@ void register_render_types(TypeRegistry& reg) {
         .field("size", &MeshRenderer::size)
         .field("radius", &MeshRenderer::radius)
         .field("height", &MeshRenderer::height)
-        .field("segments", &MeshRenderer::segments)
-        .field("rings", &MeshRenderer::rings)
-        .field("subdivisions", &MeshRenderer::subdivisions)
+        .field("segments", &MeshRenderer::segments).range(3, MeshRenderer::kMaxSegments)
+        .field("rings", &MeshRenderer::rings).range(2, MeshRenderer::kMaxRings)
+        .field("subdivisions", &MeshRenderer::subdivisions).range(1, MeshRenderer::kMaxSubdivisions)
         .field("axis", &MeshRenderer::axis, {"X", "Y", "Z"})
         .field("center", &MeshRenderer::center)
         .separator("Material")
@@ -49,7 +49,7 @@ void register_render_types(TypeRegistry& reg) {
         .field("preset", &ParticleSystem::preset,
                {"None", "MuzzleFlash", "Smoke", "Dust", "Blood", "Sparks", "Fire", "Explosion"})
         .field("emission_rate", &ParticleSystem::emission_rate)
-        .field("max_particles", &ParticleSystem::max_particles)
+        .field("max_particles", &ParticleSystem::max_particles).range(-1, ParticleSystem::kMaxParticles)
         .field("lifetime", &ParticleSystem::lifetime)
         .field("speed", &ParticleSystem::speed)
         .field("spread", &ParticleSystem::spread)
@@ -73,11 +73,11 @@ void register_render_types(TypeRegistry& reg) {
         .op("emit", &ParticleSystem::emit);
 
     reg.add<Terrain>("Terrain")
-        .field("cells", &Terrain::cells)
+        .field("cells", &Terrain::cells).range(1, Terrain::kMaxCells)
         .field("size", &Terrain::size)
         .field("height", &Terrain::height)
         .field("seed", &Terrain::seed)
-        .field("octaves", &Terrain::octaves)
+        .field("octaves", &Terrain::octaves).range(0, Terrain::kMaxOctaves)
         .field("feature_size", &Terrain::feature_size)
         .field("flatten_radius", &Terrain::flatten_radius)
         .separator("Look")
@@ -98,7 +98,7 @@ void register_render_types(TypeRegistry& reg) {
     reg.add<Scatter>("Scatter")
         .field("terrain", &Scatter::terrain)
         .field("prefab", &Scatter::prefab)
-        .field("count", &Scatter::count)
+        .field("count", &Scatter::count).range(0, Scatter::kMaxCount)
         .field("seed", &Scatter::seed)
         .field("min_radius", &Scatter::min_radius)
         .field("max_radius", &Scatter::max_radius)
@@ -132,7 +132,7 @@ void register_render_types(TypeRegistry& reg) {
         .field("ambient_ground", &SceneEnvironment::ambient_ground)
         .field("shadows", &SceneEnvironment::shadows)
         .field("shadow_distance", &SceneEnvironment::shadow_distance)
-        .field("shadow_map_size", &SceneEnvironment::shadow_map_size)
+        .field("shadow_map_size", &SceneEnvironment::shadow_map_size).range(16, SceneEnvironment::kMaxShadowMapSize)
         .op("set_day", &SceneEnvironment::set_day)
         .op("set_night", &SceneEnvironment::set_night);
 }

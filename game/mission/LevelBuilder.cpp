@@ -2,6 +2,7 @@
 
 #include "engine/anim/animation.h"
 #include "engine/content/content.h"
+#include "engine/content/json_read.h"
 #include "engine/core/engine.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components.h"
@@ -22,12 +23,77 @@ constexpr float kChestHeight = 0.9f;    // metres above the ground an animal is 
 constexpr float kSightClearance = 0.4f; // metres the ground must stay under a sight line
 constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
 
-eng::Vec3 xz(const nlohmann::json& a) {
-    return {a.at(0).get<float>(), 0.0f, a.at(1).get<float>()};
+constexpr float kMaxCoordinate = 5000; // metres from the terrain's centre, either way
+
+// [x, z, ...] with each of the first two a coordinate in range; `size` elements exactly.
+bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out) {
+    float x = 0, z = 0;
+    if (!a.is_array() || a.size() != size ||
+        !eng::json_to_float(a[0], -kMaxCoordinate, kMaxCoordinate, x) ||
+        !eng::json_to_float(a[1], -kMaxCoordinate, kMaxCoordinate, z))
+        return false;
+    out = {x, 0.0f, z};
+    return true;
 }
 
-bool is_pair(const nlohmann::json& a) {
-    return a.is_array() && a.size() >= 2 && a[0].is_number() && a[1].is_number();
+bool read_animal(const nlohmann::json& a, const std::string& where, LevelAnimal& animal,
+                 std::string& error) {
+    eng::JsonFields f(a, where, error);
+    f.text("kind", animal.kind, eng::JsonFields::Required);
+    if (const nlohmann::json* at = f.find("at"); f.ok() && (!at || !read_xz(*at, 2, animal.at)))
+        return f.fail("at", "must be [x, z] metres within " + std::to_string(int(kMaxCoordinate)));
+    f.number("yaw", animal.yaw, -3600, 3600);
+    f.choice("behaviour", animal.behaviour, {"stand", "graze", "flee", "charge"});
+    f.number("delay", animal.delay, 0, 3600);
+    if (const nlohmann::json* path = f.array("path", LevelBuilder::kMaxPathPoints)) {
+        for (const nlohmann::json& p : *path) {
+            eng::Vec3 point{0};
+            if (!read_xz(p, 2, point))
+                return f.fail("path", "must be a list of [x, z] metres within " +
+                                          std::to_string(int(kMaxCoordinate)));
+            animal.path.push_back(point);
+        }
+    }
+    if (f.ok() && animal.behaviour == "flee" && animal.path.empty())
+        return f.fail("path", "a fleeing animal needs a \"path\"");
+    return f.ok();
+}
+
+bool read_level(const nlohmann::json& l, const std::string& where, LevelEntry& entry,
+                std::string& error) {
+    eng::JsonFields f(l, where, error);
+    f.integer("kills", entry.kills, 1, LevelBuilder::kMaxKills, eng::JsonFields::Required);
+    if (const nlohmann::json* s = f.find("start"); f.ok()) {
+        float yaw = 0;
+        if (!s || !read_xz(*s, 3, entry.start) || !eng::json_to_float((*s)[2], -3600, 3600, yaw))
+            return f.fail("start", "must be [x, z, yaw] (metres, degrees)");
+        entry.startYaw = yaw;
+    }
+    f.choice("light", entry.light, {"day", "afternoon", "dusk"});
+    if (const nlohmann::json* fog = f.find("fog")) {
+        float a = 0, b = 0;
+        if (!fog->is_array() || fog->size() != 2 || !eng::json_to_float((*fog)[0], 0, 1e6f, a) ||
+            !eng::json_to_float((*fog)[1], 0, 1e6f, b) || a >= b)
+            return f.fail("fog", "must be [start, end] metres with start < end");
+        entry.fogStart = a;
+        entry.fogEnd = b;
+    }
+    if (const nlohmann::json* wind = f.find("wind")) {
+        float x = 0, z = 0;
+        if (!wind->is_array() || wind->size() != 2 || !eng::json_to_float((*wind)[0], -100, 100, x) ||
+            !eng::json_to_float((*wind)[1], -100, 100, z))
+            return f.fail("wind", "must be [x, z] metres per second, each within 100");
+        entry.wind = {x, 0.0f, z};
+    }
+    const nlohmann::json* animals = f.array("animals", LevelBuilder::kMaxAnimals, eng::JsonFields::Required);
+    if (!animals) return false;
+    for (size_t i = 0; i < animals->size(); ++i) {
+        LevelAnimal animal;
+        if (!read_animal((*animals)[i], where + ".animals[" + std::to_string(i) + "]", animal, error))
+            return false;
+        entry.animals.push_back(std::move(animal));
+    }
+    return true;
 }
 
 } // namespace
@@ -37,99 +103,19 @@ bool is_pair(const nlohmann::json& a) {
 
 bool LevelBuilder::parse_levels(const std::string& text, const std::string& file,
                                 std::vector<LevelEntry>& out, std::string& error) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = file + ": not valid JSON";
-        return false;
-    }
-    if (!doc.contains("levels") || !doc["levels"].is_array()) {
-        error = file + ": needs a \"levels\" array";
-        return false;
-    }
+    nlohmann::json doc;
+    if (!eng::json_parse(text, file, doc, error)) return false;
+    eng::JsonFields top(doc, file, error);
+    const nlohmann::json* levels = top.array("levels", kMaxLevels, eng::JsonFields::Required);
+    if (!levels) return false;
     out.clear();
-    int index = 0;
-    for (const nlohmann::json& l : doc["levels"]) {
-        const std::string where = file + ": levels[" + std::to_string(index) + "]";
-        if (!l.is_object() || !l.contains("kills") || !l["kills"].is_number_integer() ||
-            l["kills"].get<int>() < 1) {
-            error = where + ": \"kills\" must be a whole number of at least 1";
-            return false;
-        }
-        if (!l.contains("start") || !l["start"].is_array() || l["start"].size() != 3 ||
-            !is_pair(l["start"]) || !l["start"][2].is_number()) {
-            error = where + ": \"start\" must be [x, z, yaw]";
-            return false;
-        }
+    for (size_t i = 0; i < levels->size(); ++i) {
         LevelEntry entry;
-        entry.kills = l["kills"].get<int>();
-        entry.start = xz(l["start"]);
-        entry.startYaw = l["start"][2].get<float>();
-        entry.light = l.value("light", std::string("day"));
-        if (entry.light != "day" && entry.light != "afternoon" && entry.light != "dusk") {
-            error = where + ": \"light\" must be day, afternoon or dusk";
+        if (!read_level((*levels)[i], file + ": levels[" + std::to_string(i) + "]", entry, error)) {
+            out.clear();
             return false;
-        }
-        if (l.contains("fog")) {
-            const nlohmann::json& f = l["fog"];
-            if (!f.is_array() || f.size() != 2 || !f[0].is_number() || !f[1].is_number() ||
-                f[0] >= f[1]) {
-                error = where + ": \"fog\" must be [start, end] metres with start < end";
-                return false;
-            }
-            entry.fogStart = f[0].get<float>();
-            entry.fogEnd = f[1].get<float>();
-        }
-        if (l.contains("wind")) {
-            if (!is_pair(l["wind"])) {
-                error = where + ": \"wind\" must be [x, z] metres per second";
-                return false;
-            }
-            entry.wind = xz(l["wind"]);
-        }
-        if (!l.contains("animals") || !l["animals"].is_array()) {
-            error = where + ": needs an \"animals\" array";
-            return false;
-        }
-        int a_index = 0;
-        for (const nlohmann::json& a : l["animals"]) {
-            const std::string aw = where + ".animals[" + std::to_string(a_index++) + "]";
-            if (!a.is_object() || !a.contains("kind") || !a["kind"].is_string() ||
-                !a.contains("at") || !is_pair(a["at"])) {
-                error = aw + ": needs \"kind\" (a prefab name) and \"at\" [x, z]";
-                return false;
-            }
-            LevelAnimal animal;
-            animal.kind = a["kind"].get<std::string>();
-            animal.at = xz(a["at"]);
-            animal.yaw = a.value("yaw", 0.0f);
-            animal.behaviour = a.value("behaviour", std::string("stand"));
-            if (animal.behaviour != "stand" && animal.behaviour != "graze" &&
-                animal.behaviour != "flee" && animal.behaviour != "charge") {
-                error = aw + ": \"behaviour\" must be stand, graze, flee or charge";
-                return false;
-            }
-            animal.delay = a.value("delay", 0.0f);
-            if (a.contains("path")) {
-                if (!a["path"].is_array()) {
-                    error = aw + ": \"path\" must be a list of [x, z]";
-                    return false;
-                }
-                for (const nlohmann::json& p : a["path"]) {
-                    if (!is_pair(p)) {
-                        error = aw + ": \"path\" must be a list of [x, z]";
-                        return false;
-                    }
-                    animal.path.push_back(xz(p));
-                }
-            }
-            if (animal.behaviour == "flee" && animal.path.size() < 1) {
-                error = aw + ": a fleeing animal needs a \"path\"";
-                return false;
-            }
-            entry.animals.push_back(std::move(animal));
         }
         out.push_back(std::move(entry));
-        ++index;
     }
     return true;
 }
@@ -164,7 +150,12 @@ void LevelBuilder::on_create() {
         fail("the level table needs the content library");
         return;
     }
-    const std::filesystem::path path = library->root() / levelsFile;
+    std::filesystem::path path;
+    std::string path_error;
+    if (!library->content_file(levelsFile, path, path_error)) {
+        fail("levelsFile: " + path_error);
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail("cannot read the level table " + path.string());

@@ -23,6 +23,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,7 @@ struct LevelEntry {
 
 class LevelBuilder : public eng::Component {
 public:
-    std::string levelsFile = "levels/mountain.json"; // under the content folder
+    std::string levelsFile = "levels/mountain.json"; // relative, inside the content folder
     eng::Handle<eng::Terrain> terrain;
     eng::Handle<LevelHandler> levelHandler;
     eng::Handle<eng::SceneEnvironment> environment;
@@ -63,6 +64,13 @@ public:
     eng::Handle<eng::Node> player;     // the charge target; "FPS Player" if unset
     float postHeight = 14;             // metres the sniper post stands above the ground
     float eyeHeight = 1.6f;            // metres from the post's floor to the eye
+
+    // What a level table may ask for, at most (the shipped tables stay far below: 30 levels,
+    // 12 animals, 3 path points). A table over a limit is refused with the field named.
+    static constexpr size_t kMaxLevels = 1000;    // entries of "levels"
+    static constexpr size_t kMaxAnimals = 256;    // "animals" of one level
+    static constexpr size_t kMaxPathPoints = 64;  // "path" points of one animal
+    static constexpr int kMaxKills = 1000;        // "kills" of one level
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }

@@ -92,5 +92,7 @@ void ObjectPool::register_type(eng::TypeRegistry& reg) {
         .field("templates", &ObjectPool::templates)
         .field("templateNodes", &ObjectPool::templateNodes)
         .field("prewarm", &ObjectPool::prewarm)
-        .field("maxPerTemplate", &ObjectPool::maxPerTemplate);
+        .range(0, ObjectPool::kMaxCopies)
+        .field("maxPerTemplate", &ObjectPool::maxPerTemplate)
+        .range(1, ObjectPool::kMaxCopies);
 }

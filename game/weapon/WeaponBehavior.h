@@ -157,7 +157,7 @@ public:
     bool semiState = false;
     bool burstFire = false;
     bool burstAndAuto = false;
-    int burstShots = 3;
+    int burstShots = 3; // content: at most kMaxBurstShots
     bool burstState = false;
     int burstShotsFired = 0;
     bool burstHold = false;
@@ -195,7 +195,8 @@ public:
 
     // ---------------------------------------------------------------------------------------
     // Launched projectiles.
-    int projectileCount = 1;
+    int projectileCount = 1; // pellets per shot; content: at most kMaxProjectiles
+    static constexpr int kMaxProjectiles = 256, kMaxBurstShots = 100;
     int projectilePoolIndex = 0;
     float projSpawnForward = 0.5f;
     eng::Handle<eng::Node> projectile;

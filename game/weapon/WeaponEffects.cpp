@@ -133,6 +133,7 @@ void WeaponEffects::register_type(eng::TypeRegistry& reg) {
         .field("meleeHardSnd", &WeaponEffects::meleeHardSnd)
         .field("impactVolume", &WeaponEffects::impactVolume)
         .field("impactParticles", &WeaponEffects::impactParticles)
+        .range(0, WeaponEffects::kMaxImpactParticles)
         .field("markLifetime", &WeaponEffects::markLifetime)
         .field("markSize", &WeaponEffects::markSize)
         .field("tracerSpeed", &WeaponEffects::tracerSpeed)

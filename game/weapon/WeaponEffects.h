@@ -31,7 +31,8 @@ public:
     std::string dirtSnd, metalSnd, woodSnd, waterSnd, glassSnd, stoneSnd, fleshSnd, defaultSnd;
     std::string meleeFleshSnd, meleeHardSnd;
     float impactVolume = 0.8f;
-    int impactParticles = 14;     // particles per impact burst
+    int impactParticles = 14;     // particles per impact burst, 0..kMaxImpactParticles
+    static constexpr int kMaxImpactParticles = 1000;
     float markLifetime = 20;      // seconds a bullet mark stays
     float markSize = 0.08f;       // metres
     float tracerSpeed = 400;      // metres per second

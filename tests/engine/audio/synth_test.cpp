@@ -59,7 +59,37 @@ TEST(Synth, BadRecipesNameTheField) {
          "layers[0].syllables[0].vowel: unknown vowel"},
         {R"({"duration":1,"layers":[{"type":"tone"}],"effects":[{"type":"echo","feedback":1.5}]})",
          "effects[0].feedback"},
+        {R"({"duration":1,"seed":4294967297,"layers":[{"type":"tone"}]})", "seed: expected a whole number"},
+        {R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"notes":[[1e300,"C4",1]]}]})",
+         "layers[0].notes[0]: beat must be"},
+        {R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"notes":[[0,"C4",1e300]]}]})",
+         "layers[0].notes[0]: length must be"},
     };
+    // Lists that size the synthesis work have maxima (a layer list 200 times the shipped one
+    // would run for minutes).
+    auto many = [](const char* key, const std::string& item, size_t n, const std::string& around) {
+        std::string list;
+        for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + item;
+        const size_t at = around.find('@');
+        return around.substr(0, at) + "\"" + key + "\":[" + list + "]" + around.substr(at + 1);
+    };
+    const std::string layers = many("layers", R"({"type":"tone"})", 1800, R"({"duration":1,@})");
+    const std::string notes = many("notes", R"([0,"C4",1])", 5000,
+                                   R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},@}]})");
+    const std::string chord = many("layers", R"({"type":"sequence","instrument":{"type":"tone"},"notes":[[0,["C4","D4","E4","F4","G4","A4","B4","C5","D5","E5","F5","G5","A5","B5","C6","D6","E6"],1]]})",
+                                   1, R"({"duration":1,@})");
+    const std::string deep = std::string(300, '[') + std::string(300, ']');
+    const Case counts[] = {
+        {layers.c_str(), "layers: 1800 entries, at most 64"},
+        {notes.c_str(), "layers[0].notes: 5000 entries, at most 4096"},
+        {chord.c_str(), "layers[0].notes[0]: a chord has at most 16 notes"},
+        {deep.c_str(), "nested deeper than 256 levels"},
+    };
+    for (const Case& c : counts) {
+        std::string error;
+        EXPECT_FALSE(eng::synthesize(c.json, "bad", error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+    }
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(eng::synthesize(c.json, "bad", error)) << c.json;

@@ -24,7 +24,8 @@ struct Walker : eng::Component {
     eng::Handle<Node> target;
     eng::Handle<Walker> buddy;
     std::vector<eng::Handle<Node>> waypoints;
-    std::vector<int> scores;
+    std::vector<int> scores; // at most 8 in content
+    int cells = 0;           // 1..500 in content
     eng::PrefabRef spawn;
     int created = 0;
     void on_create() override { ++created; }
@@ -49,6 +50,9 @@ void register_types(eng::TypeRegistry& r) {
         .field("buddy", &Walker::buddy)
         .field("waypoints", &Walker::waypoints)
         .field("scores", &Walker::scores)
+        .max_count(8)
+        .field("cells", &Walker::cells)
+        .range(1, 500)
         .field("spawn", &Walker::spawn);
 }
 
@@ -220,6 +224,26 @@ TEST_F(ContentDir, BrokenScenesFailWithOneMessageAndTheRunningSceneKeepsRunning)
          R"({"name": "Loop", "children": [{"prefab": "Loop"}]})", {"Loop.json", "cyclic prefab"}},
         {"unknown node key", R"({"nodes": [{"name": "A", "posision": [0, 0, 0]}]})", nullptr,
          {"node 'A'", "posision"}},
+        // Numbers that do not fit the field are refused, never narrowed or cast.
+        {"integer past an int", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "hitPoints": 4294967297}]}]})",
+         nullptr, {"node 'A'", "field 'hitPoints'", "expected an integer, got 4294967297"}},
+        {"integer written as 1e12", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "hitPoints": 1e12}]}]})",
+         nullptr, {"node 'A'", "field 'hitPoints'", "expected an integer"}},
+        {"float past a float", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "speed": 1e300}]}]})",
+         nullptr, {"node 'A'", "field 'speed'", "expected a number"}},
+        {"vector element past a float", R"({"nodes": [{"name": "A", "position": [0, 1e40, 0]}]})", nullptr,
+         {"node 'A'", "'position'"}},
+        {"quaternion of zeros", R"({"nodes": [{"name": "A", "rotation": [0, 0, 0, 0]}]})", nullptr,
+         {"node 'A'", "'rotation'"}},
+        {"layer past an int", R"({"nodes": [{"name": "A", "layer": 4294967297}]})", nullptr,
+         {"node 'A'", "'layer' must be 0..31"}},
+        // Counts have maxima.
+        {"count over its maximum", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "cells": 60000}]}]})",
+         nullptr, {"node 'A'", "field 'cells'", "value 60000 outside 1..500"}},
+        {"list over its maximum", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "scores": [1,2,3,4,5,6,7,8,9]}]}]})",
+         nullptr, {"node 'A'", "field 'scores'", "9 elements, at most 8"}},
+        {"bad value in a prefab override", R"({"nodes": [{"prefab": "Deer", "overrides": {"": {"Walker": {"hitPoints": "lots"}}}}]})",
+         nullptr, {"Bad.json", "node 'Deer'", "field 'hitPoints'"}},
     };
     ASSERT_TRUE(engine.load_scene_now("Good"));
     auto* running = engine.find("Hunter")->get_component<Walker>();
@@ -244,6 +268,91 @@ TEST_F(ContentDir, SettingsWithDuplicateBuildIndexAreRefused) {
     eng::ContentLibrary bad(root, engine.types());
     EXPECT_FALSE(bad.ok());
     EXPECT_NE(bad.error().find("duplicate build index 0"), std::string::npos) << bad.error();
+}
+
+} // namespace
+
+namespace {
+
+// `depth` nodes, each the only child of the one before: {"name": "N", "children": [...]}.
+std::string nested_scene(int depth) {
+    std::string s = R"({"nodes": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
+
+TEST_F(ContentDir, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+    struct Case {
+        const char* label;
+        std::string text;
+        const char* fragment; // nullptr: loads
+    };
+    const Case cases[] = {
+        {"a root and 64 levels of children load", nested_scene(65), nullptr},
+        {"65 levels of children are refused", nested_scene(66), "children nested deeper than 64 levels"},
+        {"20000 levels are refused before parsing", nested_scene(20000), "nested deeper than 256 levels"},
+        {"a deep array in a value", R"({"nodes": [{"name": "A", "comment": )" + std::string(100000, '[') +
+                                        std::string(100000, ']') + "}]}",
+         "nested deeper than 256 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write("scenes/Bad.json", c.text);
+        std::string error;
+        EXPECT_EQ(engine.load_scene_now("Bad", &error), c.fragment == nullptr) << error;
+        if (c.fragment) {
+            EXPECT_NE(error.find("Bad.json"), std::string::npos) << error;
+            EXPECT_NE(error.find(c.fragment), std::string::npos) << error;
+        }
+    }
+    // The limit counts through prefabs: a prefab 40 deep inside a scene 40 deep is 80 deep.
+    std::string prefab = R"({"name": "Tower", "children": [)";
+    for (int i = 0; i < 39; ++i) prefab += R"({"name": "F", "children": [)";
+    for (int i = 0; i < 39; ++i) prefab += "]}";
+    write("prefabs/Tower.json", prefab + "]}");
+    std::string scene = R"({"nodes": [)";
+    for (int i = 0; i < 40; ++i) scene += R"({"name": "N", "children": [)";
+    scene += R"({"prefab": "Tower"})";
+    for (int i = 0; i < 40; ++i) scene += "]}";
+    write("scenes/Bad.json", scene + "]}");
+    std::string error;
+    EXPECT_FALSE(engine.load_scene_now("Bad", &error));
+    EXPECT_NE(error.find("children nested deeper than 64 levels"), std::string::npos) << error;
+    EXPECT_NE(error.find("Tower.json"), std::string::npos) << error;
+}
+
+TEST_F(ContentDir, SettingsOfTheWrongShapeAreRefused) {
+    struct Case {
+        const char* text;
+        const char* fragment;
+    };
+    for (const Case& c : {Case{R"({"scenes": 5})", "scenes must be an array"},
+                          Case{R"({"scenes": [{"name": "A", "index": 4294967296}]})", "an integer \"index\""},
+                          Case{R"([1])", "must be an object"}}) {
+        write("settings.json", c.text);
+        eng::ContentLibrary bad(root, engine.types());
+        EXPECT_FALSE(bad.ok()) << c.text;
+        EXPECT_NE(bad.error().find(c.fragment), std::string::npos) << bad.error();
+    }
+}
+
+TEST_F(ContentDir, ContentFilesStayInsideTheContentFolder) {
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    for (const Case& c : {Case{"levels/mountain.json", true}, Case{"a b/c-d_e.json", true},
+                          Case{"../../../../etc/passwd", false}, Case{"/etc/passwd", false},
+                          Case{"levels/../../x.json", false}, Case{"levels//x.json", false},
+                          Case{"./x.json", false}, Case{".hidden", false}, Case{"", false},
+                          Case{"levels/", false}, Case{"a\\..\\b", false}}) {
+        fs::path out;
+        std::string error;
+        EXPECT_EQ(lib->content_file(c.path, out, error), c.ok) << c.path << ": " << error;
+        if (c.ok) EXPECT_EQ(out, root / c.path);
+        else EXPECT_NE(error.find("not a file inside the content folder"), std::string::npos) << error;
+    }
 }
 
 } // namespace

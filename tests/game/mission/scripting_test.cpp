@@ -225,7 +225,11 @@ TEST_F(BuilderFixture, BadContentIsOneClearErrorAtSceneLoadNamingTheNode) {
          {Case{"levels/good.json", 2, true, "no level group for level index 2"},
           Case{"levels/short.json", 0, true, "asks for 3 kills but its group has 1 animals"},
           Case{"levels/good.json", 0, false, "no terrain set"},
-          Case{"levels/missing.json", 0, true, "cannot read the level table"}}) {
+          Case{"levels/missing.json", 0, true, "cannot read the level table"},
+          // A level table stays inside the content folder.
+          Case{"../../../../etc/passwd", 0, true, "levelsFile: '../../../../etc/passwd' is not a file inside"},
+          Case{"/etc/passwd", 0, true, "is not a file inside the content folder"},
+          Case{"levels/../levels/good.json", 0, true, "is not a file inside the content folder"}}) {
         eng::LogCapture log;
         build(c.file, c.level, c.terrain);
         EXPECT_FALSE(builder->ok()) << c.message;
@@ -246,21 +250,86 @@ TEST(LevelTable, ParseErrorsNameTheEntry) {
     };
     for (
         const Case& c :
-        {Case{"{", "not valid JSON"}, Case{"{}", "needs a \"levels\" array"},
-         Case{R"({"levels":[{"kills":0,"start":[0,0,0],"animals":[]}]})", "levels[0]: \"kills\""},
+        {Case{"{", "not valid JSON"}, Case{"{}", "field 'levels': missing"},
+         Case{R"({"levels":[{"kills":0,"start":[0,0,0],"animals":[]}]})", "levels[0]: field 'kills'"},
          Case{R"({"levels":[{"kills":1,"start":[0,0],"animals":[]}]})",
-              "\"start\" must be [x, z, yaw]"},
+              "field 'start': must be [x, z, yaw]"},
          Case{
              R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"behaviour":"dance"}]}]})",
-             "levels[0].animals[0]: \"behaviour\""},
+             "levels[0].animals[0]: field 'behaviour'"},
          Case{
              R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"behaviour":"flee"}]}]})",
-             "a fleeing animal needs a \"path\""}}) {
+             "a fleeing animal needs a \"path\""},
+         // Wrong-typed optional fields and numbers that do not fit are refused, never thrown.
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"light":5,"animals":[]}]})",
+              "levels[0]: field 'light': expected one of day, afternoon, dusk, got 5"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"yaw":"north"}]}]})",
+              "levels[0].animals[0]: field 'yaw'"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"delay":"soon"}]}]})",
+              "levels[0].animals[0]: field 'delay'"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":7,"at":[1,2]}]}]})",
+              "levels[0].animals[0]: field 'kind': expected a string"},
+         Case{R"({"levels":[{"kills":4294967297,"start":[0,0,0],"animals":[]}]})",
+              "field 'kills': expected a whole number in 1..1000, got 4294967297"},
+         Case{R"({"levels":[{"kills":1e12,"start":[0,0,0],"animals":[]}]})", "field 'kills'"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,1e300],"animals":[]}]})", "field 'start'"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"fog":[1e39,2e39],"animals":[]}]})",
+              "field 'fog'"},
+         Case{R"({"levels":{"kills":1}})", "field 'levels': expected an array"},
+         Case{R"([1, 2])", "t.json: must be an object"}}) {
         std::vector<LevelEntry> out;
         std::string error;
         EXPECT_FALSE(LevelBuilder::parse_levels(c.text, "t.json", out, error)) << c.text;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.rfind("t.json", 0), 0u) << error;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Each count a table sets has a maximum just above which it is refused, naming the field.
+TEST(LevelTable, CountsAboveTheirMaximumAreRefused) {
+    auto animals = [](size_t n, size_t path_points) {
+        std::string a = "[";
+        for (size_t i = 0; i < n; ++i) {
+            a += std::string(i ? "," : "") + R"({"kind":"Deer","at":[1,2],"path":[)";
+            for (size_t p = 0; p < path_points; ++p) a += std::string(p ? "," : "") + "[3,4]";
+            a += "]}";
+        }
+        return a + "]";
+    };
+    auto level = [](const std::string& animal_list) {
+        return R"({"kills":1,"start":[0,0,0],"animals":)" + animal_list + "}";
+    };
+    auto table = [](const std::string& one, size_t n) {
+        std::string t = R"({"levels":[)";
+        for (size_t i = 0; i < n; ++i) t += (i ? "," : "") + one;
+        return t + "]}";
+    };
+    struct Case {
+        std::string text;
+        bool ok;
+        const char* message;
+    };
+    const Case cases[] = {
+        {table(level(animals(LevelBuilder::kMaxAnimals, 1)), 1), true, ""},
+        {table(level(animals(LevelBuilder::kMaxAnimals + 1, 1)), 1), false,
+         "levels[0]: field 'animals': 257 entries, at most 256"},
+        {table(level(animals(1, LevelBuilder::kMaxPathPoints)), 1), true, ""},
+        {table(level(animals(1, LevelBuilder::kMaxPathPoints + 1)), 1), false,
+         "levels[0].animals[0]: field 'path': 65 entries, at most 64"},
+        {table(level(animals(1, 0)), LevelBuilder::kMaxLevels + 1), false,
+         "field 'levels': 1001 entries, at most 1000"},
+    };
+    for (const Case& c : cases) {
+        std::vector<LevelEntry> out;
+        std::string error;
+        EXPECT_EQ(LevelBuilder::parse_levels(c.text, "t.json", out, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        }
     }
 }
 
