@@ -13,6 +13,7 @@
 //   l.integer("kills", entry.kills, 1, 1000, eng::JsonFields::Required);
 //   l.number("yaw", animal.yaw, -3600, 3600);          // optional: unchanged when missing
 //   l.choice("light", entry.light, {"day", "dusk"});
+//   l.only({"kills", "yaw", "light"});                  // any other key is refused
 //   if (!l.ok()) return false;                          // error: "...: field 'kills': ..."
 //
 // Header only: the readers of sound recipes, clips and input maps use it too.
@@ -201,6 +202,16 @@ public:
         std::string list;
         for (const char* n : names) list += std::string(list.empty() ? "" : ", ") + n;
         return fail(key, "expected one of " + list + ", got " + json_describe(*v));
+    }
+    // Refuses a key not in `known`: a misspelt field must not pass silently.
+    bool only(std::initializer_list<const char*> known) {
+        if (!ok() || !j_.is_object()) return ok();
+        for (auto it = j_.begin(); it != j_.end(); ++it) {
+            bool found = false;
+            for (const char* k : known) found = found || it.key() == k;
+            if (!found) return fail(it.key().c_str(), "unknown field");
+        }
+        return true;
     }
     // An array of at most `max_count` elements; null when missing (optional) or refused.
     const nlohmann::json* array(const char* key, size_t max_count, Need need = Optional) {
