@@ -1,7 +1,8 @@
 // Checked reading of content JSON: the one path every value read from a content file takes.
 //
-// What it does: parses text with a nesting limit (checked before the parser runs, so text
-// nested a hundred thousand deep is refused instead of exhausting memory or the stack),
+// What it does: parses text with a nesting limit, checked before the parser runs (the parser
+// copes with any depth, but copying or printing a value recurses once per level, and the
+// loaders walk nodes recursively: text nested a million deep would overflow the stack),
 // converts values with their kind and range checked (an integer of 1e12 or 4294967297 is
 // refused, never narrowed; a number beyond a float's range is refused, never cast), and
 // names the file, the place in it and the field in every refusal.
