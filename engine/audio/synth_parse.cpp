@@ -235,6 +235,10 @@ constexpr size_t kMaxFilters = 16;
 constexpr size_t kMaxSyllables = 256;
 constexpr size_t kMaxNotes = 4096;
 constexpr size_t kMaxChord = 16;
+// Notes a sequence plays in all (each note of each chord, times "repeat"; shipped: 64), and
+// the longest a note may be held: each is rendered whole before it is mixed in.
+constexpr size_t kMaxNotesPlayed = 16384;
+constexpr float kMaxNoteSeconds = 120;
 
 template <class T, class F>
 bool read_list(Obj& o, const char* key, size_t max_count, std::vector<T>& out, F&& each) {
@@ -401,6 +405,16 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
         o.num("every", l.every, 0, 4096);
         if (o.ok() && l.repeat > 1 && l.every <= 0)
             o.fail("every", "repeats need \"every\" > 0 beats");
+        size_t played = 0;
+        for (const Note& n : l.notes) {
+            played += n.freqs.size() * size_t(l.repeat);
+            if (o.ok() && n.length * 60 / l.tempo > kMaxNoteSeconds)
+                o.fail("notes", "a note is held " + std::to_string(int(n.length * 60 / l.tempo)) +
+                                    " seconds, at most " + std::to_string(int(kMaxNoteSeconds)));
+        }
+        if (o.ok() && played > kMaxNotesPlayed)
+            o.fail("repeat", std::to_string(played) + " notes played in all, at most " +
+                                 std::to_string(kMaxNotesPlayed));
         break;
     }
     }

@@ -501,6 +501,10 @@ void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx,
             for (const auto& p : ctx.prefab_stack) chain += p + " -> ";
             fail(node_where(file, ctx.path), "cyclic prefab: " + chain + prefab);
         }
+        // A chain of prefabs whose roots are instances of the next adds no level of children
+        // but would still recurse once per prefab.
+        if (ctx.prefab_stack.size() >= static_cast<size_t>(kMaxNodeDepth))
+            fail(node_where(file, ctx.path), "prefabs nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         std::string prefab_file;
         std::shared_ptr<const json> doc = ctx.load_prefab(prefab, prefab_file);
         if (!doc) fail(node_where(file, ctx.path), "prefab '" + prefab + "': " + prefab_file);

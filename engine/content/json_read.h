@@ -1,7 +1,8 @@
 // Checked reading of content JSON: the one path every value read from a content file takes.
 //
-// What it does: parses text with a nesting limit (checked before the parser runs, so text
-// nested a hundred thousand deep is refused instead of exhausting memory or the stack),
+// What it does: parses text with a nesting limit, checked before the parser runs (the parser
+// copes with any depth, but copying or printing a value recurses once per level, and the
+// loaders walk nodes recursively: text nested a million deep would overflow the stack),
 // converts values with their kind and range checked (an integer of 1e12 or 4294967297 is
 // refused, never narrowed; a number beyond a float's range is refused, never cast), and
 // names the file, the place in it and the field in every refusal.
@@ -13,6 +14,7 @@
 //   l.integer("kills", entry.kills, 1, 1000, eng::JsonFields::Required);
 //   l.number("yaw", animal.yaw, -3600, 3600);          // optional: unchanged when missing
 //   l.choice("light", entry.light, {"day", "dusk"});
+//   l.only({"kills", "yaw", "light"});                  // any other key is refused
 //   if (!l.ok()) return false;                          // error: "...: field 'kills': ..."
 //
 // Header only: the readers of sound recipes, clips and input maps use it too.
@@ -201,6 +203,16 @@ public:
         std::string list;
         for (const char* n : names) list += std::string(list.empty() ? "" : ", ") + n;
         return fail(key, "expected one of " + list + ", got " + json_describe(*v));
+    }
+    // Refuses a key not in `known`: a misspelt field must not pass silently.
+    bool only(std::initializer_list<const char*> known) {
+        if (!ok() || !j_.is_object()) return ok();
+        for (auto it = j_.begin(); it != j_.end(); ++it) {
+            bool found = false;
+            for (const char* k : known) found = found || it.key() == k;
+            if (!found) return fail(it.key().c_str(), "unknown field");
+        }
+        return true;
     }
     // An array of at most `max_count` elements; null when missing (optional) or refused.
     const nlohmann::json* array(const char* key, size_t max_count, Need need = Optional) {

@@ -58,7 +58,11 @@ void LevelSelectionController::load_targets() {
     mountainTargets_.clear();
     auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
     if (!library || mountainLevelsFile.empty()) return;
-    const std::filesystem::path path = library->root() / mountainLevelsFile;
+    std::filesystem::path path;
+    if (std::string error; !library->content_file(mountainLevelsFile, path, error)) {
+        eng::log_warn("level list: mountainLevelsFile: ", error, "; targets are not shown");
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         eng::log_warn("level list: cannot read ", path.string(), "; targets are not shown");

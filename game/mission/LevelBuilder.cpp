@@ -56,12 +56,14 @@ bool read_animal(const nlohmann::json& a, const std::string& where, LevelAnimal&
     }
     if (f.ok() && animal.behaviour == "flee" && animal.path.empty())
         return f.fail("path", "a fleeing animal needs a \"path\"");
-    return f.ok();
+    return f.only({"kind", "at", "yaw", "behaviour", "delay", "path", "comment"});
 }
 
 bool read_level(const nlohmann::json& l, const std::string& where, LevelEntry& entry,
                 std::string& error) {
     eng::JsonFields f(l, where, error);
+    // "level" is the generator's 1-based number for a reader of the file.
+    f.only({"level", "kills", "start", "light", "fog", "wind", "animals", "comment"});
     f.integer("kills", entry.kills, 1, LevelBuilder::kMaxKills, eng::JsonFields::Required);
     if (const nlohmann::json* s = f.find("start"); f.ok()) {
         float yaw = 0;
@@ -106,6 +108,7 @@ bool LevelBuilder::parse_levels(const std::string& text, const std::string& file
     nlohmann::json doc;
     if (!eng::json_parse(text, file, doc, error)) return false;
     eng::JsonFields top(doc, file, error);
+    top.only({"levels", "comment"});
     const nlohmann::json* levels = top.array("levels", kMaxLevels, eng::JsonFields::Required);
     if (!levels) return false;
     out.clear();

@@ -78,11 +78,16 @@ TEST(Synth, BadRecipesNameTheField) {
                                    R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},@}]})");
     const std::string chord = many("layers", R"({"type":"sequence","instrument":{"type":"tone"},"notes":[[0,["C4","D4","E4","F4","G4","A4","B4","C5","D5","E5","F5","G5","A5","B5","C6","D6","E6"],1]]})",
                                    1, R"({"duration":1,@})");
+    const std::string played = many("notes", R"([0,["C4","E4","G4","C5","E5"],1])", 32,
+                                    R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"repeat":256,"every":1,@}]})");
     const std::string deep = std::string(300, '[') + std::string(300, ']');
     const Case counts[] = {
         {layers.c_str(), "layers: 1800 entries, at most 64"},
         {notes.c_str(), "layers[0].notes: 5000 entries, at most 4096"},
         {chord.c_str(), "layers[0].notes[0]: a chord has at most 16 notes"},
+        {played.c_str(), "layers[0].repeat: 40960 notes played in all, at most 16384"},
+        {R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"notes":[[0,"C4",1000000]]}]})",
+         "layers[0].notes: a note is held 500000 seconds, at most 120"},
         {deep.c_str(), "nested deeper than 256 levels"},
     };
     for (const Case& c : counts) {

@@ -320,6 +320,13 @@ TEST_F(ContentDir, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     EXPECT_FALSE(engine.load_scene_now("Bad", &error));
     EXPECT_NE(error.find("children nested deeper than 64 levels"), std::string::npos) << error;
     EXPECT_NE(error.find("Tower.json"), std::string::npos) << error;
+    // A chain of prefabs, each the root of the one before, is limited too.
+    for (int i = 0; i < 70; ++i)
+        write("prefabs/P" + std::to_string(i) + ".json", R"({"prefab": "P)" + std::to_string(i + 1) + R"("})");
+    write("prefabs/P70.json", R"({"name": "Last"})");
+    write("scenes/Bad.json", R"({"nodes": [{"prefab": "P0"}]})");
+    EXPECT_FALSE(engine.load_scene_now("Bad", &error));
+    EXPECT_NE(error.find("prefabs nested deeper than 64 levels"), std::string::npos) << error;
 }
 
 TEST_F(ContentDir, SettingsOfTheWrongShapeAreRefused) {

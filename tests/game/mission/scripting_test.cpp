@@ -276,6 +276,10 @@ TEST(LevelTable, ParseErrorsNameTheEntry) {
          Case{R"({"levels":[{"kills":1,"start":[0,0,0],"fog":[1e39,2e39],"animals":[]}]})",
               "field 'fog'"},
          Case{R"({"levels":{"kills":1}})", "field 'levels': expected an array"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"lihgt":"dusk","animals":[]}]})",
+              "levels[0]: field 'lihgt': unknown field"},
+         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"yew":3}]}]})",
+              "levels[0].animals[0]: field 'yew': unknown field"},
          Case{R"([1, 2])", "t.json: must be an object"}}) {
         std::vector<LevelEntry> out;
         std::string error;
