@@ -21,6 +21,7 @@
 
 namespace eng {
 class Engine;
+class InputService;
 class Node;
 } // namespace eng
 
@@ -41,6 +42,14 @@ public:
 private:
     eng::Node* camera(eng::Engine& engine);
     eng::Node* pick_target(eng::Engine& engine, eng::Vec3 eye) const;
+    // The targets worth a shot now, from what is on screen and the HUD's kill counter.
+    std::vector<eng::Node*> candidates(eng::Engine& engine, eng::Vec3 eye) const;
+    bool near_drum(eng::Engine& engine, const eng::Node* soldier, const eng::Node* drum = nullptr) const;
+    bool sees(eng::Engine& engine, eng::Vec3 eye, const eng::Node* n) const;
+    bool visible_any(eng::Engine& engine, eng::Vec3 eye, const std::vector<eng::Node*>& nodes) const;
+    // Walks into a task volume on the post (a chip, a computer to hack); true while walking.
+    bool walk_to_task(eng::Engine& engine, eng::InputService& input, eng::Vec3 eye, float yaw,
+                      float pitch);
 
     uint64_t seed_;
     eng::Handle<eng::Node> target_;
@@ -75,4 +84,7 @@ private:
     eng::Vec2 ui_touch_at_{0};
     eng::Vec2 zoom_at_{0};
     float mouse_x_ = 640, mouse_y_ = 360;
+    bool walking_ = false;
+    eng::Handle<eng::Node> tracked_; // the target whose motion the aim leads
+    float tracked_yaw_ = 0, tracked_pitch_ = 0;
 };

@@ -8,14 +8,13 @@
 #include "engine/render/components.h"
 #include "engine/sdk/path_follower.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/level_table.h"
 #include "game/state/constants.h"
 #include "game/targets/AnimalAttack.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -23,18 +22,8 @@ constexpr float kChestHeight = 0.9f;    // metres above the ground an animal is 
 constexpr float kSightClearance = 0.4f; // metres the ground must stay under a sight line
 constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
 
-constexpr float kMaxCoordinate = 5000; // metres from the terrain's centre, either way
-
-// [x, z, ...] with each of the first two a coordinate in range; `size` elements exactly.
-bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out) {
-    float x = 0, z = 0;
-    if (!a.is_array() || a.size() != size ||
-        !eng::json_to_float(a[0], -kMaxCoordinate, kMaxCoordinate, x) ||
-        !eng::json_to_float(a[1], -kMaxCoordinate, kMaxCoordinate, z))
-        return false;
-    out = {x, 0.0f, z};
-    return true;
-}
+using level_table::kMaxCoordinate;
+using level_table::read_xz;
 
 bool read_animal(const nlohmann::json& a, const std::string& where, LevelAnimal& animal,
                  std::string& error) {
@@ -148,26 +137,12 @@ void LevelBuilder::on_create() {
         return;
     }
 
-    auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
-    if (!library) {
-        fail("the level table needs the content library");
+    std::string text, error;
+    if (!level_table::read_text(engine(), levelsFile, text, error)) {
+        fail(error);
         return;
     }
-    std::filesystem::path path;
-    std::string path_error;
-    if (!library->content_file(levelsFile, path, path_error)) {
-        fail("levelsFile: " + path_error);
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("cannot read the level table " + path.string());
-        return;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!parse_levels(text.str(), levelsFile, levels_, error)) {
+    if (!parse_levels(text, levelsFile, levels_, error)) {
         fail(error);
         return;
     }
@@ -326,42 +301,7 @@ void LevelBuilder::build_group(const LevelEntry& level) {
 void LevelBuilder::apply_light(const LevelEntry& level) {
     eng::SceneEnvironment* env = environment.get();
     if (!env) return;
-    struct Look {
-        eng::Vec3 sun;
-        eng::Color sun_color, zenith, horizon, fog, amb_sky, amb_ground;
-        float intensity;
-    };
-    Look look{{-0.4f, -0.8f, 0.45f},    {1.0f, 0.95f, 0.82f, 1},
-              {0.20f, 0.45f, 0.85f, 1}, {0.72f, 0.84f, 0.95f, 1},
-              {0.72f, 0.84f, 0.95f, 1}, {0.42f, 0.50f, 0.62f, 1},
-              {0.28f, 0.25f, 0.22f, 1}, 1.1f};
-    if (level.light == "afternoon")
-        look = {{-0.6f, -0.5f, 0.62f},    {1.0f, 0.86f, 0.66f, 1},
-                {0.22f, 0.42f, 0.78f, 1}, {0.86f, 0.80f, 0.70f, 1},
-                {0.82f, 0.80f, 0.74f, 1}, {0.42f, 0.46f, 0.55f, 1},
-                {0.30f, 0.25f, 0.20f, 1}, 1.0f};
-    if (level.light == "dusk")
-        look = {{-0.85f, -0.2f, 0.5f},    {1.0f, 0.58f, 0.32f, 1},
-                {0.16f, 0.20f, 0.42f, 1}, {0.95f, 0.55f, 0.35f, 1},
-                {0.62f, 0.45f, 0.42f, 1}, {0.30f, 0.30f, 0.42f, 1},
-                {0.22f, 0.17f, 0.15f, 1}, 0.75f};
-    env->sun_direction = look.sun;
-    env->sun_color = look.sun_color;
-    env->sun_intensity = look.intensity;
-    env->zenith_color = look.zenith;
-    env->horizon_color = look.horizon;
-    env->fog_color = look.fog;
-    env->ambient_sky = look.amb_sky;
-    env->ambient_ground = look.amb_ground;
-    env->fog = true;
-    env->fog_start = level.fogStart;
-    env->fog_end = level.fogEnd;
-    if (auto* sun = engine().find_component<eng::Light>();
-        sun && sun->type == eng::LightType::Directional) {
-        sun->node()->set_rotation(eng::look_rotation(look.sun));
-        sun->color = look.sun_color;
-        sun->intensity = look.intensity;
-    }
+    level_table::apply_light(engine(), env, level.light, level.fogStart, level.fogEnd);
     if (glm::length(level.wind) > 0) {
         // Fog banks drifting with the wind across the valley between the post and the animals.
         const eng::Vec3 eye = eye_of(level);

@@ -36,11 +36,7 @@ bool advance_level(eng::Engine& engine) {
 }
 
 std::string next_level_scene(const std::string& mode, int level_selected) {
-    if (mode == mode::Mountain) return GamePlay;
-    if (mode == mode::Desert)
-        return level_selected <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
-    if (mode == mode::Zombie) return GamePlayZombie;
-    return "";
+    return mode_scenes::scene_of(mode, level_selected);
 }
 
 std::string next_level_destination(eng::Engine& engine, const std::string& mode,

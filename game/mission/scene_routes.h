@@ -8,6 +8,8 @@
 // What it does not do: load anything (SceneUIManager does).
 #pragma once
 
+#include "game/state/mode_scenes.h"
+
 #include <string>
 
 namespace eng {
@@ -17,13 +19,11 @@ class Engine;
 namespace scene_routes {
 
 inline constexpr const char* MainMenu = "MainMenu";
-inline constexpr const char* GamePlay = "GamePlay";
-inline constexpr const char* GamePlayDesert = "GamePlayDesert";
-inline constexpr const char* GamePlayMilitary = "GamePlayMilitary";
-inline constexpr const char* GamePlayZombie = "GamePlayZombie";
-
-// Above this Desert level index the next level is played in "GamePlayMilitary".
-inline constexpr int kLastDesertSceneLevel = 20;
+using mode_scenes::GamePlay;
+using mode_scenes::GamePlayDesert;
+using mode_scenes::GamePlayMilitary;
+using mode_scenes::GamePlayZombie;
+using mode_scenes::kLastDesertSceneLevel;
 
 // The level advance of "Next". True when the advance itself leaves at once for
 // "GamePlayZombie" (the step after the last "Mountain" level); the caller then loads that.

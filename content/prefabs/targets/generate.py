@@ -107,7 +107,8 @@ def humanoid(head_comps):
 
 
 FLASH = "Model/Torso/Arm R/Forearm/Rifle/Flash"
-BODY = {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}
+# The body ends at the shoulders: above it the head collider is the first thing a shot meets.
+BODY = {"type": "CapsuleCollider", "radius": 0.3, "height": 1.5, "center": [0, 0.75, 0]}
 HEAD = {"type": "SphereCollider", "radius": 0.16, "center": [0, 0.13, 0]}
 
 
@@ -205,7 +206,7 @@ def car():
 
 def drum():
     return {"comment": "Explosive fuel drum.",
-            **node("ExplosiveDrum", layer=0,
+            **node("ExplosiveDrum", tag="Metal", layer=0,
                    comps=[{"type": "CapsuleCollider", "radius": 0.32, "height": 0.95, "center": [0, 0.47, 0]},
                           {"type": "ExplosiveObject", "hitPoints": 30, "radius": 7, "explosionDamage": 180, "explosionEffect": "Boom"}],
                    children=[node("Drum", [0, 0.47, 0], comps=[mesh("Cylinder", "#b3241c", radius=0.3, height=0.92, segments=14)]),
