@@ -109,20 +109,21 @@ BENCHMARK(LevelBuild_Baseline)->Unit(benchmark::kMicrosecond);
 
 // The whole mission scene as Play loads it (file, check, build, prefabs, level group, go live)
 // against reading and parsing the same file.
-void GamePlayLoad_Ours(benchmark::State& state) {
+void scene_load(benchmark::State& state, const char* scene, const char* mode, int level) {
     eng::Engine& engine = *world().game->engine;
-    Constants::modeSelected = "Mountain";
-    Constants::levelSelected = kLevel;
+    Constants::modeSelected = mode;
+    Constants::levelSelected = level;
+    Constants::desertLevelSelected = level;
     std::string error;
     for (auto _ : state) {
-        if (!engine.load_scene_now("GamePlay", &error)) state.SkipWithError(error.c_str());
-        engine.frame(1.0 / 60); // the starts: the level's group of animals is built here
+        if (!engine.load_scene_now(scene, &error)) state.SkipWithError(error.c_str());
+        engine.frame(1.0 / 60); // the starts: the level's group is built or shown here
         benchmark::DoNotOptimize(engine.scene().roots().size());
     }
 }
 
-void GamePlayLoad_Baseline(benchmark::State& state) {
-    const auto path = std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes/GamePlay.json";
+void scene_parse(benchmark::State& state, const char* scene) {
+    const auto path = std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json");
     for (auto _ : state) {
         std::ifstream in(path);
         std::stringstream text;
@@ -131,7 +132,22 @@ void GamePlayLoad_Baseline(benchmark::State& state) {
     }
 }
 
+void GamePlayLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlay", "Mountain", kLevel); }
+void GamePlayLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlay"); }
+
 BENCHMARK(GamePlayLoad_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(GamePlayLoad_Baseline)->Unit(benchmark::kMillisecond);
+
+// The soldier scenes: the compound (level index 12) and the base (level index 25), with the
+// level table read, checked and the level's group built at load.
+void DesertLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayDesert", "Desert", 12); }
+void DesertLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayDesert"); }
+void MilitaryLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayMilitary", "Desert", 25); }
+void MilitaryLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayMilitary"); }
+
+BENCHMARK(DesertLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(DesertLoad_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(MilitaryLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(MilitaryLoad_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -117,6 +117,9 @@ void Bot::reset() {
     since_shot_ = -1;
     walking_ = false;
     tracked_.reset();
+    counter_.reset();
+    hack_bar_.reset();
+    tagged_.clear();
 }
 
 eng::Node* Bot::camera(eng::Engine& engine) {
@@ -151,17 +154,31 @@ float hit_chance(const eng::Node* n, eng::Vec3 eye) {
 }
 
 // The kill counter as the HUD shows it ("kills/total"); false when it cannot be read.
-bool read_counter(eng::Engine& engine, int& kills, int& total) {
-    eng::Node* hud = engine.find("Gameplay HUD");
-    eng::Node* value = hud ? hud->find_child("Kill Counter/Value") : nullptr;
+bool Bot::read_counter(eng::Engine& engine, int& kills, int& total) const {
+    if (!counter_) {
+        eng::Node* hud = engine.find("Gameplay HUD");
+        counter_ = hud ? hud->find_child("Kill Counter/Value") : nullptr;
+        hack_bar_ = hud ? hud->find_child("Hack Progress") : nullptr;
+    }
+    eng::Node* value = counter_.get();
     auto* text = value ? value->get_component<eng::Text>() : nullptr;
     return text && std::sscanf(text->text().c_str(), "%d/%d", &kills, &total) == 2;
+}
+
+// What carries `tag` on screen this frame (looked up once a frame).
+const std::vector<eng::Node*>& Bot::tagged(eng::Engine& engine, const char* tag) const {
+    Tagged& t = tagged_[tag];
+    if (t.frame != frame_) {
+        t.nodes = engine.find_all_with_tag(tag);
+        t.frame = frame_;
+    }
+    return t.nodes;
 }
 
 std::vector<eng::Node*> Bot::candidates(eng::Engine& engine, eng::Vec3 eye) const {
     std::vector<eng::Node*> all;
     for (const char* tag : {"AnimalFlesh", "Flesh", "Car", "Helicopter"})
-        for (eng::Node* n : engine.find_all_with_tag(tag))
+        for (eng::Node* n : tagged(engine, tag))
             if (alive(n)) all.push_back(n);
     // Soldiers and vehicles: the kill counter says which can still end the mission. The last
     // kill is what a head shot has not managed before (a vehicle, or a blast beside a soldier),
@@ -176,13 +193,18 @@ std::vector<eng::Node*> Bot::candidates(eng::Engine& engine, eng::Vec3 eye) cons
         for (eng::Node* n : all)
             if (!is_vehicle(n)) soldiers.push_back(n);
         if (!soldiers.empty() && visible_any(engine, eye, soldiers)) return soldiers;
-        return all;
+        // No soldier in sight: a vehicle, while another stays for the last kill.
+        std::vector<eng::Node*> vehicles;
+        for (eng::Node* n : all)
+            if (is_vehicle(n)) vehicles.push_back(n);
+        if (vehicles.size() > 1) return vehicles;
+        return soldiers;
     }
     std::vector<eng::Node*> last;
     for (eng::Node* n : all)
         if (is_vehicle(n)) last.push_back(n);
     if (!last.empty()) return last;
-    for (eng::Node* d : engine.find_all_with_tag("Metal"))
+    for (eng::Node* d : tagged(engine, "Metal"))
         if (is_drum(d) && alive(d) && near_drum(engine, nullptr, d)) last.push_back(d);
     if (!last.empty()) return last;
     return all;
@@ -192,12 +214,12 @@ std::vector<eng::Node*> Bot::candidates(eng::Engine& engine, eng::Vec3 eye) cons
 bool Bot::near_drum(eng::Engine& engine, const eng::Node* soldier, const eng::Node* drum) const {
     constexpr float kBlast = 4.5f;
     if (drum) {
-        for (eng::Node* n : engine.find_all_with_tag("Flesh"))
+        for (eng::Node* n : tagged(engine, "Flesh"))
             if (alive(n) && glm::length(n->position() - drum->position()) < kBlast) return true;
         return false;
     }
     if (!is_soldier(soldier)) return false;
-    for (eng::Node* d : engine.find_all_with_tag("Metal"))
+    for (eng::Node* d : tagged(engine, "Metal"))
         if (is_drum(d) && alive(d) && glm::length(soldier->position() - d->position()) < kBlast) return true;
     return false;
 }
@@ -259,7 +281,7 @@ bool Bot::walk_to_task(eng::Engine& engine, eng::InputService& input, eng::Vec3 
     eng::Node* task = nullptr;
     float best = kReach;
     for (const char* tag : {"ComputerHackTrigger", "Usable"})
-        for (eng::Node* n : engine.find_all_with_tag(tag)) {
+        for (eng::Node* n : tagged(engine, tag)) {
             auto* box = n->get_component<eng::BoxCollider>();
             if (!box || !box->is_trigger || !box->enabled() || !n->active_in_hierarchy()) continue;
             const eng::Vec3 d = n->position() - eye;
@@ -270,8 +292,9 @@ bool Bot::walk_to_task(eng::Engine& engine, eng::InputService& input, eng::Vec3 
             }
         }
     // The hack bar on screen: stand still until it is full; the shooting may go on.
-    eng::Node* hud = engine.find("Gameplay HUD");
-    eng::Node* bar = hud ? hud->find_child("Hack Progress") : nullptr;
+    int kills = 0, total = 0;
+    read_counter(engine, kills, total); // finds the HUD's parts once a scene
+    eng::Node* bar = hack_bar_.get();
     const bool hacking = bar && bar->active_in_hierarchy();
     if (!task || hacking || best < 0.35f) {
         if (walking_) input.key("w", false);
@@ -354,7 +377,7 @@ void Bot::think(eng::Engine& engine, double) {
     // Something closing in on the post comes before any distant shot.
     if (eng::Node* cur = target_.get();
         cur && frame_ % 10 == 0 && glm::length(aim_point(cur) - eye) > kThreatRange) {
-        for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
+        for (eng::Node* n : tagged(engine, "AnimalFlesh"))
             if (alive(n) && glm::length(aim_point(n) - eye) < kThreatRange) {
                 target_ = n;
                 steady_ = 0;
@@ -378,7 +401,7 @@ void Bot::think(eng::Engine& engine, double) {
 
     eng::Node* t = target_.get();
     if (!t && std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 60) == 0)
-        for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
+        for (eng::Node* n : tagged(engine, "AnimalFlesh"))
             if (alive(n))
                 std::fprintf(stderr, "bot: no target; alive %s at (%.1f %.1f %.1f)\n",
                              n->path().c_str(), n->position().x, n->position().y, n->position().z);

@@ -16,6 +16,7 @@
 #include "engine/core/math.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ public:
 
 private:
     eng::Node* camera(eng::Engine& engine);
+    bool read_counter(eng::Engine& engine, int& kills, int& total) const;
+    const std::vector<eng::Node*>& tagged(eng::Engine& engine, const char* tag) const;
     eng::Node* pick_target(eng::Engine& engine, eng::Vec3 eye) const;
     // The targets worth a shot now, from what is on screen and the HUD's kill counter.
     std::vector<eng::Node*> candidates(eng::Engine& engine, eng::Vec3 eye) const;
@@ -85,6 +88,12 @@ private:
     eng::Vec2 zoom_at_{0};
     float mouse_x_ = 640, mouse_y_ = 360;
     bool walking_ = false;
+    mutable eng::Handle<eng::Node> counter_, hack_bar_; // the HUD's kill counter and hack bar
+    struct Tagged {
+        long frame = -1;
+        std::vector<eng::Node*> nodes;
+    };
+    mutable std::map<std::string, Tagged> tagged_;
     eng::Handle<eng::Node> tracked_; // the target whose motion the aim leads
     float tracked_yaw_ = 0, tracked_pitch_ = 0;
 };

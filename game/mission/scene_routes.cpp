@@ -8,11 +8,13 @@
 
 namespace scene_routes {
 
-bool advance_level(eng::Engine& engine) {
+Advance advance_level(eng::Engine& engine) {
     const std::string& m = Constants::modeSelected;
     if (m == mode::Desert) {
         Constants::nextClick = 1;
-        if (Constants::desertLevelSelected <= 28) Constants::desertLevelSelected += 1;
+        // Past the last level there is nothing to play: the menu, not the same level again.
+        const bool last = Constants::desertLevelSelected > 28;
+        if (!last) Constants::desertLevelSelected += 1;
         Constants::levelSelected = Constants::desertLevelSelected;
         // The level list recomputes the Desert kill total; it lives in the menu scene, so in a
         // gameplay scene it is usually gone and the level controller sets the total instead.
@@ -20,11 +22,12 @@ bool advance_level(eng::Engine& engine) {
                 mission_link::find_controller(engine, "LevelSelectionController"))
             mission_link::call_op(list->node(), "LevelSelectionController",
                                   "NumberOfEnemiesDesertLevel");
+        if (last) return Advance::Done;
     } else if (m == mode::Mountain) {
         if (Constants::mountainLevelSelected > 28) {
             Constants::zombieLevelSelected = 0;
             Constants::levelSelected = 0;
-            return true;
+            return Advance::Zombie;
         }
         Constants::mountainLevelSelected += 1;
         Constants::levelSelected = Constants::mountainLevelSelected;
@@ -32,7 +35,7 @@ bool advance_level(eng::Engine& engine) {
         if (Constants::zombieLevelSelected <= 18) Constants::zombieLevelSelected += 1;
         Constants::levelSelected = Constants::zombieLevelSelected;
     }
-    return false;
+    return Advance::Next;
 }
 
 std::string next_level_scene(const std::string& mode, int level_selected) {

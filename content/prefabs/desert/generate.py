@@ -32,8 +32,8 @@ _spec.loader.exec_module(mission)
 
 # Terrain shared by the scene's look and its collider; the middle is flat (the compound and
 # the base stand on it) at 0.35 x height.
-DESERT_TERRAIN = {"cells": 128, "size": 1400, "height": 40, "seed": 31, "octaves": 4, "feature_size": 150,
-                  "flatten_radius": 140}
+DESERT_TERRAIN = {"cells": 160, "size": 1400, "height": 55, "seed": 31, "octaves": 4, "feature_size": 120,
+                  "flatten_radius": 135}
 BASE_TERRAIN = {"cells": 128, "size": 1400, "height": 30, "seed": 57, "octaves": 4, "feature_size": 220,
                 "flatten_radius": 170}
 
@@ -367,8 +367,8 @@ def desert_scene():
     statics.append({"name": "Shrubs", "components": [{"type": "Scatter", "terrain": "Terrain", "prefab": "desert/Shrub", "count": 500,
                                                        "seed": 29, "min_radius": 60, "max_radius": 680, "min_scale": 0.6, "max_scale": 1.6,
                                                        "max_slope": 25, "min_height": 0.0, "max_height": 0.9, "sink": 0.1, "random_yaw": True}]})
-    look = {"colors": ["#c99a5eff", "#d9b47aff", "#e6c792ff", "#f0d9aaff"], "color_heights": [0.3, 0.5, 0.75, 1.0],
-            "steep_color": "#a8774cff", "steep_degrees": 26}
+    look = {"colors": ["#a8703cff", "#bf864cff", "#cf9a5cff", "#dcb078ff"], "color_heights": [0.3, 0.42, 0.62, 1.0],
+            "steep_color": "#94603aff", "steep_degrees": 22}
     return {"comment": "Desert mode, levels 0 to 20: a walled compound in the dunes at day (written by "
                        "prefabs/desert/generate.py; the levels are content/levels/desert.json).",
             "nodes": common_nodes(DESERT_TERRAIN, look, {"fog_start": 220, "fog_end": 1100}, "GamePlayDesert", 0, 20, statics)}
