@@ -45,13 +45,13 @@ struct Menu {
             auto* rt = panel->add_component<eng::RectTransform>();
             rt->place({0, 0}, {float(i % 10) * 120 + 20, float(i / 10) * 110 + 20}, {110, 100});
             auto* img = panel->add_component<eng::Image>();
-            img->cornerRadius = 12;
+            img->corner_radius = 12;
             panel->add_component<eng::Button>();
             eng::Node* label = engine.scene().create_node("Label", panel);
             label->add_component<eng::RectTransform>()->stretch();
             auto* t = label->add_component<eng::Text>();
             t->set_text("Level " + std::to_string(i + 1));
-            t->fontSize = 22;
+            t->font_size = 22;
             t->alignment = eng::TextAnchor::MiddleCenter;
             labels.push_back(t);
         }
