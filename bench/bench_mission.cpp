@@ -6,8 +6,14 @@
 // - GamePlayLoad: loading the mission scene whole and running its first frame (where the
 //   level's group is built) against a bare read and parse of its file, which holds the
 //   scene's layout while the terrain, trees and animals are made from it at load.
+// - DesertLoad, MilitaryLoad: the same for the soldier scenes, whose level table is read,
+//   checked and its level group built at load.
 //
 // Whole-run figures come from the simulator (Release):
+//   sniper-sim --mode Desert --all-levels --autoplay --seed 1..3
+//   GamePlayDesert / GamePlayMilitary loads 0.02-0.05 s; 30 missions, 570-590 s of game time
+//   at 167-216x under load 40 (bench/RESULTS.md)
+//   DesertLoad_Ours 11.3 ms vs 0.91 ms, MilitaryLoad_Ours 12.1 ms vs 1.36 ms (median of 3)
 //   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
 //   GamePlay load 0.01-0.02 s; 30 missions, 1130-1170 s of game time at 344-352x (slowest
 //   mission 286x)

@@ -165,14 +165,24 @@ bool Bot::read_counter(eng::Engine& engine, int& kills, int& total) const {
     return text && std::sscanf(text->text().c_str(), "%d/%d", &kills, &total) == 2;
 }
 
-// What carries `tag` on screen this frame (looked up once a frame).
+// What carries `tag` on screen: the scene is searched every few frames (a player's glance),
+// and what was found and has since gone is left out at once.
 const std::vector<eng::Node*>& Bot::tagged(eng::Engine& engine, const char* tag) const {
+    constexpr long kGlanceFrames = 6;
     Tagged& t = tagged_[tag];
-    if (t.frame != frame_) {
-        t.nodes = engine.find_all_with_tag(tag);
-        t.frame = frame_;
+    if (frame_ - t.found_at >= kGlanceFrames) {
+        t.found.clear();
+        for (eng::Node* n : engine.find_all_with_tag(tag))
+            t.found.emplace_back(n);
+        t.found_at = frame_;
     }
-    return t.nodes;
+    if (t.live_at != frame_) {
+        t.live.clear();
+        for (const eng::Handle<eng::Node>& h : t.found)
+            if (eng::Node* n = h.get(); n && n->compare_tag(tag)) t.live.push_back(n);
+        t.live_at = frame_;
+    }
+    return t.live;
 }
 
 std::vector<eng::Node*> Bot::candidates(eng::Engine& engine, eng::Vec3 eye) const {

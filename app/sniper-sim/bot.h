@@ -90,8 +90,9 @@ private:
     bool walking_ = false;
     mutable eng::Handle<eng::Node> counter_, hack_bar_; // the HUD's kill counter and hack bar
     struct Tagged {
-        long frame = -1;
-        std::vector<eng::Node*> nodes;
+        long found_at = -1000, live_at = -1;
+        std::vector<eng::Handle<eng::Node>> found;
+        std::vector<eng::Node*> live;
     };
     mutable std::map<std::string, Tagged> tagged_;
     eng::Handle<eng::Node> tracked_; // the target whose motion the aim leads

@@ -27,6 +27,7 @@ constexpr float kHeadHeight = 1.7f;     // metres above the ground a soldier is 
 constexpr float kSightClearance = 0.4f; // metres the ground must stay under a sight line
 constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
 constexpr int kTargetLayer = 13;
+constexpr float kDrumHalfHeight = 0.47f; // a drum's origin is its middle
 
 const std::string kRange = " within " + std::to_string(int(kMaxCoordinate));
 
@@ -72,12 +73,7 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
     f.integer("kills", e.kills, 1, DesertLevelBuilder::kMaxKills, eng::JsonFields::Required);
     f.choice("scene", e.scene, {scene_routes::GamePlayDesert, scene_routes::GamePlayMilitary},
              eng::JsonFields::Required);
-    if (const nlohmann::json* s = f.find("start"); f.ok()) {
-        float yaw = 0;
-        if (!s || !read_xz(*s, 3, e.start) || !eng::json_to_float((*s)[2], -3600, 3600, yaw))
-            return f.fail("start", "must be [x, z, yaw] (metres, degrees)");
-        e.startYaw = yaw;
-    }
+    if (f.ok() && !level_table::read_start(f, e.start, e.startYaw)) return false;
     f.number("height", e.height, 0, 200);
     if (f.ok()) {
         bool known = false;
@@ -86,14 +82,7 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
             known = known || e.light == name;
         if (f.ok() && !known) return f.fail("light", "'" + e.light + "' is not a known light");
     }
-    if (const nlohmann::json* fog = f.find("fog")) {
-        float a = 0, b = 0;
-        if (!fog->is_array() || fog->size() != 2 || !eng::json_to_float((*fog)[0], 0, 1e6f, a) ||
-            !eng::json_to_float((*fog)[1], 0, 1e6f, b) || a >= b)
-            return f.fail("fog", "must be [start, end] metres with start < end");
-        e.fogStart = a;
-        e.fogEnd = b;
-    }
+    if (!level_table::read_fog(f, e.fogStart, e.fogEnd)) return false;
     f.number("attackEvery", e.attackEvery, 0, 3600);
     if (!f.ok()) return false;
 
@@ -269,13 +258,10 @@ eng::Vec3 DesertLevelBuilder::eye_of(const DesertLevel& level) const {
 }
 
 bool DesertLevelBuilder::sees(eng::Vec3 eye, eng::Vec3 target) const {
+    if (!level_table::ground_clears(terrain.get(), eye, target, kSightClearance, kSightStep))
+        return false;
     const eng::Vec3 d = target - eye;
     const float len = glm::length(d);
-    const int steps = std::max(2, static_cast<int>(len / kSightStep));
-    for (int i = 1; i < steps; ++i) {
-        const eng::Vec3 p = eye + d * (static_cast<float>(i) / static_cast<float>(steps));
-        if (ground(p) > p.y - kSightClearance) return false;
-    }
     // Walls and buildings: anything solid on the line but targets and the post itself.
     if (auto* physics = engine().service<eng::PhysicsSystem>()) {
         const eng::Vec3 dir = d / std::max(len, 0.001f);
@@ -437,8 +423,8 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
 
     eng::Node* drums = scene.create_node("Explosives", g);
     for (const eng::Vec3& d : level.explosives)
-        engine().instantiate(eng::PrefabRef{"targets/ExplosiveDrum"}, {d.x, ground(d), d.z},
-                             eng::identity_quat(), drums);
+        engine().instantiate(eng::PrefabRef{"targets/ExplosiveDrum"},
+                             {d.x, ground(d) + kDrumHalfHeight, d.z}, eng::identity_quat(), drums);
 
     eng::Node* volumes = scene.create_node("Volumes", g);
     for (const DesertVolume& v : level.volumes)

@@ -54,21 +54,9 @@ bool read_level(const nlohmann::json& l, const std::string& where, LevelEntry& e
     // "level" is the generator's 1-based number for a reader of the file.
     f.only({"level", "kills", "start", "light", "fog", "wind", "animals", "comment"});
     f.integer("kills", entry.kills, 1, LevelBuilder::kMaxKills, eng::JsonFields::Required);
-    if (const nlohmann::json* s = f.find("start"); f.ok()) {
-        float yaw = 0;
-        if (!s || !read_xz(*s, 3, entry.start) || !eng::json_to_float((*s)[2], -3600, 3600, yaw))
-            return f.fail("start", "must be [x, z, yaw] (metres, degrees)");
-        entry.startYaw = yaw;
-    }
+    if (f.ok() && !level_table::read_start(f, entry.start, entry.startYaw)) return false;
     f.choice("light", entry.light, {"day", "afternoon", "dusk"});
-    if (const nlohmann::json* fog = f.find("fog")) {
-        float a = 0, b = 0;
-        if (!fog->is_array() || fog->size() != 2 || !eng::json_to_float((*fog)[0], 0, 1e6f, a) ||
-            !eng::json_to_float((*fog)[1], 0, 1e6f, b) || a >= b)
-            return f.fail("fog", "must be [start, end] metres with start < end");
-        entry.fogStart = a;
-        entry.fogEnd = b;
-    }
+    if (!level_table::read_fog(f, entry.fogStart, entry.fogEnd)) return false;
     if (const nlohmann::json* wind = f.find("wind")) {
         float x = 0, z = 0;
         if (!wind->is_array() || wind->size() != 2 || !eng::json_to_float((*wind)[0], -100, 100, x) ||
@@ -185,14 +173,7 @@ eng::Vec3 LevelBuilder::eye_of(const LevelEntry& level) const {
 }
 
 bool LevelBuilder::sees(eng::Vec3 eye, eng::Vec3 target) const {
-    const eng::Vec3 d = target - eye;
-    const float len = glm::length(d);
-    const int steps = std::max(2, static_cast<int>(len / kSightStep));
-    for (int i = 1; i < steps; ++i) {
-        const eng::Vec3 p = eye + d * (static_cast<float>(i) / static_cast<float>(steps));
-        if (ground(p) > p.y - kSightClearance) return false;
-    }
-    return true;
+    return level_table::ground_clears(terrain.get(), eye, target, kSightClearance, kSightStep);
 }
 
 eng::Vec3 LevelBuilder::visible_spot(eng::Vec3 eye, eng::Vec3 wanted) const {

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/render/components.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +42,37 @@ bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out) {
         !eng::json_to_float(a[1], -kMaxCoordinate, kMaxCoordinate, z))
         return false;
     out = {x, 0.0f, z};
+    return true;
+}
+
+bool read_start(eng::JsonFields& f, eng::Vec3& start, float& yaw) {
+    const nlohmann::json* s = f.find("start");
+    if (!f.ok()) return false;
+    if (!s || !read_xz(*s, 3, start) || !eng::json_to_float((*s)[2], -3600, 3600, yaw))
+        return f.fail("start", "must be [x, z, yaw] (metres, degrees)");
+    return true;
+}
+
+bool read_fog(eng::JsonFields& f, float& start, float& end) {
+    const nlohmann::json* fog = f.find("fog");
+    if (!fog) return f.ok();
+    float a = 0, b = 0;
+    if (!fog->is_array() || fog->size() != 2 || !eng::json_to_float((*fog)[0], 0, 1e6f, a) ||
+        !eng::json_to_float((*fog)[1], 0, 1e6f, b) || a >= b)
+        return f.fail("fog", "must be [start, end] metres with start < end");
+    start = a;
+    end = b;
+    return true;
+}
+
+bool ground_clears(const eng::Terrain* terrain, eng::Vec3 eye, eng::Vec3 target, float clearance,
+                   float step) {
+    const eng::Vec3 d = target - eye;
+    const int steps = std::max(2, static_cast<int>(glm::length(d) / std::max(step, 0.1f)));
+    for (int i = 1; i < steps; ++i) {
+        const eng::Vec3 p = eye + d * (static_cast<float>(i) / static_cast<float>(steps));
+        if ((terrain ? terrain->height_at(p) : 0.0f) > p.y - clearance) return false;
+    }
     return true;
 }
 

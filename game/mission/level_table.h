@@ -20,7 +20,9 @@
 
 namespace eng {
 class Engine;
+class JsonFields;
 class SceneEnvironment;
+class Terrain;
 } // namespace eng
 
 namespace level_table {
@@ -38,6 +40,18 @@ bool read_text(eng::Engine& engine, const std::string& file, std::string& text,
 
 // [x, z, ...]: exactly `size` elements, the first two coordinates within kMaxCoordinate.
 bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out);
+
+// The level's "start": [x, z, yaw] (metres, degrees); required. False (and `f` failed) when
+// missing or out of range.
+bool read_start(eng::JsonFields& f, eng::Vec3& start, float& yaw);
+
+// The optional "fog": [start, end] metres with start < end; unchanged when missing.
+bool read_fog(eng::JsonFields& f, float& start, float& end);
+
+// Whether the ground stays `clearance` metres below the line from `eye` to `target`, sampled
+// every `step` metres (a null terrain is flat ground at 0).
+bool ground_clears(const eng::Terrain* terrain, eng::Vec3 eye, eng::Vec3 target, float clearance,
+                   float step);
 
 // Sun, sky, ambient and fog of the named look (an unknown name lights as "day"), on the
 // scene's environment and its directional light.

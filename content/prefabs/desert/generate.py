@@ -261,8 +261,8 @@ def hud():
     bar["name"] = "Bar"
     bar["active"] = True
     slider = next(c for c in bar["components"] if c["type"] == "Slider")
-    slider.update({"direction": "LeftToRight", "fillRect": "Hack Progress/Bar/Fill", "handleRect": "Hack Progress/Bar/Handle",
-                   "minValue": 0, "maxValue": 1, "value": 0, "interactable": False})
+    slider.update({"direction": "LeftToRight", "fill_rect": "Hack Progress/Bar/Fill", "handle_rect": "Hack Progress/Bar/Handle",
+                   "min_value": 0, "max_value": 1, "value": 0, "interactable": False})
     bar["components"] = [mission.rect((0.5, 0.5), None, None, (0, -18), (460, 26)),
                          next(c for c in bar["components"] if c["type"] == "Image"), slider]
     for ch in bar["children"]:
@@ -270,7 +270,7 @@ def hud():
             ch["components"][0] = mission.rect((0.5, 0.5), None, None, (0, 0), (26, 26))
     panel = {"name": "Hack Progress", "active": False,
              "components": [mission.rect((0.5, 0), None, (0.5, 0), (0, 150), (520, 90)),
-                            {"type": "Image", "color": mission.PANEL, "cornerRadius": 14, "raycastTarget": False}],
+                            {"type": "Image", "color": mission.PANEL, "corner_radius": 14, "raycast_target": False}],
              "children": [mission.label("Caption", "HACKING...", (0.5, 1), (0, -20), (480, 30), 22, color=mission.ACCENT), bar]}
     h["children"].insert(len(h["children"]) - 1, panel)
     return h
