@@ -65,10 +65,6 @@ const eng::SphereCollider* head_of(const eng::Node* n) {
 bool alive(const eng::Node* n) {
     if (!n || !n->active_in_hierarchy() || n->destroying()) return false;
     if (is_vehicle(n)) return true;
-    if (is_drum(n)) {
-        const eng::CapsuleCollider* c = body_of(n);
-        return c && c->enabled();
-    }
     const eng::CapsuleCollider* c = body_of(n);
     return c && c->enabled();
 }

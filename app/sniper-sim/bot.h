@@ -1,13 +1,18 @@
 // Bot: plays a mission through the input service as a player would.
 //
 // What it does: every frame, before the engine runs it, the bot looks at the scene the way a
-// player looks at the screen - where its camera points, which animals still stand (their
-// body colliders are on), how far they are - picks the nearest living target, and answers
-// with input only: mouse motion to turn the view (a feedback loop that learns how far a pixel
-// of motion turns the view), the scope control to raise the scope for distant targets, a touch
-// on the zoom slider for the strongest magnification on far ones, the fire control once the
-// aim is steady on the target, the reload key between targets, and touches on the end
-// dialog's buttons. It never calls the game's code.
+// player looks at the screen - where its camera points, which targets still stand (animals and
+// soldiers whose body colliders are on, cars and helicopters still marked as targets, fuel
+// drums), how far they are, what the HUD's kill counter reads - picks the surest target, and
+// answers with input only: mouse motion to turn the view (a feedback loop that learns how far a
+// pixel of motion turns the view, leading a moving target), the scope control to raise the
+// scope for distant targets, a touch on the zoom slider for the strongest magnification on far
+// ones, the fire control once the aim is steady on the target (a soldier's head), the reload
+// key between targets, the forward key to walk into a task on its post (a chip to take, a
+// computer to hack, standing still while the hack bar fills), and touches on the end dialog's
+// buttons. With one kill left it turns to what a head shot has not managed (a vehicle, or a
+// drum beside a soldier), and it keeps one vehicle for that last kill. It never calls the
+// game's code.
 //
 // What it does not do: decide when a mission is over (the simulator reads the screen for that).
 #pragma once
