@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kComponents = 10000;
 
 struct Ticker : eng::Component {
     float value = 0;
@@ -23,12 +22,13 @@ struct Ticker : eng::Component {
 void ComponentUpdate_Ours(benchmark::State& state) {
     eng::Engine engine;
     eng::Scene& s = engine.new_scene("Bench");
-    for (int i = 0; i < kComponents; ++i) s.create_node("N")->add_component<Ticker>();
+    const auto count = state.range(0);
+    for (int64_t i = 0; i < count; ++i) s.create_node("N")->add_component<Ticker>();
     engine.frame(1 / 60.0); // starts
     for (auto _ : state) engine.frame(1 / 60.0);
-    state.SetItemsProcessed(state.iterations() * kComponents);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(ComponentUpdate_Ours);
+BENCHMARK(ComponentUpdate_Ours)->Arg(10000)->Arg(100000);
 
 } // namespace
 
@@ -53,16 +53,17 @@ using bench_baseline::PlainTicker;
 
 void ComponentUpdate_Baseline(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> v;
-    for (int i = 0; i < kComponents; ++i) v.push_back(std::make_unique<PlainTicker>());
+    const auto count = state.range(0);
+    for (int64_t i = 0; i < count; ++i) v.push_back(std::make_unique<PlainTicker>());
     float dt = 1 / 60.0f;
     for (auto _ : state) {
         for (auto& p : v) p->update(dt);
         benchmark::DoNotOptimize(dt);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kComponents);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(ComponentUpdate_Baseline);
+BENCHMARK(ComponentUpdate_Baseline)->Arg(10000)->Arg(100000);
 
 // ---- SceneLoad: a generated scene of 5,000 nodes.
 
