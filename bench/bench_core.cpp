@@ -1,13 +1,16 @@
-// Core and content benchmarks: the frame loop against a plain virtual-call loop, and scene
-// loading against a bare JSON parse of the same file.
+// Core and content benchmarks: the frame loop against a plain virtual-call loop over
+// components allocated fresh, at 10,000 and 100,000 components, and scene loading against a
+// bare JSON parse of the same file.
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
@@ -19,10 +22,23 @@ struct Ticker : eng::Component {
     void on_update() override { value += time().delta; }
 };
 
+// Frames of a scene made after another one of the same size was played: its objects destroyed
+// in play order, not the order they were made in, as a mission's are.
 void ComponentUpdate_Ours(benchmark::State& state) {
     eng::Engine engine;
-    eng::Scene& s = engine.new_scene("Bench");
     const auto count = state.range(0);
+    {
+        eng::Scene& before = engine.new_scene("Before");
+        std::vector<eng::Node*> nodes;
+        for (int64_t i = 0; i < count; ++i) {
+            nodes.push_back(before.create_node("N"));
+            nodes.back()->add_component<Ticker>();
+        }
+        std::shuffle(nodes.begin(), nodes.end(), std::mt19937(3));
+        for (eng::Node* n : nodes) engine.destroy(n);
+        engine.frame(1 / 60.0);
+    }
+    eng::Scene& s = engine.new_scene("Bench");
     for (int64_t i = 0; i < count; ++i) s.create_node("N")->add_component<Ticker>();
     engine.frame(1 / 60.0); // starts
     for (auto _ : state) engine.frame(1 / 60.0);

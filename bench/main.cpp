@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -26,7 +27,8 @@ std::string json_string(const std::string& s) {
 // The console report as usual, and each run's figures as a JSON line.
 class RoundsReporter : public benchmark::ConsoleReporter {
 public:
-    RoundsReporter(std::ofstream* out) : out_(out) {}
+    explicit RoundsReporter(std::ofstream* out)
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular), out_(out) {}
     int round = 0;
 
     void ReportRuns(const std::vector<Run>& runs) override {
