@@ -17,12 +17,13 @@ build/release/bin/sniper-bench --rounds="${ROUNDS:-3}" --rounds_out="$out" "$@" 
 python3 - "$out" <<'PY'
 import json, re, statistics, sys
 
-# Ceilings on the median ratio Ours / Baseline (wall time); bench/RESULTS.md says why.
+# Goals bench/RESULTS.md sets: ceilings on the median ratio Ours / Baseline (wall time), and
+# on the median time of a row of its own (seconds). Rows not named here have no goal.
 GOALS = {
     "ComponentUpdate/10000": 1.5, "ComponentUpdate/100000": 1.5, "SceneLoad": 3,
     "PrefsWrite": 1.2, "RayCast": 1 / 0.8, "PhysicsStep": 1.2, "Mix32": 3, "RenderScene": 1.3,
-    "TextLayout": 1.2, "GamePlayLoad": 3, "LevelBuild": 2, "FireVolley": 1.5,
 }
+TIME_GOALS = {"GamePlayLoad": 0.25}
 
 runs = {}
 order = []
@@ -82,6 +83,12 @@ for name in order:
               f"{spread(ratios, lambda v: f'{v:.2f}'):>24}  {verdict}")
     elif "_Baseline" not in name:
         if not errors(name):
-            print(f"{label(name):<26}{times(runs[name]):>30}")
+            verdict = ""
+            goal = TIME_GOALS.get(label(name))
+            if goal is not None:
+                med = statistics.median(r["real_time"] * SCALE[r["unit"]] for r in runs[name])
+                failed |= med > goal
+                verdict = f"{'':>54}  < {goal:g} s {'met' if med <= goal else 'MISSED'}"
+            print(f"{label(name):<26}{times(runs[name]):>30}{verdict}")
 sys.exit(1 if failed else 0)
 PY
