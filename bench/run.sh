@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target sniper-bench -j "${JOBS:-3}"
+cmake --build --preset release --target sniper-bench -j "${JOBS:-3}" >&2
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 build/release/bin/sniper-bench --rounds="${ROUNDS:-3}" --rounds_out="$out" "$@" >&2
@@ -22,6 +22,7 @@ import json, re, statistics, sys
 GOALS = {
     "ComponentUpdate/10000": 1.5, "ComponentUpdate/100000": 1.5, "SceneLoad": 3,
     "PrefsWrite": 1.2, "RayCast": 1 / 0.8, "PhysicsStep": 1.2, "Mix32": 3, "RenderScene": 1.3,
+    "FireVolley": 1.5,
 }
 TIME_GOALS = {"GamePlayLoad": 0.25}
 
@@ -89,6 +90,9 @@ for name in order:
                 med = statistics.median(r["real_time"] * SCALE[r["unit"]] for r in runs[name])
                 failed |= med > goal
                 verdict = f"{'':>54}  < {goal:g} s {'met' if med <= goal else 'MISSED'}"
-            print(f"{label(name):<26}{times(runs[name]):>30}{verdict}")
+            counters = {k: statistics.median(r["counters"][k] for r in runs[name])
+                        for k in runs[name][0]["counters"]}
+            extra = "".join(f"  {k} {v:.3g}" for k, v in counters.items())
+            print(f"{label(name):<26}{times(runs[name]):>30}{verdict}{extra}")
 sys.exit(1 if failed else 0)
 PY
