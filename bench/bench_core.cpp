@@ -16,7 +16,6 @@
 
 namespace {
 
-
 struct Ticker : eng::Component {
     float value = 0;
     void on_update() override { value += time().delta; }
@@ -35,11 +34,13 @@ void ComponentUpdate_Ours(benchmark::State& state) {
             nodes.back()->add_component<Ticker>();
         }
         std::shuffle(nodes.begin(), nodes.end(), std::mt19937(3));
-        for (eng::Node* n : nodes) engine.destroy(n);
+        for (eng::Node* n : nodes)
+            engine.destroy(n);
         engine.frame(1 / 60.0);
     }
     eng::Scene& s = engine.new_scene("Bench");
-    for (int64_t i = 0; i < count; ++i) s.create_node("N")->add_component<Ticker>();
+    for (int64_t i = 0; i < count; ++i)
+        s.create_node("N")->add_component<Ticker>();
     engine.frame(1 / 60.0); // starts
     for (auto _ : state) engine.frame(1 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
@@ -70,7 +71,8 @@ using bench_baseline::PlainTicker;
 void ComponentUpdate_Baseline(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> v;
     const auto count = state.range(0);
-    for (int64_t i = 0; i < count; ++i) v.push_back(std::make_unique<PlainTicker>());
+    for (int64_t i = 0; i < count; ++i)
+        v.push_back(std::make_unique<PlainTicker>());
     float dt = 1 / 60.0f;
     for (auto _ : state) {
         for (auto& p : v) p->update(dt);

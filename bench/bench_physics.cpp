@@ -129,19 +129,23 @@ struct RawWorld {
     RawWorld() {
         for (size_t i = 0; i < boxes().size(); ++i) {
             const BoxDesc& b = boxes()[i];
-            shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+            shapes.push_back(
+                std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
             auto o = std::make_unique<btCollisionObject>();
             o->setCollisionShape(shapes.back().get());
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(b.position.x, b.position.y, b.position.z)));
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                             btVector3(b.position.x, b.position.y, b.position.z)));
             o->setUserIndex(int(i));
-            world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
+            world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter);
             objects.push_back(std::move(o));
         }
         world.updateAabbs();
         broadphase.optimize(); // once, the level being loaded
     }
     ~RawWorld() {
-        for (auto& o : objects) world.removeCollisionObject(o.get());
+        for (auto& o : objects)
+            world.removeCollisionObject(o.get());
     }
     // The closest hit's object, or null; `fraction` of the ray's length.
     const btCollisionObject* cast(const RayDesc& r, float& fraction) {
@@ -149,7 +153,8 @@ struct RawWorld {
         const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
         const btVector3 to = from + btVector3(d.x, d.y, d.z);
         btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                     btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         world.rayTest(from, to, cb);
         fraction = cb.m_closestHitFraction;
         return cb.hasHit() ? cb.m_collisionObject : nullptr;
@@ -176,7 +181,8 @@ void RayCast_Baseline(benchmark::State& state) {
         float fraction = 1;
         const btCollisionObject* o = raw.cast(rays()[i], fraction);
         const int box = o ? o->getUserIndex() : -1;
-        if (box != ours.box[i] || (o && std::abs(fraction * kRayLength - ours.distance[i]) > 1e-3f)) ++differ;
+        if (box != ours.box[i] || (o && std::abs(fraction * kRayLength - ours.distance[i]) > 1e-3f))
+            ++differ;
     }
     if (differ) state.SkipWithError((std::to_string(differ) + " rays differ from ours").c_str());
     state.counters["hits"] = hits;
@@ -196,8 +202,9 @@ void FirstRay(benchmark::State& state) {
         auto world = std::make_unique<PhysicsWorld>();
         const auto load_start = Clock::now();
         for (int i = 0; i < count; ++i)
-            world->create_collider({.shape = {.kind = ShapeKind::Box, .size = {2, 4, 2}},
-                                    .position = {float(i % side) * cell - 500, 2, float(i / side) * cell - 500}});
+            world->create_collider(
+                {.shape = {.kind = ShapeKind::Box, .size = {2, 4, 2}},
+                 .position = {float(i % side) * cell - 500, 2, float(i / side) * cell - 500}});
         const auto ray_start = Clock::now();
         benchmark::DoNotOptimize(world->ray_cast({0, 50, 0}, {0.3f, -1, 0.2f}, 200));
         const auto ray_end = Clock::now();
@@ -206,7 +213,8 @@ void FirstRay(benchmark::State& state) {
     }
     state.counters["load_ms"] = load_ms / double(state.iterations());
 }
-BENCHMARK(FirstRay)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FirstRay)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(
+    benchmark::kMicrosecond);
 
 constexpr int kBodies = 200;
 constexpr int kSteps = 60;

@@ -116,7 +116,9 @@ BENCHMARK(UiFrame_Baseline);
 // none the same as the label's last.
 std::vector<std::string> changing_texts() {
     std::vector<std::string> out;
-    for (int i = 0; i < 997; ++i) out.push_back("Score " + std::to_string(i * 7919 % 100000) + " of " + std::to_string(i + 1));
+    for (int i = 0; i < 997; ++i)
+        out.push_back("Score " + std::to_string(i * 7919 % 100000) + " of " +
+                      std::to_string(i + 1));
     return out;
 }
 

@@ -38,8 +38,9 @@ public:
             if (r.run_type != Run::RT_Iteration) continue;
             *out_ << "{\"round\": " << round << ", \"name\": " << json_string(r.benchmark_name())
                   << ", \"real_time\": " << r.GetAdjustedRealTime() << ", \"unit\": \""
-                  << benchmark::GetTimeUnitString(r.time_unit) << "\", \"error\": "
-                  << json_string(r.error_occurred ? r.error_message : "") << ", \"counters\": {";
+                  << benchmark::GetTimeUnitString(r.time_unit)
+                  << "\", \"error\": " << json_string(r.error_occurred ? r.error_message : "")
+                  << ", \"counters\": {";
             const char* sep = "";
             for (const auto& [name, counter] : r.counters) {
                 *out_ << sep << json_string(name) << ": " << double(counter);
@@ -60,7 +61,8 @@ const char* take_flag(int& argc, char** argv, const char* name) {
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], name, len) != 0 || argv[i][len] != '=') continue;
         const char* value = argv[i] + len + 1;
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
         --argc;
         return value;
     }

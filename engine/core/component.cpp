@@ -20,7 +20,7 @@ namespace {
 // others were destroyed (a scene after the last) lie in memory in the order they were made,
 // as the frame loop walks them. A plain free list would hand blocks back in the order they
 // were freed, and after a few scenes the loop would jump about memory (100,000 components
-// then took 15 times as long as 10,000). Main thread only, like everything that creates
+// then took 16 times as long as 10,000). Main thread only, like everything that creates
 // components. Under the sanitizers every component gets its own allocation so use-after-free
 // is still caught.
 class ComponentPool {
@@ -45,10 +45,12 @@ public:
         if (kSanitized || size > kMax) return ::operator delete(p);
         SizeClass& sc = classes_[(size + kStep - 1) / kStep];
         auto* c = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(p) & ~(kChunk - 1));
-        const std::size_t index = std::size_t(static_cast<char*>(p) - reinterpret_cast<char*>(c)) / c->block;
+        const std::size_t index =
+            std::size_t(static_cast<char*>(p) - reinterpret_cast<char*>(c)) / c->block;
         c->free[index / 64] |= uint64_t(1) << (index % 64);
         ++c->free_blocks;
-        const std::size_t at = std::size_t(std::lower_bound(sc.chunks.begin(), sc.chunks.end(), c) - sc.chunks.begin());
+        const std::size_t at = std::size_t(std::lower_bound(sc.chunks.begin(), sc.chunks.end(), c) -
+                                           sc.chunks.begin());
         sc.first_free = std::min(sc.first_free, at);
     }
 
@@ -60,7 +62,7 @@ private:
 #endif
     // The chunk's first blocks hold this header; a block's chunk is its address rounded down.
     struct Chunk {
-        std::size_t block = 0;       // bytes
+        std::size_t block = 0; // bytes
         std::size_t free_blocks = 0;
         uint64_t free[kChunk / kStep / 64] = {}; // bit set: block free
     };
