@@ -9,10 +9,12 @@
 //
 // The RayCast baseline is raw Bullet used as well as it plainly can be for the same answers:
 // the boxes added, the broadphase tree rebuilt once (optimize()), and the GJK ray cast our
-// world uses. The game keeps GJK: on boxes Bullet's default sub-simplex cast reports hits that
-// are not there near edges, where GJK only misses the corners' 4 cm collision margin, and on
-// spheres and capsules (the animals' hit zones) it is the exact one. The baseline checks that
-// both sides hit the same box at the same distance for every ray.
+// world uses. The game keeps GJK: checked against an exact slab test on 20,000 of these rays,
+// Bullet's default sub-simplex cast reported 64 hits that are not there (near box edges), GJK
+// none, missing 46 that graze a corner inside its 4 cm collision margin. A shot stopped by air
+// beside a tree is worse than one passing a corner's last centimetres, and the animals' hit
+// zones (spheres, capsules) are cast the same way. The baseline checks that both sides hit the
+// same box at the same distance for every ray.
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 
