@@ -9,7 +9,7 @@
 //
 // The RayCast baseline is raw Bullet used as well as it plainly can be for the same answers:
 // the boxes added, the broadphase tree rebuilt once (optimize()), and the GJK ray cast our
-// world uses. The game keeps GJK: checked against an exact slab test on 20,000 of these rays,
+// world uses. The game keeps GJK: checked against an exact slab test on 20,000 rays like these,
 // Bullet's default sub-simplex cast reported 64 hits that are not there (near box edges), GJK
 // none, missing 46 that graze a corner inside its 4 cm collision margin. A shot stopped by air
 // beside a tree is worse than one passing a corner's last centimetres, and the animals' hit
