@@ -25,13 +25,13 @@
 #include "game/localization/register.h"
 #include "game/mission/mission_start.h"
 #include "game/mission/register.h"
+#include "game/range/register.h"
 #include "game/services/GameServices.h"
 #include "game/services/register.h"
 #include "game/targets/register.h"
 #include "game/weapon/register.h"
 #include "game/player/KeyBindings.h"
 #include "game/player/register.h"
-#include "game/rig/register.h"
 #include "game/state/register.h"
 
 namespace eng {
@@ -114,6 +114,7 @@ void register_all_types(TypeRegistry& types) {
     register_rig_types(types);
     register_weapon_types(types);
     register_targets_types(types);
+    register_range_types(types);
     register_mission_types(types);
     register_services_types(types);
     register_game_audio_types(types);

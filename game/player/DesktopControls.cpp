@@ -9,9 +9,8 @@
 #include "game/player/ScreenHooks.h"
 #include "game/player/TouchControlsSwitch.h"
 #include "game/state/constants.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
-#include "game/weapon/WeaponBehavior.h"
 
 #include <algorithm>
 
@@ -57,11 +56,12 @@ void DesktopControls::on_update() {
     const float wheel = in->device_axis_raw("Mouse ScrollWheel");
     if (wheel == 0) return;
     FPSPlayer* player = get_component<FPSPlayer>();
-    WeaponBehavior* w = player ? player->WeaponBehaviorComponent.get() : nullptr;
+    HeldWeapon* w = player ? player->WeaponBehaviorComponent.get() : nullptr;
     if (player && player->zoomed && w) {
         // Away from the user narrows the view (stronger magnification).
-        const float lo = std::min(w->maxZoomFOV, w->startZoomFOV), hi = std::max(w->maxZoomFOV, w->startZoomFOV);
-        w->zoomFOV = std::clamp(w->zoomFOV - wheel * wheelZoomDegrees / 0.1f, lo, hi);
+        const float strongest = w->strongest_zoom_fov(), weakest = w->weakest_zoom_fov();
+        const float lo = std::min(strongest, weakest), hi = std::max(strongest, weakest);
+        w->set_zoom_fov(std::clamp(w->zoom_fov() - wheel * wheelZoomDegrees / 0.1f, lo, hi));
     } else {
         ic->GunChange(wheel > 0 ? 1.0f : -1.0f);
         wheel_sent_ = true;

@@ -3,7 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "game/player/ScreenHooks.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "engine/ui/ui_service.h"
 #include "game/player/ControlSettings.h"
 #include "game/player/InputControl.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "game/player/TouchControlsSwitch.h"
 #include "game/player/hitDirection.h"
 #include "game/player/playerHealth.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 
 void InputControl::register_type(eng::TypeRegistry& reg) {
     reg.add<InputControl>("InputControl")

@@ -4,7 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/path_follower.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/LocationDamage.h"
@@ -45,7 +45,7 @@ void ExplosiveObject::ApplyDamage(float damage) {
 }
 
 void ExplosiveObject::MyDie() {
-    mission_link::count_kill(engine());
+    mission_link::count_kill();
 }
 
 eng::Sequence ExplosiveObject::Detonate() {

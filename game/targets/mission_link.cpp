@@ -1,7 +1,7 @@
 #include "game/targets/mission_link.h"
 
 #include "engine/core/engine.h"
-#include "game/mission/SceneUIManager.h"
+#include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
 
 namespace mission_link {
@@ -35,9 +35,6 @@ bool call(eng::Component* c, std::string_view op, const eng::OpArg& arg = {}) {
     return true;
 }
 
-void call_controller(eng::Engine& engine, std::string_view type, std::string_view op) {
-    call(find_controller(engine, type), op);
-}
 
 } // namespace
 
@@ -49,46 +46,16 @@ bool call_op(eng::Node* node, std::string_view type_name, std::string_view op, f
     return call(component_named(node, type_name), op, arg);
 }
 
-// The gameplay screen is SceneUIManager::instance. A scene without one may still carry a
-// component registered under that name (a stand-in in tests and tools); it is called by name.
-void game_complete(eng::Engine& engine) {
-    if (SceneUIManager* screen = SceneUIManager::instance.get())
-        screen->GameComplete();
-    else
-        call_controller(engine, "SceneUIManager", "GameComplete");
-}
+void game_complete() { screen::game_complete(); }
+void head_shot() { screen::head_shot(); }
+void set_player_ui_active(bool active) { screen::player_ui_active(active); }
+void reset_player() { screen::reset_player(); }
+void active_next_cover() { screen::active_next_cover(); }
 
-void head_shot(eng::Engine& engine) {
-    if (SceneUIManager* screen = SceneUIManager::instance.get())
-        screen->HeadShot();
-    else
-        call_controller(engine, "SceneUIManager", "HeadShot");
-}
-
-void set_player_ui_active(eng::Engine& engine, bool active) {
-    if (SceneUIManager* real = SceneUIManager::instance.get()) {
-        if (eng::Node* ui = real->playerUi.get()) ui->set_active(active);
-        return;
-    }
-    eng::Component* screen = find_controller(engine, "SceneUIManager");
-    if (!screen) return;
-    const eng::FieldInfo* f = screen->type_info()->field("playerUi");
-    if (!f || f->type != eng::FieldType::NodeRef || !f->get_ref) return;
-    if (auto* ui = dynamic_cast<eng::Node*>(f->get_ref(f->address(screen)))) ui->set_active(active);
-}
-
-void reset_player(eng::Engine& engine) {
-    call_controller(engine, "LevelHandler", "ResetPlayer");
-}
-
-void active_next_cover(eng::Engine& engine) {
-    call_controller(engine, "ZombiesHandler", "ActiveNextCover");
-}
-
-void count_kill(eng::Engine& engine) {
+void count_kill() {
     Constants::killCounter += 1;
     // Only equality completes: kills beyond the total never end the mission again.
-    if (Constants::killCounter == Constants::totalEnemies) game_complete(engine);
+    if (Constants::killCounter == Constants::totalEnemies) game_complete();
 }
 
 } // namespace mission_link

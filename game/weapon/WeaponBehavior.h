@@ -33,6 +33,7 @@
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
 #include "engine/physics/colliders.h"
+#include "game/player/HeldWeapon.h"
 #include "game/weapon/ShotHit.h"
 
 #include <string>
@@ -63,7 +64,7 @@ struct WeaponRay {
     eng::Vec3 direction{0, 0, 1};
 };
 
-class WeaponBehavior : public eng::Component {
+class WeaponBehavior : public HeldWeapon {
 public:
     WeaponBehavior();
     ~WeaponBehavior() override;
@@ -489,7 +490,7 @@ public:
     void CancelWeaponPull();
     // Starts a reload when one is possible now (the same conditions Reload itself applies);
     // true when it did. The movement component ends a sprint on true.
-    bool CheckForReload();
+    bool CheckForReload() override;
     eng::Vec3 SprayDirection();
     void PlayerAltAutoFireSources(double playTime);
     void MuzzFlash();
@@ -517,6 +518,21 @@ public:
     void on_late_update() override;
 
     static void register_type(eng::TypeRegistry& reg);
+
+    // ---------------------------------------------------------------------------------------
+    // The rig's view of this weapon (HeldWeapon): the record's own values.
+    bool can_zoom() const override { return canZoom; }
+    float zoom_fov() const override { return zoomFOV; }
+    void set_zoom_fov(float degrees) override { zoomFOV = degrees; }
+    float strongest_zoom_fov() const override { return maxZoomFOV; }
+    float weakest_zoom_fov() const override { return startZoomFOV; }
+    eng::Vec3 view_offset(bool zoomed) const override;
+    Block block() const override;
+    bool swinging() const override { return meleeSwingDelay != 0 || meleeActive; }
+    // The whole record of the weapon the rig holds (FPSPlayer WeaponBehaviorComponent), or null.
+    static WeaponBehavior* of(const eng::Handle<HeldWeapon>& held) {
+        return dynamic_cast<WeaponBehavior*>(held.get());
+    }
 
 private:
     void op_check_for_reload() { CheckForReload(); }

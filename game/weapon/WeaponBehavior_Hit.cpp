@@ -17,7 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/path_follower.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/targets/AnimalAttack.h"
 #include "game/targets/AnimalHandler.h"
@@ -30,7 +30,7 @@
 #include "game/targets/target_state.h"
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/ShotHit.h"
-#include "game/weapon/WeaponEffects.h"
+#include "game/player/WeaponEffects.h"
 #include "game/weapon/WeaponScreen.h"
 
 namespace {
@@ -114,7 +114,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                                                      : nullptr;
                 BulletMover* bullet = copy ? copy->get_component<BulletMover>() : nullptr;
                 if (bullet) {
-                    mission_link::set_player_ui_active(eng, false);
+                    mission_link::set_player_ui_active(false);
                     bullet->BulletFired(hit.point, animal_life::root_of(obj));
                 } else {
                     // No bullet to ride: the shot kills at once rather than never.
@@ -179,7 +179,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
     // 5. Headshot.
     if (obj->compare_tag("Head") && !downBefore) {
         if (!last_target()) {
-            mission_link::head_shot(eng);
+            mission_link::head_shot();
             auto* path = obj->get_component_in_parent<eng::PathFollower>();
             auto* soldier = obj->get_component_in_parent<EnemyAi>();
             if (path && soldier) {

@@ -4,11 +4,11 @@
 
 #include "engine/core/engine.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/HorizontalBob.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/WeaponPivot.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/HorizontalBob.h"
+#include "game/player/Ironsights.h"
+#include "game/player/WeaponPivot.h"
 
 #include <cmath>
 
@@ -126,4 +126,10 @@ void WeaponBehavior::CancelWeaponPull() {
     pullAnimState = false;
     fireHoldTimer = 0;
     fireHoldMult = 0;
+}
+
+// Where the rig holds this weapon in front of the camera: the scope or the hip position.
+eng::Vec3 WeaponBehavior::view_offset(bool zoomed) const {
+    return zoomed ? eng::Vec3(weaponZoomXPosition, weaponZoomYPosition, weaponZoomZPosition)
+                  : eng::Vec3(weaponUnzoomXPosition, weaponUnzoomYPosition, weaponUnzoomZPosition);
 }

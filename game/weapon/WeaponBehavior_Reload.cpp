@@ -8,8 +8,8 @@
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/state/constants.h"
 #include "game/weapon/WeaponScreen.h"
 

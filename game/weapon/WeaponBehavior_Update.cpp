@@ -7,10 +7,10 @@
 #include "engine/core/engine.h"
 #include "game/player/InputControl.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/PlayerWeapons.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/Ironsights.h"
+#include "game/weapon/PlayerWeapons.h"
 
 void WeaponBehavior::on_update() {
     if (!recordOk_) return;

@@ -6,7 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/internal/physics_bridge.h"
@@ -49,4 +49,15 @@ void WeaponBehavior::ScopeLateStep() {
     if (eng::Node* ch = crossHair.get())
         if (eng::Image* img = ch->get_component_in_children<eng::Image>(true)) img->color = {1, 0, 0, img->color.a};
     if (const InputControl* in = InputComponent.get(); in && in->autoShoot) Fire();
+}
+
+// The guard the raised scope gives the player against a hit (FPSPlayer ApplyDamage).
+HeldWeapon::Block WeaponBehavior::block() const {
+    return Block{.scope_blocks = zoomIsBlock,
+                 .defense = blockDefenseAmt,
+                 .only_melee = onlyBlockMelee,
+                 .hit_cancels = hitCancelsBlock,
+                 .ready_at = shootStartTime + fireRate,
+                 .coverage = blockCoverage,
+                 .sound = &blockSound};
 }

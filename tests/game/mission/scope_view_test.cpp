@@ -10,7 +10,7 @@
 #include "engine/ui/ui_service.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "game/targets/ExplosiveObject.h"
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/WeaponBehavior.h"
-#include "game/weapon/WeaponEffects.h"
+#include "game/player/WeaponEffects.h"
 
 using namespace targets_test;
 

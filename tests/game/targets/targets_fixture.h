@@ -1,6 +1,6 @@
-// A headless engine for the targets: physics, animation, the targets' types, and stand-ins
-// for the mission side ("SceneUIManager", "LevelHandler", "ZombiesHandler") that count the
-// calls they get. Prefabs come from a small in-code content source, so tests can say what a
+// A headless engine for the targets: physics, animation, the targets' and the weapon's types,
+// and stand-ins for the mission side (the gameplay screen, the level handler, the cover-wave
+// controller) that install the mission hooks as the real ones do and count the calls they get. Prefabs come from a small in-code content source, so tests can say what a
 // bullet or a dead body is made of.
 #pragma once
 
@@ -15,7 +15,9 @@
 #include "game/targets/AnimalAttack.h"
 #include "game/targets/AnimalHandler.h"
 #include "game/targets/DamageManager.h"
+#include "game/player/ScreenHooks.h"
 #include "game/targets/register.h"
+#include "game/weapon/register.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +37,27 @@ inline Calls calls;
 
 struct FakeScreen : eng::Component {
     eng::Handle<eng::Node> playerUi;
-    void GameComplete() { ++calls.game_complete; }
-    void HeadShot() { ++calls.head_shot; }
+    void on_create() override {
+        ScreenHooks& h = screen_hooks();
+        h.game_complete = [] { ++calls.game_complete; };
+        h.head_shot = [] { ++calls.head_shot; };
+        h.player_ui_active = [self = eng::Handle<FakeScreen>(this)](bool on) {
+            if (FakeScreen* s = self.get(); s && s->playerUi) s->playerUi->set_active(on);
+        };
+    }
+    void on_destroy() override {
+        screen_hooks().game_complete = nullptr;
+        screen_hooks().head_shot = nullptr;
+        screen_hooks().player_ui_active = nullptr;
+    }
 };
 struct FakeLevelHandler : eng::Component {
-    void ResetPlayer() { ++calls.reset_player; }
+    void on_create() override { screen_hooks().reset_player = [] { ++calls.reset_player; }; }
+    void on_destroy() override { screen_hooks().reset_player = nullptr; }
 };
 struct FakeZombies : eng::Component {
-    void ActiveNextCover() { ++calls.next_cover; }
+    void on_create() override { screen_hooks().active_next_cover = [] { ++calls.next_cover; }; }
+    void on_destroy() override { screen_hooks().active_next_cover = nullptr; }
 };
 
 // Prefabs built by code, by name.
@@ -91,14 +106,7 @@ struct TargetsTest : ::testing::Test {
         eng::register_anim_types(types);
         eng::register_sdk_types(types);
         register_targets_types(types);
-        types.add<FakeScreen>("SceneUIManager")
-            .field("playerUi", &FakeScreen::playerUi)
-            .op("GameComplete", &FakeScreen::GameComplete)
-            .op("HeadShot", &FakeScreen::HeadShot);
-        types.add<FakeLevelHandler>("LevelHandler")
-            .op("ResetPlayer", &FakeLevelHandler::ResetPlayer);
-        types.add<FakeZombies>("ZombiesHandler")
-            .op("ActiveNextCover", &FakeZombies::ActiveNextCover);
+        register_weapon_types(types);
         engine.set_content(&content);
         engine.new_scene("Targets");
         physics = &eng::PhysicsSystem::of(engine);
@@ -107,7 +115,11 @@ struct TargetsTest : ::testing::Test {
         hud = scene().create_node("PlayerUi", screen);
         screen->add_component<FakeScreen>()->playerUi = hud;
     }
-    ~TargetsTest() override { Constants::reset(); }
+    ~TargetsTest() override {
+        engine.new_scene("Empty"); // the stand-ins clear their hooks
+        screen_hooks() = ScreenHooks{};
+        Constants::reset();
+    }
 
     eng::Scene& scene() { return engine.scene(); }
     void step(int frames = 1) {

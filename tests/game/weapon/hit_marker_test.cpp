@@ -3,7 +3,7 @@
 // time and plays the hit sound; a shot into the ground or a wall shows nothing.
 #include "tests/game/weapon/weapon_fixture.h"
 
-#include "game/rig/HitMarker.h"
+#include "game/weapon/HitMarker.h"
 
 namespace {
 

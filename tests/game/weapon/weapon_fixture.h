@@ -19,18 +19,18 @@
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
 #include "game/player/register.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/HorizontalBob.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/WeaponPivot.h"
-#include "game/rig/register.h"
+#include "game/range/register.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/HorizontalBob.h"
+#include "game/player/Ironsights.h"
+#include "game/weapon/PlayerWeapons.h"
+#include "game/player/WeaponPivot.h"
 #include "game/state/constants.h"
 #include "game/weapon/ShotHit.h"
 #include "game/weapon/WeaponBehavior.h"
-#include "game/weapon/WeaponEffects.h"
+#include "game/player/WeaponEffects.h"
 #include "game/weapon/WeaponScreen.h"
 #include "game/weapon/register.h"
 
@@ -117,6 +117,7 @@ struct WeaponWorld {
         register_weapon_types(engine.types());
         register_player_types(engine.types());
         register_rig_types(engine.types());
+        register_range_types(engine.types());
         input = &engine.add_service(std::make_unique<eng::InputService>(
             std::string_view(read_file(std::string(SNIPER_CONTENT_DIR) + "/input.json"))));
         engine.add_service(std::make_unique<eng::UiService>());

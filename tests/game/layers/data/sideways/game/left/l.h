@@ -1,0 +1,2 @@
+#include "game/right/r.h"
+#include "game/low/l.h"
