@@ -13,7 +13,6 @@
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
-#include "game/weapon/WeaponScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -165,7 +164,7 @@ void SceneUIManager::install_hooks() {
     h.apply_sniper_material = [this](int i) { ApplySniperMaterial(i); };
     h.in_play = [this] { return in_play(); };
     // A reload in "Mountain" flips the look sensitivity back, as the screen's own control does.
-    weapon_screen::hooks().scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
+    h.scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
 }
 
 void SceneUIManager::clear_hooks() {
@@ -173,8 +172,8 @@ void SceneUIManager::clear_hooks() {
     if (instance && instance.get() != this) return;
     ScreenHooks& h = screen_hooks();
     // The level controllers' hooks are theirs to clear.
-    h = ScreenHooks{.reset_player = std::move(h.reset_player), .active_next_cover = std::move(h.active_next_cover)};
-    weapon_screen::hooks().scope_sensitivity = nullptr;
+    h = ScreenHooks{.reset_player = std::move(h.reset_player),
+                    .active_next_cover = std::move(h.active_next_cover)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // ScreenHooks: the door from the lower game modules up to the mission.
 //
-// The rig reports a lost mission and shows or hides the scope's zoom slider; the targets
+// The rig reports a lost mission and shows or hides the scope's zoom slider; the weapon sets
+// the scope sensitivity control when a reload closes the scope; the targets
 // report a completed mission, a headshot, the HUD hidden for the bullet camera, a player to
 // be placed again and the next cover group; the gameplay screen (SceneUIManager) and the level
 // controllers do the work. They live in the mission module, above the rig and the targets, so
@@ -24,6 +25,9 @@ struct ScreenHooks {
     std::function<void(bool)> zoom_slider_active;  // SceneUIManager ZoomSliderActive(bool)
     std::function<void(int)> apply_sniper_material; // SceneUIManager ApplySniperMaterial(skin)
     std::function<bool()> in_play;                  // SceneUIManager in_play(): no dialog up
+    // The look sensitivity the screen's scope-sensitivity control shows: fine (scope) or
+    // normal. The weapon calls it with false when a reload closes the scope.
+    std::function<void(bool fine)> scope_sensitivity;
     // --- the level controllers ---
     std::function<void()> reset_player;      // LevelHandler instance ResetPlayer()
     std::function<void()> active_next_cover; // the cover-wave controller's ActiveNextCover()
@@ -41,6 +45,7 @@ void zoom_slider_active(bool on);
 void apply_sniper_material(int skin);
 // True while the mission runs with no dialog of the screen up; true without a screen.
 bool in_play();
+void scope_sensitivity(bool fine);
 void reset_player();
 void active_next_cover();
 } // namespace screen

@@ -3,7 +3,6 @@
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "game/player/rig_sound.h"
-#include "game/weapon/WeaponScreen.h"
 
 namespace {
 // The marker that answers the weapon now.
@@ -12,17 +11,17 @@ eng::Handle<HitMarker> g_current;
 
 void HitMarker::on_create() {
     g_current = this;
-    weapon_screen::hooks().target_hit = [self = eng::Handle<HitMarker>(this)] {
-        if (HitMarker* m = self.get()) m->Show();
-    };
     if (eng::Node* n = marker.get()) n->set_active(false);
 }
 
 void HitMarker::on_destroy() {
     if (g_current.get() != this) return;
     g_current.reset();
-    weapon_screen::hooks().target_hit = nullptr;
     rig_sound::release(engine(), source_);
+}
+
+HitMarker* HitMarker::current() {
+    return g_current.get();
 }
 
 void HitMarker::Show() {

@@ -1,8 +1,8 @@
 // HitMarker: a short cross at the crosshair and the hit sound when a shot hits a target.
 //
 // Sits on the player's HUD. While it exists it answers the weapon's "target hit" report
-// (weapon_screen::hooks().target_hit; the weapon reports living targets and range targets,
-// never terrain or props): `marker` shows for `showSeconds` of real time (a hit during the
+// (the weapon calls `current()->Show()` for living targets and range targets, never for
+// terrain or props): `marker` shows for `showSeconds` of real time (a hit during the
 // slow motion of a last shot reads the same) and `sound` plays, once per `soundGapSeconds` so
 // a shotgun's pellets give one sound. A newer marker takes the report over; each clears only
 // its own.
@@ -29,6 +29,8 @@ public:
     float soundGapSeconds = 0.1f;  // real seconds
 
     void Show();
+    // The marker that answers the weapon now (the last one created that still exists), or null.
+    static HitMarker* current();
     bool showing() const;
     int shown_count() const { return shown_; }
     eng::SourceId sound_source() const { return source_; }

@@ -31,7 +31,7 @@
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/ShotHit.h"
 #include "game/player/WeaponEffects.h"
-#include "game/weapon/WeaponScreen.h"
+#include "game/weapon/HitMarker.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
 
     // The player's hit marker: a living target or a range target, never terrain or props.
     if (!isSecondCast && ((layer == kTargetLayer && !downBefore) || listens_for_shots(obj)))
-        weapon_screen::target_hit();
+        if (HitMarker* marker = HitMarker::current()) marker->Show();
 
     // 3. Dispatch on the layer.
     if (layer == kTargetLayer && !downBefore) {

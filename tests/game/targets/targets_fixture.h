@@ -35,9 +35,13 @@ struct Calls {
 };
 inline Calls calls;
 
+// Each stand-in clears only the hooks it installed itself, as the real components do: a real
+// gameplay screen created after a stand-in keeps its hooks when the stand-in goes.
 struct FakeScreen : eng::Component {
+    inline static eng::Handle<FakeScreen> installed;
     eng::Handle<eng::Node> playerUi;
     void on_create() override {
+        installed = this;
         ScreenHooks& h = screen_hooks();
         h.game_complete = [] { ++calls.game_complete; };
         h.head_shot = [] { ++calls.head_shot; };
@@ -46,18 +50,37 @@ struct FakeScreen : eng::Component {
         };
     }
     void on_destroy() override {
-        screen_hooks().game_complete = nullptr;
-        screen_hooks().head_shot = nullptr;
-        screen_hooks().player_ui_active = nullptr;
+        if (installed.get() != this) return;
+        installed.reset();
+        ScreenHooks& h = screen_hooks();
+        h.game_complete = nullptr;
+        h.head_shot = nullptr;
+        h.player_ui_active = nullptr;
     }
 };
 struct FakeLevelHandler : eng::Component {
-    void on_create() override { screen_hooks().reset_player = [] { ++calls.reset_player; }; }
-    void on_destroy() override { screen_hooks().reset_player = nullptr; }
+    inline static eng::Handle<FakeLevelHandler> installed;
+    void on_create() override {
+        installed = this;
+        screen_hooks().reset_player = [] { ++calls.reset_player; };
+    }
+    void on_destroy() override {
+        if (installed.get() != this) return;
+        installed.reset();
+        screen_hooks().reset_player = nullptr;
+    }
 };
 struct FakeZombies : eng::Component {
-    void on_create() override { screen_hooks().active_next_cover = [] { ++calls.next_cover; }; }
-    void on_destroy() override { screen_hooks().active_next_cover = nullptr; }
+    inline static eng::Handle<FakeZombies> installed;
+    void on_create() override {
+        installed = this;
+        screen_hooks().active_next_cover = [] { ++calls.next_cover; };
+    }
+    void on_destroy() override {
+        if (installed.get() != this) return;
+        installed.reset();
+        screen_hooks().active_next_cover = nullptr;
+    }
 };
 
 // Prefabs built by code, by name.

@@ -74,7 +74,7 @@ TEST_F(HitMarking, AMarkerGoneLeavesTheWeaponSilent) {
     block("Deer", 10, 13);
     step();
     tap_fire(); // no marker answers; nothing breaks
-    EXPECT_FALSE(weapon_screen::hooks().target_hit);
+    EXPECT_EQ(HitMarker::current(), nullptr);
 }
 
 } // namespace

@@ -31,7 +31,6 @@
 #include "game/weapon/ShotHit.h"
 #include "game/weapon/WeaponBehavior.h"
 #include "game/player/WeaponEffects.h"
-#include "game/weapon/WeaponScreen.h"
 #include "game/weapon/register.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +133,6 @@ struct WeaponWorld {
     }
     virtual ~WeaponWorld() {
         screen_hooks() = {};
-        weapon_screen::hooks() = {};
     }
 
     // A weapon object with its model and clips; `tune` sets the record before creation.
