@@ -15,9 +15,9 @@ void HitMarker::on_create() {
 }
 
 void HitMarker::on_destroy() {
-    if (g_current.get() != this) return;
-    g_current.reset();
+    // Every marker's sound source goes with it, the one that answers now or an older one.
     rig_sound::release(engine(), source_);
+    if (g_current.get() == this) g_current.reset();
 }
 
 HitMarker* HitMarker::current() {

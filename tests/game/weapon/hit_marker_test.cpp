@@ -77,4 +77,17 @@ TEST_F(HitMarking, AMarkerGoneLeavesTheWeaponSilent) {
     EXPECT_EQ(HitMarker::current(), nullptr);
 }
 
+TEST_F(HitMarking, AnOlderMarkerThatGoesReleasesItsSoundAndLeavesTheNewerAnswering) {
+    marker->Show(); // the older marker has made its sound source
+    const eng::SourceId older = marker->sound_source();
+    ASSERT_TRUE(audio->valid(older));
+    eng::Node* hud2 = engine.scene().create_node("HUD 2");
+    auto* newer = hud2->add_component<HitMarker>();
+    ASSERT_EQ(HitMarker::current(), newer);
+    engine.destroy(marker->node());
+    step();
+    EXPECT_FALSE(audio->valid(older)) << "the older marker's source is released with it";
+    EXPECT_EQ(HitMarker::current(), newer);
+}
+
 } // namespace
