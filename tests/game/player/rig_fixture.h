@@ -1,8 +1,6 @@
-// A headless engine with input, UI and audio services and a player rig built in code:
-// root "FPS Player" (InputControl, walker, aiming, FPSPlayer), a look pivot with
-// SmoothMouseLook, the main camera with CameraControl, and a weapon holder with
-// PlayerWeapons over a few WeaponBehavior objects. The gameplay screen's hooks count what
-// the rig reports.
+// The rig's fixture: the shared headless engine, rig services and rig skeleton
+// (tests/game/support/game_world.h) with a few plain WeaponBehavior objects in the holder.
+// The gameplay screen's hooks count what the rig reports.
 #pragma once
 
 #include "engine/anim/animation.h"
@@ -34,49 +32,23 @@
 #include "game/player/WeaponPivot.h"
 #include "game/state/constants.h"
 #include "game/weapon/WeaponBehavior.h"
+#include "tests/game/support/game_world.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace rigtest {
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using game_test::read_file;
 
-struct RigTest : ::testing::Test {
-    eng::Engine engine{eng::EngineDesc{.seed = 5}};
-    eng::InputService* input = nullptr;
-    eng::UiService* ui = nullptr;
-    eng::AudioService* audio = nullptr;
-    eng::MemoryPrefs* prefs = nullptr;
-
-    eng::Node* root = nullptr;
-    eng::Node* pivot = nullptr;
-    eng::Node* cam = nullptr;
-    eng::Node* holder = nullptr;
-    std::vector<eng::Node*> weapons;
-    FPSPlayer* player = nullptr;
-    InputControl* control = nullptr;
-    FPSRigidBodyWalker* walker = nullptr;
-    Ironsights* sights = nullptr;
-    SmoothMouseLook* look = nullptr;
-    CameraControl* camera = nullptr;
-    PlayerWeapons* switcher = nullptr;
-
+struct RigTest : ::testing::Test, game_test::GameWorld, game_test::RigServices, game_test::Rig {
     int game_overs = 0;
     std::vector<bool> slider_calls;
     int skin = -1;
 
-    RigTest() {
-        Constants::reset();
+    RigTest() : GameWorld(5) {
         eng::register_ui_types(engine.types());
         eng::register_physics_types(engine.types());
         eng::register_audio_types(engine.types());
@@ -88,23 +60,14 @@ struct RigTest : ::testing::Test {
         register_player_types(engine.types());
         register_rig_types(engine.types());
         register_range_types(engine.types());
-        input = &engine.add_service(std::make_unique<eng::InputService>(
-            std::string_view(read_file(std::string(SNIPER_CONTENT_DIR) + "/input.json"))));
-        ui = &engine.add_service(std::make_unique<eng::UiService>());
-        audio = &engine.add_service(std::make_unique<eng::AudioService>());
-        auto p = std::make_unique<eng::MemoryPrefs>();
-        prefs = p.get();
-        engine.add_service<eng::Prefs>(std::move(p));
-        prefs->set_int("soundPref", 1);
+        static_cast<game_test::RigServices&>(*this) = game_test::add_rig_services(engine);
         // These cases play as a phone player does, through the on-screen controls.
         prefs->set_int(ControlSettings::kTouchControls, static_cast<int>(ControlSettings::TouchControls::Always));
-        for (const char* name : {"pain_little", "pain_big", "pain_drown", "die", "hitmark", "switch", "block"})
-            audio->add_clip(eng::make_clip(name, std::vector<float>(48000, 0.1f)));
+        add_clips({"pain_little", "pain_big", "pain_drown", "die", "hitmark", "switch", "block"}, 48000);
         screen_hooks().game_over = [this] { ++game_overs; };
         screen_hooks().zoom_slider_active = [this](bool on) { slider_calls.push_back(on); };
         screen_hooks().apply_sniper_material = [this](int s) { skin = s; };
     }
-    ~RigTest() override { screen_hooks() = {}; }
 
     // A weapon object with the sprint clip the switcher lowers and raises.
     eng::Node* add_weapon(const std::string& name, bool owned) {
@@ -121,27 +84,12 @@ struct RigTest : ::testing::Test {
     // Builds the rig; `owned[i]` marks weapon i as owned. Components go in the order content
     // creates them: the children first, the root's FPSPlayer last.
     void build(std::vector<bool> owned = {true, true, true, true}) {
-        root = engine.scene().create_node("FPS Player");
-        root->set_tag("Player");
-        root->set_layer(11);
-        pivot = engine.scene().create_node("Look", root);
-        pivot->set_local_position({0, 0.9f, 0});
-        cam = engine.scene().create_node("Main Camera", pivot);
-        camera = cam->add_component<CameraControl>();
-        camera->playerObj = root;
-        holder = engine.scene().create_node("Weapons", cam);
-        camera->weaponObj = holder;
-        holder->add_component<WeaponPivot>();
-        for (size_t i = 0; i < owned.size(); ++i) add_weapon("Weapon " + std::to_string(i), owned[i]);
-        switcher = holder->add_component<PlayerWeapons>();
-        for (eng::Node* w : weapons) switcher->weaponOrder.push_back(w);
-        switcher->changesnd = "switch";
-        control = root->add_component<InputControl>();
-        walker = root->add_component<FPSRigidBodyWalker>();
-        root->add_component<HorizontalBob>();
-        sights = root->add_component<Ironsights>();
-        look = pivot->add_component<SmoothMouseLook>();
-        player = root->add_component<FPSPlayer>();
+        Rig::build(engine.scene(), {.add_weapons =
+                                        [&](Rig&) {
+                                            for (size_t i = 0; i < owned.size(); ++i)
+                                                add_weapon("Weapon " + std::to_string(i), owned[i]);
+                                        },
+                                    .after_switcher = [](Rig& r) { r.switcher->changesnd = "switch"; }});
         player->painLittle = "pain_little";
         player->painBig = "pain_big";
         player->die = "die";
@@ -150,15 +98,7 @@ struct RigTest : ::testing::Test {
 
     WeaponBehavior* weapon(int i) { return weapons[static_cast<size_t>(i)]->get_component<WeaponBehavior>(); }
 
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(1 / 60.0);
-    }
-    void step_seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
     bool playing(eng::SourceId s) const { return audio->is_playing(s); }
-    std::string clip_of(eng::SourceId s) const {
-        eng::AudioClip c = audio->source_clip(s);
-        return c ? c->name : "";
-    }
 };
 
 } // namespace rigtest

@@ -18,6 +18,7 @@
 #include "game/player/ScreenHooks.h"
 #include "game/targets/register.h"
 #include "game/weapon/register.h"
+#include "tests/game/support/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -114,15 +115,13 @@ inline const char* kAnimalClips = R"({"clips": [
   {"name": "Death", "wrap": "clamp_forever", "tracks": [{"path": "", "property": "scale", "keys": [[0, [1, 1, 1]], [0.5, [1, 1, 1]]]}]}
 ]})";
 
-struct TargetsTest : ::testing::Test {
-    eng::Engine engine{eng::EngineDesc{.seed = 11}};
+struct TargetsTest : ::testing::Test, game_test::GameWorld {
     CodeContent content;
     eng::PhysicsSystem* physics = nullptr;
     eng::Node* screen = nullptr;
     eng::Node* hud = nullptr;
 
-    TargetsTest() {
-        Constants::reset();
+    TargetsTest() : GameWorld(11) {
         calls = {};
         auto& types = engine.types();
         eng::register_physics_types(types);
@@ -138,18 +137,7 @@ struct TargetsTest : ::testing::Test {
         hud = scene().create_node("PlayerUi", screen);
         screen->add_component<FakeScreen>()->playerUi = hud;
     }
-    ~TargetsTest() override {
-        engine.new_scene("Empty"); // the stand-ins clear their hooks
-        screen_hooks() = ScreenHooks{};
-        Constants::reset();
-    }
-
-    eng::Scene& scene() { return engine.scene(); }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine.frame(1 / 60.0);
-    }
-    void seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
+    void seconds(double s) { step_seconds(s); }
 
     void mission(const char* mode, int total, int kills = 0, int level = 0) {
         Constants::modeSelected = mode;
