@@ -23,6 +23,7 @@
 #include "game/targets/AnimalHandler.h"
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/DamageManager.h"
+#include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
 #include "game/targets/animal_life.h"
@@ -158,15 +159,15 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
             }
         }
     } else if (layer == kBreakableLayer) {
-        if (mission_link::call_op(obj, "BreakableObject", "ApplyDamage", damageAmt)) hit_marker();
+        if (damage_prop(obj, DamageableProp::Kind::Breakable, damageAmt)) hit_marker();
     } else if (layer == kPropLayer) {
-        if (mission_link::call_op(obj, "AppleFall", "ApplyDamage", damageAmt)) hit_marker();
-        if (mission_link::call_op(obj, "BreakableObject", "ApplyDamage", damageAmt)) {
+        if (damage_prop(obj, DamageableProp::Kind::AppleFall, damageAmt)) hit_marker();
+        if (damage_prop(obj, DamageableProp::Kind::Breakable, damageAmt)) {
             hit_marker();
         } else if (auto* explosive = obj->get_component<ExplosiveObject>()) {
             explosive->ApplyDamage(damageAmt);
             hit_marker();
-        } else if (mission_link::call_op(obj, "MineExplosion", "ApplyDamage", damageAmt)) {
+        } else if (damage_prop(obj, DamageableProp::Kind::Mine, damageAmt)) {
             hit_marker();
         }
     }
