@@ -2,9 +2,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
+#include "engine/input/input_service.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
-#include "engine/input/input_service.h"
 #include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/MenuHooks.h"
 #include "game/localization/LocalizationGeneric.h"

@@ -1,10 +1,10 @@
 #include "game/mission/register.h"
 
+#include "game/mission/EdgeClimbTriggerActivate.h"
 #include "game/mission/FirstMissionHint.h"
+#include "game/mission/ItemPickup.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelHandler.h"
-#include "game/mission/EdgeClimbTriggerActivate.h"
-#include "game/mission/ItemPickup.h"
 #include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/TargetDirectionIndicator.h"

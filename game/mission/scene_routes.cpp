@@ -1,10 +1,10 @@
 #include "game/mission/scene_routes.h"
 
 #include "engine/core/engine.h"
+#include "game/frontend/LevelSelectionController.h"
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
-#include "game/frontend/LevelSelectionController.h"
 
 namespace scene_routes {
 

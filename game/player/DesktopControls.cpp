@@ -3,13 +3,13 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/rect_transform.h"
-#include "game/player/ControlSettings.h"
 #include "engine/ui/ui_service.h"
+#include "game/player/ControlSettings.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/TouchControlsSwitch.h"
 #include "game/state/constants.h"
-#include "game/player/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
 
 #include <algorithm>

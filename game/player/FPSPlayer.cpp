@@ -2,16 +2,16 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/graphic.h"
-#include "game/player/InputControl.h"
-#include "game/player/ScreenHooks.h"
-#include "game/player/SmoothMouseLook.h"
 #include "game/player/CameraControl.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/InputControl.h"
 #include "game/player/Ironsights.h"
 #include "game/player/ScreenFade.h"
+#include "game/player/ScreenHooks.h"
+#include "game/player/SmoothMouseLook.h"
+#include "game/player/WeaponEffects.h"
 #include "game/player/WeaponPivot.h"
 #include "game/player/rig_sound.h"
-#include "game/player/WeaponEffects.h"
 
 #include <algorithm>
 #include <cmath>

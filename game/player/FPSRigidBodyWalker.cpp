@@ -3,9 +3,9 @@
 #include "engine/core/engine.h"
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_system.h"
-#include "game/player/InputControl.h"
 #include "game/player/CameraControl.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/InputControl.h"
 #include "game/player/Ironsights.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs.h"
-#include "game/player/ControlSettings.h"
-#include "game/state/saved_prefs.h"
 #include "game/player/CameraControl.h"
+#include "game/player/ControlSettings.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/HorizontalBob.h"
+#include "game/state/saved_prefs.h"
 
 #include <algorithm>
 

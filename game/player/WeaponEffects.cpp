@@ -2,8 +2,8 @@
 
 #include "engine/audio/audio_service.h"
 #include "engine/core/engine.h"
-#include "game/state/saved_prefs.h"
 #include "engine/render/components.h"
+#include "game/state/saved_prefs.h"
 
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include "engine/ui/slider.h"
 #include "game/player/CommonOnScreenControl.h"
 #include "game/player/DesktopControls.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/GameOverTrigger.h"
 #include "game/player/InputControl.h"
 #include "game/player/LeanColliderDamage.h"
@@ -14,7 +15,6 @@
 #include "game/player/TouchLayout.h"
 #include "game/player/hitDirection.h"
 #include "game/player/playerHealth.h"
-#include "game/player/FPSPlayer.h"
 
 void InputControl::register_type(eng::TypeRegistry& reg) {
     reg.add<InputControl>("InputControl")

@@ -8,8 +8,8 @@
 #include "game/player/HorizontalBob.h"
 #include "game/player/Ironsights.h"
 #include "game/player/ScreenFade.h"
-#include "game/player/WeaponEffects.h"
 #include "game/player/VisibleBody.h"
+#include "game/player/WeaponEffects.h"
 #include "game/player/WeaponPivot.h"
 
 void register_rig_types(eng::TypeRegistry& reg) {

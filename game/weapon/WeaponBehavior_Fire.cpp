@@ -1,20 +1,20 @@
 // WeaponBehavior: the firing gate (Fire) with its audio-clock shot clock, the shot sequence
 // (FireOneShot) with one cast per pellet, the spread (SprayDirection) and the scheduled shot
 // sounds of automatic fire (PlayerAltAutoFireSources).
-#include "game/weapon/WeaponBehavior.h"
 #include "game/weapon/BulletMover.h"
+#include "game/weapon/WeaponBehavior.h"
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
-#include "game/player/SmoothMouseLook.h"
 #include "game/player/CameraControl.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSRigidBodyWalker.h"
-#include "game/weapon/PlayerWeapons.h"
+#include "game/player/SmoothMouseLook.h"
 #include "game/player/VisibleBody.h"
+#include "game/player/WeaponEffects.h"
 #include "game/state/constants.h"
 #include "game/weapon/ObjectPool.h"
-#include "game/player/WeaponEffects.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/physics_bridge.h"
 
 #include <cmath>

@@ -18,6 +18,7 @@
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/path_follower.h"
 #include "game/player/FPSPlayer.h"
+#include "game/player/WeaponEffects.h"
 #include "game/state/constants.h"
 #include "game/targets/AnimalAttack.h"
 #include "game/targets/AnimalHandler.h"
@@ -30,9 +31,8 @@
 #include "game/targets/mission_link.h"
 #include "game/targets/target_state.h"
 #include "game/weapon/BulletMover.h"
-#include "game/weapon/ShotHit.h"
-#include "game/player/WeaponEffects.h"
 #include "game/weapon/HitMarker.h"
+#include "game/weapon/ShotHit.h"
 
 namespace {
 

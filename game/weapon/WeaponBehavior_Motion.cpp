@@ -3,11 +3,11 @@
 #include "game/weapon/WeaponBehavior.h"
 
 #include "engine/core/engine.h"
-#include "game/player/SmoothMouseLook.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/HorizontalBob.h"
 #include "game/player/Ironsights.h"
+#include "game/player/SmoothMouseLook.h"
 #include "game/player/WeaponPivot.h"
 
 #include <cmath>

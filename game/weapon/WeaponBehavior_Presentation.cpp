@@ -5,12 +5,12 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
-#include "game/player/InputControl.h"
 #include "game/player/AmmoText.h"
 #include "game/player/CameraControl.h"
 #include "game/player/FPSRigidBodyWalker.h"
-#include "game/weapon/PlayerWeapons.h"
+#include "game/player/InputControl.h"
 #include "game/player/WeaponPivot.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/physics_bridge.h"
 #include "game/weapon/internal/render_bridge.h"
 

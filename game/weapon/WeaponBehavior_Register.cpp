@@ -2,17 +2,17 @@
 // operations buttons and messages call.
 #include "game/weapon/WeaponBehavior.h"
 
-#include "game/player/InputControl.h"
-#include "game/player/SmoothMouseLook.h"
 #include "game/player/AmmoText.h"
 #include "game/player/CameraControl.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/InputControl.h"
 #include "game/player/Ironsights.h"
-#include "game/weapon/PlayerWeapons.h"
+#include "game/player/SmoothMouseLook.h"
 #include "game/player/VisibleBody.h"
-#include "game/player/WeaponPivot.h"
 #include "game/player/WeaponEffects.h"
+#include "game/player/WeaponPivot.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/render_bridge.h"
 
 void WeaponBehavior::register_type(eng::TypeRegistry& reg) {

@@ -5,11 +5,11 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/player/FPSPlayer.h"
-#include "game/player/FPSRigidBodyWalker.h"
 #include "game/state/constants.h"
 
 #include <cmath>

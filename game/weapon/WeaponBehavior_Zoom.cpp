@@ -4,9 +4,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/graphic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
-#include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/internal/physics_bridge.h"

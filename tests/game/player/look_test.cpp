@@ -7,7 +7,6 @@
 #include "engine/ui/ui_call.h"
 #include "game/player/ControlSettings.h"
 #include "game/player/register.h"
-#include "game/player/register.h"
 #include "tests/game/player/rig_fixture.h"
 
 namespace {

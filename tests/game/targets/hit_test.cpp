@@ -4,13 +4,13 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "game/player/WeaponEffects.h"
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/WeaponBehavior.h"
-#include "game/player/WeaponEffects.h"
 
 using namespace targets_test;
 

@@ -1,2 +1,2 @@
-#include "game/right/r.h"
 #include "game/low/l.h"
+#include "game/right/r.h"
