@@ -513,7 +513,7 @@ public:
     // ---------------------------------------------------------------------------------------
     // Record check. Empty when every value makes sense; otherwise one message per bad field,
     // each naming the field ("bulletsPerClip: magazine size must be at least 1").
-    std::vector<std::string> ValidateRecord() const;
+    std::vector<std::string> validate_record() const;
     // False once creation found the record unusable; the weapon then never fires or reloads.
     bool record_ok() const { return recordOk_; }
 

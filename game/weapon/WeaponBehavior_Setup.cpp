@@ -6,19 +6,19 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
-#include "game/player/InputControl.h"
-#include "game/player/SmoothMouseLook.h"
 #include "game/player/AmmoText.h"
 #include "game/player/CameraControl.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/InputControl.h"
 #include "game/player/Ironsights.h"
-#include "game/weapon/PlayerWeapons.h"
+#include "game/player/SmoothMouseLook.h"
 #include "game/player/VisibleBody.h"
+#include "game/player/WeaponEffects.h"
 #include "game/player/WeaponPivot.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
-#include "game/player/WeaponEffects.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/render_bridge.h"
 
 #include <algorithm>
@@ -279,7 +279,7 @@ void WeaponBehavior::on_start() {
     // loaded when that player is created). A record that would break the weapon at run time is
     // refused with each bad field named; the weapon then stays silent instead of dividing by
     // zero later.
-    const std::vector<std::string> problems = ValidateRecord();
+    const std::vector<std::string> problems = validate_record();
     recordOk_ = problems.empty();
     for (const std::string& p : problems) eng::log_warn("weapon ", node()->path(), ": ", p);
 }
@@ -351,7 +351,7 @@ void WeaponBehavior::InitializeWeapon() {
 // ---------------------------------------------------------------------------------------------
 // The record check.
 
-std::vector<std::string> WeaponBehavior::ValidateRecord() const {
+std::vector<std::string> WeaponBehavior::validate_record() const {
     std::vector<std::string> out;
     if (unarmed) return out;
     auto bad = [&](const char* field, const std::string& why) { out.push_back(std::string(field) + ": " + why); };
