@@ -47,7 +47,7 @@ const std::filesystem::path& fuzz_root() {
         const fs::path shipped = content_dir();
         for (const auto& e : fs::directory_iterator(shipped)) {
             const std::string name = e.path().filename().string();
-            if (name == "settings.json" || name == "scenes" || name == "prefabs") continue;
+            if (name == "settings.json" || name == "scenes" || name == "prefabs" || name == "sounds") continue;
             fs::create_symlink(e.path(), r / name);
         }
         for (const char* dir : {"scenes", "prefabs"}) {
@@ -55,6 +55,12 @@ const std::filesystem::path& fuzz_root() {
             for (const auto& e : fs::directory_iterator(shipped / dir))
                 fs::create_symlink(e.path(), r / dir / e.path().filename());
         }
+        // A few short sounds only: rendering all of them under the sanitizers takes half a
+        // minute at every start, and no target reads recipes through the game.
+        fs::create_directories(r / "sounds");
+        for (const char* sound : {"ui_click", "hit_marker", "dry_fire_click", "mag_in"})
+            fs::create_symlink(shipped / "sounds" / (std::string(sound) + ".json"),
+                               r / "sounds" / (std::string(sound) + ".json"));
         std::ifstream in(shipped / "settings.json");
         nlohmann::json settings = nlohmann::json::parse(in);
         settings["scenes"].push_back({{"name", "Fuzz"}, {"index", 900}});

@@ -19,7 +19,8 @@ std::filesystem::path content_dir();
 std::filesystem::path scratch(const std::string& name);
 // A content folder that is the shipped one (each entry a link to it) but for two scenes its
 // settings.json adds: "Fuzz" (scenes/Fuzz.json, which targets write) and "Empty" (no nodes);
-// prefabs/ is a folder of links, so a target may add prefabs/Fuzz.json.
+// prefabs/ is a folder of links, so a target may add prefabs/Fuzz.json; sounds/ has only a
+// few short recipes, so that the game starts in a second.
 const std::filesystem::path& fuzz_root();
 // The game as `sniper-sim` boots it headless, on fuzz_root() and a scratch data folder.
 // Booted once per process; log lines go to no terminal.

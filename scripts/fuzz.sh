@@ -81,12 +81,19 @@ for t in "${failed[@]}"; do
   grep -E 'ERROR|SUMMARY|Test unit written|^    #[0-9]' "$run/$t/log.txt" | cut -c1-200 | head -40 >&2
 done
 
-# The kept inputs of mended faults, each run once.
+# The kept inputs of mended faults, each run once (all targets at once).
+pids=()
+replayed=()
 for t in "${targets[@]}"; do
   if [ -d "fuzz/regressions/$t" ] && [ -n "$(ls -A "fuzz/regressions/$t")" ]; then
-    "$bin/fuzz_$t" -runs=1 -close_fd_mask=3 "fuzz/regressions/$t"/* >"$run/$t/replay.txt" 2>&1 ||
-      { echo "fuzz: $t: a regression input fails again" >&2; failed+=("$t-regressions"); }
+    "$bin/fuzz_$t" -runs=1 -close_fd_mask=3 "fuzz/regressions/$t"/* >"$run/$t/replay.txt" 2>&1 &
+    pids+=($!)
+    replayed+=("$t")
   fi
+done
+for i in "${!replayed[@]}"; do
+  t=${replayed[$i]}
+  wait "${pids[$i]}" || { echo "fuzz: $t: a regression input fails again (see $run/$t/replay.txt)" >&2; failed+=("$t-regressions"); }
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
