@@ -18,6 +18,10 @@ namespace {
 
 using nlohmann::json;
 
+// JSON text; strings mutated into bytes that are not UTF-8 get U+FFFD in their place (a plain
+// dump() throws on them).
+std::string text_of(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 // Every value of the document, parents before children.
 void collect(json& j, std::vector<json*>& out) {
     out.push_back(&j);
@@ -37,7 +41,7 @@ json limit_value(std::mt19937& rng) {
 
 // The value with its text bytes mutated by libFuzzer (a string's or a number's text).
 json mutate_scalar(const json& v, std::mt19937& rng) {
-    std::string s = v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string s = v.is_string() ? v.get<std::string>() : text_of(v);
     s.resize(s.size() + 16);
     s.resize(LLVMFuzzerMutate(reinterpret_cast<uint8_t*>(s.data()), s.size() - 16, s.size()));
     if (v.is_string()) return s;
@@ -65,7 +69,7 @@ void mutate(json& doc, std::mt19937& rng, size_t max_size) {
         if (target.is_array() && !target.empty()) {
             const json e = target[rng() % target.size()];
             size_t n = rng() % 3 ? 1 + rng() % 16 : 1 + rng() % 40000;
-            n = std::min(n, max_size / (e.dump().size() + 1)); // no longer than the output may be
+            n = std::min(n, max_size / (text_of(e).size() + 1)); // no longer than the output may be
             for (size_t i = 0; i < n; ++i) target.push_back(e);
         } else {
             target = json::array({target, target});
@@ -112,8 +116,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     if (doc.is_discarded()) return LLVMFuzzerMutate(data, size, max_size);
     const int rounds = 1 + static_cast<int>(rng() % 3);
     for (int i = 0; i < rounds; ++i) mutate(doc, rng, max_size);
-    // Strings mutated into bytes that are not UTF-8 are written with U+FFFD in their place.
-    const std::string out = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    const std::string out = text_of(doc);
     if (out.size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
     std::memcpy(data, out.data(), out.size());
     return out.size();
