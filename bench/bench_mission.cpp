@@ -4,10 +4,10 @@
 //   post, paths and charge set-up) against instantiating the same prefabs at the same spots
 //   directly. The ratio is the price of the data-driven, checked level builder.
 // - GamePlayLoad: loading the mission scene whole and running its first frame (where the
-//   level's group is built) against a bare read and parse of its file, which holds the
-//   scene's layout while the terrain, trees and animals are made from it at load.
-// - DesertLoad, MilitaryLoad: the same for the soldier scenes, whose level table is read,
-//   checked and its level group built at load.
+//   level's group is built), measured against its goal alone.
+// - DesertLoad, MilitaryLoad: the soldier scenes loaded whole and their first frame run (the
+//   level table read and checked, the level's group built and shown), beside a bare read and
+//   parse of the same scene file: the share of the load that is more than reading the file.
 //
 // Whole-run figures come from the simulator (Release):
 //   sniper-sim --mode Desert --all-levels --autoplay --seed 1..3
@@ -113,8 +113,7 @@ void LevelBuild_Baseline(benchmark::State& state) {
 BENCHMARK(LevelBuild_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelBuild_Baseline)->Unit(benchmark::kMicrosecond);
 
-// The whole mission scene as Play loads it (file, check, build, prefabs, level group, go live)
-// against reading and parsing the same file.
+// A mission scene as Play loads it (file, check, build, prefabs, level group, go live).
 void scene_load(benchmark::State& state, const char* scene, const char* mode, int level) {
     eng::Engine& engine = *world().game->engine;
     Constants::modeSelected = mode;
@@ -138,11 +137,11 @@ void scene_parse(benchmark::State& state, const char* scene) {
     }
 }
 
-void GamePlayLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlay", "Mountain", kLevel); }
-void GamePlayLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlay"); }
+// The Mountain scene: a row of its own, against its goal (under 0.25 s): no plain program does
+// the same work, and beside a bare parse of the file the ratio would say nothing.
+void GamePlayLoad(benchmark::State& state) { scene_load(state, "GamePlay", "Mountain", kLevel); }
 
-BENCHMARK(GamePlayLoad_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(GamePlayLoad_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayLoad)->Unit(benchmark::kMillisecond);
 
 // The soldier scenes: the compound (level index 12) and the base (level index 25), with the
 // level table read, checked and the level's group built at load.

@@ -2,7 +2,9 @@
 
 #include "game/mission/ChipPickup.h"
 #include "game/mission/DesertLevelBuilder.h"
+#include "game/mission/EdgeClimbTriggerActivate.h"
 #include "game/mission/FirstMissionHint.h"
+#include "game/mission/ItemPickup.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelHandler.h"
 #include "game/mission/MonsterTrigger.h"

@@ -34,7 +34,7 @@ void EnemiesHandler::on_start() {
     instance = this;
     Constants::killCounter = 0;
     Constants::headShotCounter = 0;
-    mission_link::reset_player(engine());
+    mission_link::reset_player();
     const int level = Constants::levelSelected;
     if (levelTotals.empty()) {
         Constants::totalEnemies = KillsForLevel(level);
