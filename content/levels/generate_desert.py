@@ -9,6 +9,7 @@ One entry per level index 0..29, each naming its index and scene ("GamePlayDeser
                along +Z, 90 along +X)
   light, fog   the look ("desert_day", "desert_evening", "base_dusk") and fog [start, end]
   attackEvery  seconds between path-soldier attacks on the player (0: they never shoot)
+  objective    the HUD's objective line on the task levels (the others keep the HUD's own)
   soldiers     "path" soldiers walk their points (EnemyAi), "npc" soldiers patrol them (AI)
   spawns       replacement spawn points in order, at least "kills" of them, each with a path
   vehicles     "Car" (counts on its first hit) and "Helicopter" (counts when it explodes);
@@ -137,6 +138,10 @@ def level(index):
              "soldiers": soldiers, "spawns": spawns, "vehicles": vehicles, "explosives": explosives}
     if volumes:
         entry["volumes"] = volumes
+    if index == 10:
+        entry["objective"] = "Take the chip on your tower and clear the hostiles"
+    if index == 11:
+        entry["objective"] = "Hack the computer on your tower"
     assert n_path + n_npc + n_cars + n_heli == kills, index
     return entry
 

@@ -6,8 +6,10 @@
 #include "engine/physics/physics_system.h"
 #include "engine/render/components.h"
 #include "engine/sdk/path_follower.h"
+#include "engine/ui/graphic.h"
 #include "game/mission/ChipPickup.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/SceneUIManager.h"
 #include "game/mission/level_table.h"
 #include "game/mission/scene_routes.h"
 #include "game/state/constants.h"
@@ -28,6 +30,7 @@ constexpr float kSightClearance = 0.4f; // metres the ground must stay under a s
 constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
 constexpr int kTargetLayer = 13;
 constexpr float kDrumHalfHeight = 0.47f; // a drum's origin is its middle
+constexpr size_t kMaxObjective = 80;     // characters: one line of the HUD
 
 const std::string kRange = " within " + std::to_string(int(kMaxCoordinate));
 
@@ -68,7 +71,7 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
                 std::string& error) {
     eng::JsonFields f(l, where, error);
     f.only({"index", "level", "scene", "kills", "start", "height", "light", "fog", "attackEvery",
-            "soldiers", "spawns", "vehicles", "explosives", "volumes", "comment"});
+            "objective", "soldiers", "spawns", "vehicles", "explosives", "volumes", "comment"});
     f.integer("index", e.index, 0, DesertLevelBuilder::kLevels - 1, eng::JsonFields::Required);
     f.integer("kills", e.kills, 1, DesertLevelBuilder::kMaxKills, eng::JsonFields::Required);
     f.choice("scene", e.scene, {scene_routes::GamePlayDesert, scene_routes::GamePlayMilitary},
@@ -84,6 +87,9 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
     }
     if (!level_table::read_fog(f, e.fogStart, e.fogEnd)) return false;
     f.number("attackEvery", e.attackEvery, 0, 3600);
+    f.text("objective", e.objective);
+    if (f.ok() && e.objective.size() > kMaxObjective)
+        return f.fail("objective", "is longer than " + std::to_string(kMaxObjective) + " characters");
     if (!f.ok()) return false;
 
     if (!read_list(f, "soldiers", DesertLevelBuilder::kMaxSoldiers, e.soldiers, error,
@@ -445,6 +451,9 @@ void DesertLevelBuilder::on_start() {
     Constants::haveChip = false;
     Constants::computerHack = false;
     level_table::apply_light(engine(), environment.get(), entry.light, entry.fogStart, entry.fogEnd);
+    // A task level says what it asks for on the HUD.
+    if (auto* screen = engine().find_component<SceneUIManager>(); screen && !entry.objective.empty())
+        if (eng::Text* line = screen->objectiveText.get()) line->set_text(entry.objective);
     if (entry.attackEvery > 0) call_later("Attack", entry.attackEvery, [this] { next_attack(); });
 }
 

@@ -9,6 +9,7 @@
 //       "kills": 6,                        the mission's total, required for every level
 //       "start": [x, z, yaw],              the sniper post; "height" its floor above the ground
 //       "light": "desert_day", "fog": [start, end],
+//       "objective": "Hack the computer",  the HUD's objective line (optional, at most 80 characters)
 //       "attackEvery": 20,                 a path soldier shoots at the player this often
 //                                          (one at a time, after the player's first shot; 0: never)
 //       "soldiers": [ { "kind": "path" | "npc", "at": [x, z], "yaw": d,
@@ -100,6 +101,7 @@ struct DesertLevel {
     std::string light = "desert_day";
     float fogStart = 150, fogEnd = 1000;
     float attackEvery = 0;
+    std::string objective; // empty: the HUD's own line
     std::vector<DesertSoldier> soldiers;
     std::vector<DesertSpawn> spawns;
     std::vector<DesertVehicle> vehicles;

@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"SoldierFarAway", R"({"soldiers": [{"at": [1e9, 0]}]})", "levels[3].soldiers[0]: field 'at'"},
         BadTable{"UnknownLight", R"({"light": "noon"})", "field 'light'"},
         BadTable{"VehicleKind", R"({"vehicles": [{"kind": "Tank", "at": [0, 0]}]})", "field 'kind'"},
+        BadTable{"LongObjective", R"({"objective": "Take every chip, hack every computer, open every door and then walk all the way home"})",
+                 "field 'objective'"},
         BadTable{"MissingEntry", "drop", ""}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -231,6 +233,7 @@ TEST_F(DesertScene, LevelElevenEndsWhenTheComputerHackIsFull) {
     ASSERT_TRUE(hack);
     EXPECT_TRUE(hack->performComputerHack);
     EXPECT_TRUE(hack->hackProgressPanel->active_self()) << "the bar is on screen";
+    EXPECT_EQ(SceneUIManager::instance->objectiveText->text(), "Hack the computer on your tower");
     frames(60 * 6);
     EXPECT_TRUE(Constants::computerHack);
     frames(60 * 3);
