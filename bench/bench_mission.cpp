@@ -12,7 +12,7 @@
 // Whole-run figures come from the simulator (Release):
 //   sniper-sim --mode Desert --all-levels --autoplay --seed 1..3
 //   GamePlayDesert / GamePlayMilitary loads 0.02-0.05 s; 30 missions, 570-590 s of game time
-//   at 169-252x under load 25-40 (bench/RESULTS.md)
+//   at 222-278x (169-252x with the machine at load 25-40; bench/RESULTS.md)
 //   DesertLoad_Ours 11.3 ms vs 0.91 ms, MilitaryLoad_Ours 12.1 ms vs 1.36 ms (median of 3)
 //   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
 //   GamePlay load 0.01-0.02 s; 30 missions, 1130-1170 s of game time at 344-352x (slowest
