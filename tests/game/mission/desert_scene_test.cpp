@@ -1,6 +1,7 @@
 // The shipped soldier scenes ("GamePlayDesert", "GamePlayMilitary") and their level table,
 // loaded through the game's boot; the table reader's refusals; the bot on a task level.
 #include "app/common/boot.h"
+#include "booted_game.h"
 #include "engine/physics/colliders.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
@@ -34,27 +35,7 @@ std::string shipped_table() {
     return text.str();
 }
 
-struct DesertScene : ::testing::Test {
-    fs::path dir;
-    std::unique_ptr<eng::Game> game;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("desert-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        std::string error;
-        game = eng::boot({.seed = 3, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR}, error);
-        ASSERT_TRUE(game) << error;
-    }
-    void TearDown() override {
-        game.reset();
-        fs::remove_all(dir);
-    }
-    eng::Engine& engine() { return *game->engine; }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            engine().frame(1 / 60.0);
-    }
+struct DesertScene : BootedGame {
     // Loads the level's scene as the menu would; the builder of the loaded scene.
     DesertLevelBuilder* start(int level, const std::string& scene_name = "") {
         std::string scene, error;
