@@ -12,7 +12,7 @@ seconds=${1:-30}
 targets=(scene prefab levels input sound settings localization prefs)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+cmake --build --preset fuzz -j "${SNIPER_JOBS:-$(nproc)}" >/dev/null
 bin=build/fuzz/bin
 run=build/fuzz/run
 rm -rf "$run"
