@@ -412,8 +412,8 @@ def military_scene():
     statics.append({"name": "Shrubs", "components": [{"type": "Scatter", "terrain": "Terrain", "prefab": "desert/Shrub", "count": 400,
                                                        "seed": 43, "min_radius": 100, "max_radius": 680, "min_scale": 0.6, "max_scale": 1.5,
                                                        "max_slope": 25, "min_height": 0.0, "max_height": 0.9, "sink": 0.1, "random_yaw": True}]})
-    look = {"colors": ["#6f6a4eff", "#7d7656ff", "#8e8466ff", "#a09578ff"], "color_heights": [0.3, 0.55, 0.8, 1.0],
-            "steep_color": "#6a5e4cff", "steep_degrees": 28}
+    look = {"colors": ["#747150ff", "#827d58ff", "#938b66ff", "#a49a78ff"], "color_heights": [0.3, 0.55, 0.8, 1.0],
+            "steep_color": "#6e6450ff", "steep_degrees": 28}
     return {"comment": "Desert mode, levels 21 to 29: a military base at dusk (written by prefabs/desert/generate.py; "
                        "the levels are content/levels/desert.json).",
             "nodes": common_nodes(BASE_TERRAIN, look, {"fog_start": 160, "fog_end": 900}, "GamePlayMilitary", 21, 29, statics)}
