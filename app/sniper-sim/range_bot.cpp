@@ -54,7 +54,8 @@ constexpr BandPlan kOtherModeBands[] = {{50, 4}, {100, 4}};
 // Stations along the firing line, metres from where the player starts (x right, z downrange).
 // They keep clear of the ammunition table's trigger to the right, so the reserve counts stay
 // what the weapons came with.
-const eng::Vec3 kStations[] = {{0, 0, 0}, {-2.2f, 0, 0}, {1.2f, 0, 0.4f}, {-3.6f, 0, 0.3f}, {-1.0f, 0, -0.4f}};
+const eng::Vec3 kStations[] = {{0, 0, 0},         {-2.2f, 0, 0},        {1.2f, 0, 0.4f},
+                               {-3.6f, 0, 0.3f}, {-1.0f, 0, -0.4f}, {-2.8f, 0, -0.6f}};
 
 float yaw_of(eng::Vec3 f) { return glm::degrees(std::atan2(f.x, f.z)); }
 float pitch_of(eng::Vec3 f) { return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))); }

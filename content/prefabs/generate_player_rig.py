@@ -265,7 +265,16 @@ def ammo_hud():
 
 WEAPONS = [("Pistol", "weapons/Pistol"), ("Sniper Rifle", "weapons/SniperRifle"),
            ("Assault Rifle", "weapons/AssaultRifle"), ("Burst Rifle", "weapons/BurstRifle"),
-           ("Pump Shotgun", "weapons/PumpShotgun")]
+           ("Pump Shotgun", "weapons/PumpShotgun"), ("Heavy Sniper", "weapons/SniperRifle")]
+
+# The heavy sniper is the sniper rifle's frame with a bigger round: harder-hitting, a deeper
+# scope, three rounds a magazine, a slower bolt and reload, a harder kick; a navy synthetic
+# stock and a steel receiver tell it apart from the walnut rifle in hand and on its card.
+HEAVY_SNIPER_COLOURS = {"Stock": "#2b3a4aff", "Cheek Rest": "#2b3a4aff", "Grip": "#2b3a4aff",
+                        "Fore End": "#2b3a4aff", "Receiver": "#5b646eff", "Muzzle Brake": "#5b646eff"}
+HEAVY_SNIPER = {"damage": 160, "force": 650, "fireRate": 1.8, "bulletsPerClip": 3, "bulletsToReload": 3,
+                "bulletsLeft": 3, "ammo": 24, "maxAmmo": 36, "reloadTime": 3.2, "reloadAnimSpeed": 0.35,
+                "kickUp": 13, "kickRoll": 13, "viewClimbUp": 1.8, "startZoomFOV": 16, "maxZoomFOV": 2.5}
 
 CAMERA_SWITCH = json.dumps({"clips": [{"name": "CameraSwitch", "wrap": "once", "tracks": [
     {"path": "", "property": "position",
@@ -275,9 +284,15 @@ CAMERA_SWITCH = json.dumps({"clips": [{"name": "CameraSwitch", "wrap": "once", "
 def rig():
     # Each weapon's "Flash Disc" renderer is never switched off by the weapon (only the
     # muzzle's own renderer is), so it would glow in front of the barrel all the time.
-    weapons = [{"prefab": p, "name": n,
-                "overrides": {("Sniper" if n == "Sniper Rifle" else "Model") + "/Muzzle/Flash Disc":
-                              {"MeshRenderer": {"enabled": False}}}} for n, p in WEAPONS]
+    weapons = []
+    for n, p in WEAPONS:
+        model = "Sniper" if p == "weapons/SniperRifle" else "Model"
+        overrides = {model + "/Muzzle/Flash Disc": {"MeshRenderer": {"enabled": False}}}
+        if n == "Heavy Sniper":
+            overrides[""] = {"WeaponBehavior": dict(HEAVY_SNIPER)}
+            for part, colour in HEAVY_SNIPER_COLOURS.items():
+                overrides["Sniper/All/" + part] = {"MeshRenderer": {"color": colour}}
+        weapons.append({"prefab": p, "name": n, "overrides": overrides})
     main_camera = {
         "name": "Main Camera", "tag": "MainCamera",
         "components": [

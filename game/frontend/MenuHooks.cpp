@@ -9,6 +9,7 @@
 #include "game/services/AdsHandler.h"
 #include "game/services/CustomAnalytics.h"
 #include "game/services/RemoteValues.h"
+#include "game/state/constants.h"
 
 #include <nlohmann/json.hpp>
 
@@ -55,10 +56,13 @@ void set_main_menu_showed(bool on) {
 }
 void set_voices(bool on) {
     if (menu_hooks().voices_on) return menu_hooks().voices_on(on);
-    if (SoundManagerTerrorist* v = SoundManagerTerrorist::Instance.get()) {
-        if (on) v->PlayUnMuteSound();
-        else v->PlayMuteSound();
-    }
+    SoundManagerTerrorist* v = SoundManagerTerrorist::Instance.get();
+    if (!v) return;
+    if (!on) return v->PlayMuteSound();
+    // Switched on outside a running mission (the menu, the pause dialog's settings): the
+    // player only remembers it; the mission's loop comes back when the mission runs again.
+    if (AdsHandler::isGameStarted && !Constants::gamePause) v->PlayUnMuteSound();
+    else v->isSound = true;
 }
 
 bool open_link(eng::Engine& engine, const std::string& url) {

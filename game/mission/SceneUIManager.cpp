@@ -4,6 +4,8 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/graphic.h"
+#include "game/frontend/MenuHooks.h"
+#include "game/frontend/MenuSettings.h"
 #include "game/mission/ScreenServices.h"
 #include "game/mission/render_bridge.h"
 #include "game/mission/scene_routes.h"
@@ -51,6 +53,10 @@ void SceneUIManager::on_start() {
     screen_services::hide_banner_ads();
     screen_services::show_banner1(BannerSize::Standard);
     screen_services::set_game_started(true);
+    // The voice player was muted when the last mission ended or was left: it follows the
+    // player's voice switch again and, with the switch on, plays its loop for this mission.
+    menu::set_voices(saved::game_prefs(engine()).get_int(MenuSettings::kVoicePref, 1) == 1);
+    screen_services::play_sfx_sound(true);
 
     if (is_mode(mode::Mountain)) {
         if (Constants::levelSelected >= 3) {

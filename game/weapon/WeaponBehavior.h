@@ -454,6 +454,9 @@ public:
     std::vector<eng::Handle<eng::MeshRenderer>> materialList;
     // Each part's own "_Color" as authored: the shade tint scales it, so a part keeps its colour.
     std::vector<eng::Color> materialBaseColors;
+    // The "_Color" the shading last wrote to each part. A part found in another colour was
+    // dressed from outside (a sniper skin) and that colour becomes its base.
+    std::vector<eng::Color> materialWrittenColors;
     float updateInterval = 0.25f;
     float lastUpdate = 0;
     eng::Color shadeColor{0.5f, 0.5f, 0.5f, 1};

@@ -56,11 +56,18 @@ void WeaponBehavior::hide_empty_weapon() {
 void WeaponBehavior::shading_step() {
     const float rate = 5 * game_time().smooth_delta;
     // The tint multiplies each part's authored colour: white leaves it as modelled.
+    // A part whose colour is not the one last written here was given a new look (a skin):
+    // the tint then scales that look instead of putting the old one back.
     auto apply = [this](const eng::Color& c) {
+        materialBaseColors.resize(materialList.size(), eng::Color::white());
+        materialWrittenColors.resize(materialList.size(), eng::Color::white());
         for (size_t i = 0; i < materialList.size(); ++i) {
-            const eng::Color base = i < materialBaseColors.size() ? materialBaseColors[i] : eng::Color::white();
-            weapon_render::renderer_set_color(materialList[i], "_Color",
-                                              {base.r * c.r, base.g * c.g, base.b * c.b, base.a});
+            const eng::Color now = weapon_render::renderer_color(materialList[i], "_Color");
+            if (!(now == materialWrittenColors[i])) materialBaseColors[i] = now;
+            const eng::Color base = materialBaseColors[i];
+            const eng::Color shaded{base.r * c.r, base.g * c.g, base.b * c.b, base.a};
+            weapon_render::renderer_set_color(materialList[i], "_Color", shaded);
+            materialWrittenColors[i] = weapon_render::renderer_color(materialList[i], "_Color");
         }
     };
     if (!shadeWeapon) {

@@ -223,6 +223,7 @@ void WeaponBehavior::on_create() {
             materialList.push_back(r);
             materialBaseColors.push_back(weapon_render::renderer_color(r, "_Color"));
         }
+    materialWrittenColors = materialBaseColors;
 
     if (!shotOrigin && muzzleFlash) muzzleFlash->set_local_euler_angles({0, 0, 0});
 

@@ -70,8 +70,8 @@ def dialog(name, title, children, active=False, size=(640, 420)):
                           + children}]}
 
 
-SKINS = [("Walnut", "#6b4426ff"), ("Desert Tan", "#b89b6aff"), ("Arctic", "#d9dde0ff"),
-         ("Woodland", "#4f5e34ff")]
+# The sniper skins by index: the names and colours the shop's gun panel sells.
+SKINS = [(name, colour) for name, colour, _price, _stats in menu_generate.GUNS]
 RIFLE = "FPS Player/Look/Main Camera/Weapons/Sniper Rifle"
 SKINNED_PARTS = ["Stock", "Cheek Rest", "Grip", "Fore End"]
 
@@ -293,7 +293,30 @@ def scene():
                      # reticle), the one the Range shows.
                      "zoomImage": "FPS Player/HUD/Scope",
                      "sniperParts": [RIFLE + "/Sniper/All/" + p for p in SKINNED_PARTS]}}}},
-            ]}
+            ] + mission_sound_nodes()}
+
+
+MISSION_VOICES = ["voice_enemy_spotted", "voice_hostiles_ahead", "voice_good_shot", "voice_target_down",
+                  "voice_move", "voice_take_cover"]
+
+
+def mission_sound_nodes(music="music_mission", loop="music_field_loop"):
+    """The sound nodes every gameplay scene carries: the scene's own music and interface-sound
+    player (its music loop, the button click and the two end stings; the menu's switches rule
+    it), and the mission voice player with its in-mission loop and six radio voice-overs. The
+    voice player is made once and persists; the copy in a scene loaded later removes itself."""
+    return [
+        {"name": "SoundManager",
+         "components": [{"type": "AudioSource", "play_on_awake": False, "loop": True, "volume": 0.55,
+                         "spatial_blend": 0},
+                        {"type": "SoundManager", "bgSound": music, "buttonSound": "ui_click",
+                         "levelCompleteSound": "sting_win", "LevelFailSound": "sting_lose"}]},
+        {"name": "SoundManagerTerrorist",
+         "components": [{"type": "AudioSource", "clip": loop, "play_on_awake": False, "loop": True,
+                         "volume": 0.6, "spatial_blend": 0},
+                        dict({"type": "SoundManagerTerrorist", "isSound": True},
+                             **{"voiceover%d" % (i + 1): v for i, v in enumerate(MISSION_VOICES)})]},
+    ]
 
 
 def write(path, doc):

@@ -57,20 +57,20 @@ int target_hits(const eng::Engine& e) {
 TEST_F(RangeBotTest, EveryWeaponOfTheRigFiresAndHitsOnTheRange) {
     eng::Engine& e = start("Range");
     const std::vector<int> before = rounds_held(e);
-    ASSERT_EQ(before.size(), 5u);
+    ASSERT_EQ(before.size(), 6u);
     eng::Node* player = e.find("FPS Player");
     ASSERT_NE(player, nullptr);
     const eng::Vec3 start_at = player->position();
 
-    constexpr long kCap = 60L * 110; // the plan takes about 96 s of game time
+    constexpr long kCap = 60L * 135; // the plan takes about 2 minutes of game time
     const RangeRun run = run_range_bot(e, 7, kCap, {.farthest_metres = 100, .wheel_zoom_metres = 100});
     EXPECT_TRUE(run.error.empty()) << run.error;
     EXPECT_TRUE(run.ok) << run.json_line();
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_LE(run.frames, kCap);
-    ASSERT_EQ(run.weapons.size(), 5u);
-    EXPECT_EQ(run.weapons_fired, 5);
-    EXPECT_EQ(run.weapons_hit, 5);
+    ASSERT_EQ(run.weapons.size(), 6u);
+    EXPECT_EQ(run.weapons_fired, 6);
+    EXPECT_EQ(run.weapons_hit, 6);
 
     // Shots are what the HUD showed leaving the magazines: exactly the rounds the weapons
     // no longer hold (the stations keep clear of the ammunition table).
@@ -103,7 +103,7 @@ TEST_F(RangeBotTest, EveryWeaponOfTheRigFiresAndHitsOnTheRange) {
     const nlohmann::json j = nlohmann::json::parse(run.json_line());
     EXPECT_EQ(j["scene"], "Range");
     EXPECT_EQ(j["frames"], run.frames);
-    EXPECT_EQ(j["weapons"], 5);
+    EXPECT_EQ(j["weapons"], 6);
     EXPECT_EQ(j["shots"], run.shots);
     EXPECT_EQ(j["hits"], run.hits);
     EXPECT_NEAR(j["sim_seconds"].get<double>(), run.frames / 60.0, 0.1);
