@@ -309,6 +309,7 @@ def common_nodes(terrain, look, sky_fog, scene_name, first, last, extra_static):
         {"prefab": "desert/GameplayHud", "name": "Gameplay HUD",
          "overrides": {"": {"SceneUIManager": {"playerUi": "FPS Player/HUD", "joystickObj": "FPS Player/HUD/Move Stick",
                                                "zoomImage": "FPS Player/HUD/Scope"}}}},
+    ] + mission.mission_sound_nodes() + [
         # Last, so the level's sight checks see every wall and building of the scene.
         {"name": "Level", "components": [
             {"type": "LevelHandler", "fpsPlayer": "FPS Player"},
