@@ -94,4 +94,42 @@ TEST_F(MissionScope, TheScopedViewIsTheRoundLensInABlackVignette) {
     EXPECT_FALSE(scope->active_in_hierarchy()) << "the picture goes with the scope";
 }
 
+// Pixels of two pictures of one size whose channels differ by more than `tolerance` (0..255).
+int differing_pixels(const eng::Bitmap& a, const eng::Bitmap& b, int tolerance) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        n += d > tolerance;
+    }
+    return n;
+}
+
+// The mission frame joins its repeats: the pines, rocks and ground a few draws rather than
+// a thousand, from the hip and through the scope, and the picture is the one every item drawn
+// as listed gives. The world stands still (time scale 0) so both frames show the same moment.
+TEST_F(MissionScope, RepeatedSceneryIsAFewDrawCallsWithTheSamePicture) {
+    eng::Renderer& r = *game->renderer;
+    auto* input = engine().service<eng::InputService>();
+    for (const bool scoped : {false, true}) {
+        SCOPED_TRACE(scoped ? "scoped" : "from the hip");
+        engine().set_time_scale(1);
+        input->mouse_button(1, scoped);
+        step(60);
+        engine().set_time_scale(0);
+        const eng::Bitmap joined = shot(scoped ? "mission_joined_scoped" : "mission_joined_hip");
+        const int joined_calls = r.last_stats().draw_calls;
+        EXPECT_LE(joined_calls, 200);
+        r.set_instancing(false);
+        const eng::Bitmap listed = shot(scoped ? "mission_listed_scoped" : "mission_listed_hip");
+        const int listed_calls = r.last_stats().draw_calls;
+        r.set_instancing(true);
+        EXPECT_GT(listed_calls, 3 * joined_calls) << "the scene is made of repeats";
+        ASSERT_EQ(joined.rgba.size(), listed.rgba.size());
+        EXPECT_LE(differing_pixels(joined, listed, 8), kW * kH / 1000) << "at most 0.1% of the pixels differ";
+    }
+    input->mouse_button(1, false);
+    engine().set_time_scale(1);
+}
+
 } // namespace
