@@ -337,7 +337,8 @@ bool same_look(const DrawMaterial& a, const DrawMaterial& b) {
 
 } // namespace
 
-void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, bool depth_only) {
+void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, const Vec3* eye) {
+    const bool depth_only = eye == nullptr;
     Frame& f = *frame_;
     out.clear();
     if (!instancing_) {
@@ -406,6 +407,15 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
             hi = glm::max(hi, it.centre + Vec3(it.radius));
         }
         joined.instance_count = uint32_t(f.instances.size()) - joined.instance_first;
+        if (eye) {
+            // Near to far, as separate draws would have gone: the depth test then rejects
+            // what the near ones hide before it is shaded.
+            const auto first = f.instances.begin() + joined.instance_first;
+            std::sort(first, f.instances.end(), [&](const Mat4& a, const Mat4& c) {
+                const Vec3 da = Vec3(a[3]) - *eye, dc = Vec3(c[3]) - *eye;
+                return glm::dot(da, da) < glm::dot(dc, dc);
+            });
+        }
         joined.centre = (lo + hi) * 0.5f;
         joined.radius = glm::length(hi - lo) * 0.5f;
         out.push_back(uint32_t(f.items.size()));
@@ -483,7 +493,7 @@ FrameStats Renderer::cull_and_sort() {
         }
         std::sort(keys.begin(), keys.end());
         for (size_t k = 0; k < keys.size(); ++k) vis[k] = keys[k].second;
-        join_repeats(vis, f.draws[ci], false);
+        join_repeats(vis, f.draws[ci], &eye);
         auto& pv = f.visible_particles[ci];
         for (uint32_t i = 0; i < f.particle_batches.size(); ++i) {
             if (cam.culling_mask & (1u << (f.particle_batches[i].layer & 31))) {
@@ -553,7 +563,7 @@ FrameStats Renderer::cull_and_sort() {
         shadow_hash_valid_ = true;
         st.shadow_reused = f.shadow_map_current;
     }
-    join_repeats(f.shadow_casters, f.shadow_draws, true);
+    join_repeats(f.shadow_casters, f.shadow_draws, nullptr);
     f.ui = &ui_;
     for (size_t ci = 0; ci < f.cameras.size(); ++ci)
         st.draw_calls += int(f.draws[ci].size() + f.visible_particles[ci].size()) +

@@ -253,9 +253,10 @@ private:
     Renderer();
     struct Tables;
     FrameStats cull_and_sort();
-    // `out` is `in` with its repeats joined (see set_instancing); `depth_only`: the material
-    // does not matter (the shadow pass).
-    void join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, bool depth_only);
+    // `out` is `in` with its repeats joined (see set_instancing), their instances near to far
+    // from `eye`; without an eye the material does not matter and the order neither (the
+    // shadow pass).
+    void join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, const Vec3* eye);
 
     std::unique_ptr<Tables> t_;
     std::unique_ptr<Frame> frame_;

@@ -80,7 +80,7 @@ TEST_F(HeadlessRenderer, OpaqueFirstBlendedBackToFrontOutlinesLast) {
 }
 
 // Repeats join after culling: each camera's opaque draws of one mesh and one material become
-// one instanced draw holding every matrix, whatever way they were listed; blended draws keep
+// one instanced draw holding every matrix near to far, whatever way they were listed; blended draws keep
 // their own places back to front; a material changed between two draws of a frame keeps the
 // later draw apart (joined, it would take the first one's colour); the sun's casters of one
 // mesh join whatever their material.
@@ -126,7 +126,7 @@ TEST_F(HeadlessRenderer, RepeatsOfOneMeshAndMaterialJoinIntoOneInstancedDraw) {
         ASSERT_EQ(it.instance_count, 3u);
         white_boxes.assign(f.instances.begin() + it.instance_first, f.instances.begin() + it.instance_first + 3);
     }
-    EXPECT_EQ(white_boxes, (std::vector<Mat4>{at({-2, 0, 0}), at({-2, 0, 4}), at({2, 0, 4})}));
+    EXPECT_EQ(white_boxes, (std::vector<Mat4>{at({-2, 0, 0}), at({2, 0, 4}), at({-2, 0, 4})})) << "near to far";
     EXPECT_EQ(blended, (std::vector<uint32_t>{4, 3})) << "back to front, unjoined";
     EXPECT_EQ(f.draws[0].size() - blended.size(), 4u);
     // Casters: every opaque box joins (the layer-8 one is not in the main camera's mask), the
