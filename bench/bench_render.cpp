@@ -5,17 +5,17 @@
 // shadows off so both draw each mesh once) against a minimal loop with one shader and one
 // vertex array per mesh. Each iteration ends with the GPU finished.
 //
-// MissionFrame: a Mountain mission's view at 1280x720: the valley's ground (128 cells over
-// 1,400 m, drawn as the terrain draws it, a region of 32 x 32 cells at a time), 900 pines of
-// four parts and 400 rocks of two, listed as the scene lists them (each part's instances a
-// ground cell at a time, about 1,500 instanced draws), through our renderer (culling, joining
-// repeats into one instanced draw per mesh and material, fog, sun; shadows off so both draw
-// each triangle once) against the minimal loop drawing exactly the triangles our frame drew,
-// one instanced draw per mesh.
+// MissionFrame: a Mountain mission's view at 1280x720 from the post: the valley's ground (128
+// cells over 1,400 m, a draw per region of 32 x 32 cells, every cell at full detail), 900
+// pines of four parts and 400 rocks of two, listed as the scene lists them (each part's
+// instances a ground cell at a time: about 1,300 listed draws), through our renderer (culling,
+// joining repeats into one instanced draw per mesh and material, fog, sun; shadows off so
+// both draw each triangle once) against the minimal loop drawing exactly the triangles our
+// frame drew, one instanced draw per mesh, in the same order.
 //
 //   cmake -S . -B build/h-render-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DSNIPER_BENCH=ON
 //   cmake --build build/h-render-rel --target sniper-bench
-//   build/h-render-rel/bin/sniper-bench --benchmark_filter=RenderScene
+//   build/h-render-rel/bin/sniper-bench --benchmark_filter='RenderScene|MissionFrame'
 #include "engine/platform/platform.h"
 #include "engine/render/gl/reference_loop.h"
 #include "engine/render/internal/frame.h" // the frame's draws, for the baseline to draw the same
@@ -214,24 +214,27 @@ MissionScene& mission() {
     return m;
 }
 
-eng::Environment mission_environment() {
+// The scene with the renderer set for it; null (the run skipped) without a GL context.
+const MissionScene* mission_ready(benchmark::State& state) {
+    RenderBench& b = bench();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return nullptr;
+    }
     eng::Environment env;
     env.shadows.enabled = false;
     env.sky.kind = eng::SkyKind::Color;
     env.fog.start = 200;
     env.fog.end = 950;
-    return env;
+    b.renderer->set_environment(env);
+    return &mission();
 }
 
 void MissionFrame_Ours(benchmark::State& state) {
-    RenderBench& b = bench();
-    if (!b.error.empty()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    const MissionScene& m = mission();
-    eng::Renderer& r = *b.renderer;
-    r.set_environment(mission_environment());
+    const MissionScene* scene = mission_ready(state);
+    if (!scene) return;
+    const MissionScene& m = *scene;
+    eng::Renderer& r = *bench().renderer;
     for (auto _ : state) {
         m.submit(r);
         r.finish();
@@ -241,14 +244,11 @@ void MissionFrame_Ours(benchmark::State& state) {
 }
 
 void MissionFrame_Baseline(benchmark::State& state) {
+    const MissionScene* scene = mission_ready(state);
+    if (!scene) return;
+    const MissionScene& m = *scene;
     RenderBench& b = bench();
-    if (!b.error.empty()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    const MissionScene& m = mission();
     eng::Renderer& r = *b.renderer;
-    r.set_environment(mission_environment());
     m.submit(r);
     // Exactly what our frame drew, one instanced draw per entry.
     const auto& f = r.frame();

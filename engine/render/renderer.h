@@ -3,9 +3,10 @@
 //
 // Resources (meshes, textures, materials) live in the renderer and are named by ids. Each
 // frame the caller lists what to draw - cameras, lights, mesh draws, instanced draws,
-// particle emitters, UI - between `begin_frame` and `end_frame`; `end_frame` draws it all.
-// The render components (components.h) fill these lists from the scene; the demo and the
-// benchmark call it directly.
+// particle emitters, UI - between `begin_frame` and `end_frame`; `end_frame` culls, joins
+// repeats of one mesh and material into instanced draws, and draws it all. The RenderSystem
+// (render_system.h) fills these lists from the scene's components; the benchmarks call it
+// directly.
 //
 // Backends: OpenGL ES 3.0 / GL 3.3 (gl/) on a context the platform made current, or none
 // (headless: the frame is still sorted, culled and counted, nothing is drawn). Creating a GL
