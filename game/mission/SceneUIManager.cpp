@@ -13,7 +13,6 @@
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
-#include "game/weapon/WeaponScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -156,18 +155,25 @@ void SceneUIManager::on_destroy() {
 void SceneUIManager::install_hooks() {
     ScreenHooks& h = screen_hooks();
     h.game_over = [this] { GameOver(); };
+    h.game_complete = [this] { GameComplete(); };
+    h.head_shot = [this] { HeadShot(); };
+    h.player_ui_active = [this](bool on) {
+        if (eng::Node* ui = playerUi.get()) ui->set_active(on);
+    };
     h.zoom_slider_active = [this](bool t) { ZoomSliderActive(t); };
     h.apply_sniper_material = [this](int i) { ApplySniperMaterial(i); };
     h.in_play = [this] { return in_play(); };
     // A reload in "Mountain" flips the look sensitivity back, as the screen's own control does.
-    weapon_screen::hooks().scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
+    h.scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
 }
 
 void SceneUIManager::clear_hooks() {
     // Only our own: a newer screen may already have installed its hooks.
     if (instance && instance.get() != this) return;
-    screen_hooks() = ScreenHooks{};
-    weapon_screen::hooks().scope_sensitivity = nullptr;
+    ScreenHooks& h = screen_hooks();
+    // The level controllers' hooks are theirs to clear.
+    h = ScreenHooks{.reset_player = std::move(h.reset_player),
+                    .active_next_cover = std::move(h.active_next_cover)};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/mission/SceneUIManager.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 
 #include <array>
 

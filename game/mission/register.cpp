@@ -1,6 +1,8 @@
 #include "game/mission/register.h"
 
+#include "game/mission/EdgeClimbTriggerActivate.h"
 #include "game/mission/FirstMissionHint.h"
+#include "game/mission/ItemPickup.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelHandler.h"
 #include "game/mission/MonsterTrigger.h"

@@ -1,14 +1,14 @@
 #include "game/mission/scene_routes.h"
 
 #include "engine/core/engine.h"
+#include "game/frontend/LevelSelectionController.h"
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
-#include "game/targets/mission_link.h"
 
 namespace scene_routes {
 
-bool advance_level(eng::Engine& engine) {
+bool advance_level(eng::Engine&) {
     const std::string& m = Constants::modeSelected;
     if (m == mode::Desert) {
         Constants::nextClick = 1;
@@ -16,10 +16,9 @@ bool advance_level(eng::Engine& engine) {
         Constants::levelSelected = Constants::desertLevelSelected;
         // The level list recomputes the Desert kill total; it lives in the menu scene, so in a
         // gameplay scene it is usually gone and the level controller sets the total instead.
-        if (eng::Component* list =
-                mission_link::find_controller(engine, "LevelSelectionController"))
-            mission_link::call_op(list->node(), "LevelSelectionController",
-                                  "NumberOfEnemiesDesertLevel");
+        if (LevelSelectionController* list = LevelSelectionController::instance.get();
+            list && list->enabled() && list->node()->active_in_hierarchy())
+            list->NumberOfEnemiesDesertLevel();
     } else if (m == mode::Mountain) {
         if (Constants::mountainLevelSelected > 28) {
             Constants::zombieLevelSelected = 0;

@@ -33,7 +33,7 @@ void EnemiesHandler::on_start() {
     instance = this;
     Constants::killCounter = 0;
     Constants::headShotCounter = 0;
-    mission_link::reset_player(engine());
+    mission_link::reset_player();
     Constants::totalEnemies = KillsForLevel(Constants::levelSelected);
     if (eng::Node* group = LevelGroup()) group->set_active(true);
 }

@@ -4,12 +4,13 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "game/player/WeaponEffects.h"
 #include "game/targets/CharacterDamage.h"
+#include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/WeaponBehavior.h"
-#include "game/weapon/WeaponEffects.h"
 
 using namespace targets_test;
 
@@ -380,4 +381,53 @@ TEST_F(HitTest, AHitPushesAFallingBodyAlongTheShot) {
     step(3);
     EXPECT_GT(body->velocity().z, 1.0f) << "force 200 over one 0.02 s step gives an impulse of 2";
     EXPECT_NEAR(light->velocity().z, 0.0f, 1e-4f) << "a body without gravity is not pushed";
+}
+
+namespace {
+
+// A damageable prop of one kind that records the damage it was given.
+struct RecordingProp : eng::Component, DamageableProp {
+    Kind kind = Kind::Breakable;
+    std::vector<float> taken;
+    Kind prop_kind() const override { return kind; }
+    void ApplyDamage(float damage) override { taken.push_back(damage); }
+};
+
+} // namespace
+
+TEST_F(HitTest, PropsTakeTheShotByLayerInTheRulesOrder) {
+    using Kind = DamageableProp::Kind;
+    // (layer, props on the object, which of them take the damage)
+    struct Case {
+        const char* name;
+        int layer;
+        std::vector<Kind> props;
+        std::vector<bool> damaged;
+    } cases[] = {
+        {"breakable on layer 1", 1, {Kind::Breakable}, {true}},
+        {"an apple is not hit on layer 1", 1, {Kind::AppleFall}, {false}},
+        {"apple and breakable both on layer 0", 0, {Kind::AppleFall, Kind::Breakable}, {true, true}},
+        {"breakable before a mine", 0, {Kind::Mine, Kind::Breakable}, {false, true}},
+        {"a mine alone", 0, {Kind::Mine}, {true}},
+        {"no prop on the target layer", 13, {Kind::Breakable}, {false}},
+    };
+    gun->damage = 40;
+    for (const Case& c : cases) {
+        eng::Node* n = scene().create_node(c.name);
+        n->set_position({0, 0, 10});
+        n->set_layer(c.layer);
+        n->add_component<eng::BoxCollider>();
+        std::vector<RecordingProp*> props;
+        for (Kind k : c.props) {
+            props.push_back(n->add_component<RecordingProp>());
+            props.back()->kind = k;
+        }
+        shoot(n);
+        for (size_t i = 0; i < props.size(); ++i) {
+            EXPECT_EQ(props[i]->taken.size(), c.damaged[i] ? 1u : 0u) << c.name << " prop " << i;
+            if (c.damaged[i] && !props[i]->taken.empty()) {
+                EXPECT_EQ(props[i]->taken[0], 40) << c.name;
+            }
+        }
+    }
 }

@@ -3,8 +3,8 @@
 #include "targets_fixture.h"
 
 #include "engine/core/log.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/LeanColliderDamage.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/targets/ArrowObject.h"
 #include "game/targets/EnemiesHandler.h"
 #include "game/targets/EnemyAi.h"
