@@ -23,7 +23,7 @@ shipped() {
   case $1 in
     scene) find content/scenes -name '*.json' -size -120k ;;
     prefab) find content/prefabs -name '*.json' -size -120k ;;
-    levels) echo content/levels/mountain.json ;;
+    levels) echo content/levels/mountain.json content/levels/desert.json ;;
     input) echo content/input.json ;;
     sound) find content/sounds -name '*.json' ;;
     settings) echo content/settings.json ;;

@@ -186,6 +186,8 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
             if (path && soldier) {
                 path->stop();
                 soldier->set_enabled(false);
+                // A stopped soldier that never died would leave the mission one kill short.
+                soldier->Die();
             } else if (auto* character = obj->get_component_in_parent<CharacterDamage>()) {
                 const eng::Vec3 from = cam ? cam->position() : node()->position();
                 character->ApplyDamage(kHeadHitDamage, directionArg, from,

@@ -275,8 +275,8 @@ TEST_F(HitTest, DesertChildZoneOfAnIdleChargerProvokesIt) {
 }
 
 TEST_F(HitTest, HeadHitsOnSoldiers) {
-    // A path soldier stops where it stands; an NPC character takes 1000 and dies; on the last
-    // target neither happens and only the headshot counter grows.
+    // A path soldier stops where it stands and dies (counted once); an NPC character takes 1000
+    // and dies; on the last target neither happens and only the headshot counter grows.
     for (bool last : {false, true}) {
         calls = {};
         mission(mode::Desert, 3, last ? 2 : 0);
@@ -305,6 +305,7 @@ TEST_F(HitTest, HeadHitsOnSoldiers) {
         gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
         EXPECT_EQ(ai->enabled(), last);
         EXPECT_EQ(path->moving(), last);
+        EXPECT_EQ(ai->dying(), !last);
         if (!last) {
             // A second head hit on the stopped soldier pays nothing more.
             gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
@@ -313,8 +314,8 @@ TEST_F(HitTest, HeadHitsOnSoldiers) {
         EXPECT_EQ(damage->hitPoints, last ? 100.0f : -900.0f);
         EXPECT_EQ(calls.head_shot, last ? 0 : 2);
         EXPECT_EQ(Constants::headShotCounter, 2);
-        EXPECT_EQ(Constants::killCounter, last ? 2 : 1);
-        engine.destroy(soldier);
+        EXPECT_EQ(Constants::killCounter, 2) << "the soldier and the NPC, or neither on the last target";
+        if (last) engine.destroy(soldier);
         step();
     }
 }
