@@ -42,7 +42,8 @@ Kind classify(const Component* c) {
     return Kind::Other;
 }
 
-constexpr int kTerrainChunk = 8; // cells per chunk side
+constexpr int kTerrainChunk = 8;  // cells per chunk side: the unit of levels of detail
+constexpr int kTerrainRegion = 4; // chunks per region side: the unit of drawing
 
 } // namespace
 
@@ -274,36 +275,58 @@ void RenderSystem::extract(Terrain& t, const Node& n, Extraction& x) {
         return c.h;
     }();
     if (h != t.drawn_hash_) {
-        for (Terrain::Chunk& ch : t.chunks_)
-            for (MeshId m : ch.lod) r.destroy_mesh(m);
+        for (Terrain::Region& reg : t.regions_)
+            for (Terrain::Region::Built& b : reg.built) r.destroy_mesh(b.mesh);
         t.chunks_.clear();
-        for (int z = 0; z < f.cells; z += kTerrainChunk)
-            for (int cx = 0; cx < f.cells; cx += kTerrainChunk) t.chunks_.push_back({cx, z, {}, {}});
+        t.regions_.clear();
+        const int span = kTerrainChunk * kTerrainRegion;
+        for (int rz = 0; rz < f.cells; rz += span)
+            for (int rx = 0; rx < f.cells; rx += span) {
+                Terrain::Region& reg = t.regions_.emplace_back();
+                for (int z = rz; z < std::min(rz + span, f.cells); z += kTerrainChunk)
+                    for (int cx = rx; cx < std::min(rx + span, f.cells); cx += kTerrainChunk) {
+                        reg.chunks.push_back(uint32_t(t.chunks_.size()));
+                        t.chunks_.push_back({cx, z});
+                    }
+            }
         t.drawn_hash_ = h;
     }
     const MaterialId mat = t.material_ ? t.material_ : impl_->terrain_material;
     const Mat4& world = n.world_matrix();
+    const float cell = f.size / float(std::max(f.cells, 1));
+    const auto level_of = [&](const Terrain::Chunk& ch) {
+        if (t.lod_distance <= 0 || !x.have_eye) return 0;
+        const Vec3 mid = Vec3(world * Vec4((float(ch.x0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 0,
+                                         (float(ch.z0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 1));
+        const float d = glm::length(Vec2(mid.x - x.eye.x, mid.z - x.eye.z));
+        return d > t.lod_distance * 2 ? 2 : d > t.lod_distance ? 1 : 0;
+    };
     TerrainLook look;
     bool have_look = false;
-    for (Terrain::Chunk& ch : t.chunks_) {
-        int lod = 0;
-        if (t.lod_distance > 0 && x.have_eye) {
-            const float cell = f.size / float(std::max(f.cells, 1));
-            const Vec3 mid = Vec3(world * Vec4((float(ch.x0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 0,
-                                             (float(ch.z0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 1));
-            const float d = glm::length(Vec2(mid.x - x.eye.x, mid.z - x.eye.z));
-            lod = d > t.lod_distance * 2 ? 2 : d > t.lod_distance ? 1 : 0;
+    for (Terrain::Region& reg : t.regions_) {
+        uint64_t levels = 0;
+        for (size_t k = 0; k < reg.chunks.size(); ++k) levels |= uint64_t(level_of(t.chunks_[reg.chunks[k]])) << (2 * k);
+        if (reg.built[0].levels != levels) {
+            if (reg.built[1].levels == levels) {
+                std::swap(reg.built[0], reg.built[1]);
+            } else {
+                if (!have_look) look = t.look(), have_look = true;
+                MeshData md;
+                for (uint32_t ci : reg.chunks) {
+                    const Terrain::Chunk& ch = t.chunks_[ci];
+                    const int lod = level_of(ch);
+                    // Coarse chunks hang a skirt from their edges over the cracks to finer
+                    // neighbours.
+                    append(md, make_terrain_mesh(f, look, {.x0 = ch.x0, .z0 = ch.z0, .count = kTerrainChunk,
+                                                           .step = 1 << lod, .skirt = lod > 0 ? 4.0f : 0.0f}));
+                }
+                r.destroy_mesh(reg.built[1].mesh);
+                reg.built[1] = reg.built[0];
+                reg.built[0] = {levels, md.empty() ? MeshId{} : r.create_mesh(md)};
+            }
         }
-        if (!ch.lod[lod]) {
-            if (!have_look) look = t.look(), have_look = true;
-            // Coarse chunks hang a skirt from their edges over the cracks to finer neighbours.
-            MeshData md = make_terrain_mesh(f, look, {.x0 = ch.x0, .z0 = ch.z0, .count = kTerrainChunk,
-                                                      .step = 1 << lod, .skirt = lod > 0 ? 4.0f : 0.0f});
-            if (md.empty()) continue;
-            ch.bounds = md.bounds();
-            ch.lod[lod] = r.create_mesh(md);
-        }
-        r.draw({.mesh = ch.lod[lod], .material = mat, .world = world, .layer = x.layer,
+        if (!reg.built[0].mesh) continue;
+        r.draw({.mesh = reg.built[0].mesh, .material = mat, .world = world, .layer = x.layer,
                 .cast_shadows = t.cast_shadows});
     }
     x.stats.terrain_chunks += int(t.chunks_.size());

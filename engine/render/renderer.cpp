@@ -103,7 +103,15 @@ struct Renderer::Tables {
     bool warned_bad_mesh = false, warned_bad_material = false;
 };
 
-Renderer::Renderer() : t_(std::make_unique<Tables>()), frame_(std::make_unique<Frame>()) {}
+struct Renderer::JoinScratch {
+    std::unordered_map<uint64_t, uint32_t> group_of; // (mesh, material) -> group
+    std::vector<uint32_t> group;                     // per entry of the input
+    std::vector<uint32_t> first, count;              // per group: first input entry, entries
+    std::vector<uint32_t> start, order;              // the input entries grouped
+};
+
+Renderer::Renderer()
+    : t_(std::make_unique<Tables>()), frame_(std::make_unique<Frame>()), join_(std::make_unique<JoinScratch>()) {}
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
@@ -319,8 +327,106 @@ void Renderer::draw_particles(const ParticleDraw& d) {
     frame_->particle_batches.push_back(b);
 }
 
+namespace {
+
+bool same_look(const DrawMaterial& a, const DrawMaterial& b) {
+    return a.shading == b.shading && a.color == b.color && a.emission == b.emission && a.texture == b.texture &&
+           a.texture_scale == b.texture_scale && a.double_sided == b.double_sided &&
+           a.receive_shadows == b.receive_shadows && a.outline_width == b.outline_width;
+}
+
+} // namespace
+
+void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, const Vec3* eye) {
+    const bool depth_only = eye == nullptr;
+    Frame& f = *frame_;
+    out.clear();
+    if (!instancing_) {
+        out = in;
+        return;
+    }
+    JoinScratch& j = *join_;
+    j.group_of.clear();
+    j.group.assign(in.size(), 0);
+    j.first.clear();
+    j.count.clear();
+    // Group the entries: opaque items by mesh and material (blended ones keep their own place
+    // in the back-to-front order, outlines their two passes), casters by mesh alone.
+    for (size_t e = 0; e < in.size(); ++e) {
+        const Frame::Item& it = f.items[in[e]];
+        const Shading sh = it.material.shading;
+        const bool joins = depth_only || sh == Shading::Lit || sh == Shading::Unlit;
+        uint32_t g = uint32_t(j.first.size());
+        if (joins) {
+            const uint64_t key = uint64_t(it.mesh) << 32 | (depth_only ? 0u : it.material.material_slot);
+            auto [found, fresh] = j.group_of.try_emplace(key, g);
+            // One material changed between two draws of a frame: the later ones keep their own.
+            if (!fresh && (depth_only || same_look(f.items[in[j.first[found->second]]].material, it.material)))
+                g = found->second;
+        }
+        if (g == j.first.size()) {
+            j.first.push_back(uint32_t(e));
+            j.count.push_back(0);
+        }
+        j.group[e] = g;
+        ++j.count[g];
+    }
+    // The entries of each group together, in their order.
+    j.start.assign(j.first.size() + 1, 0);
+    for (size_t g = 0; g < j.first.size(); ++g) j.start[g + 1] = j.start[g] + j.count[g];
+    j.order.assign(in.size(), 0);
+    {
+        std::vector<uint32_t>& fill = j.count; // reused as the next free place per group
+        for (size_t g = 0; g < j.first.size(); ++g) fill[g] = j.start[g];
+        for (size_t e = 0; e < in.size(); ++e) j.order[fill[j.group[e]]++] = uint32_t(e);
+    }
+    // A group of one is drawn as listed; a larger one becomes one instanced item at the place
+    // of its first entry, bounded by a sphere around its members' (which is what picks the
+    // shader variant: one that covers more gives the same pixels where it is not needed).
+    for (size_t g = 0; g < j.first.size(); ++g) {
+        const uint32_t b = j.start[g], n = j.start[g + 1] - b;
+        if (n == 1) {
+            out.push_back(in[j.order[b]]);
+            continue;
+        }
+        Frame::Item joined = f.items[in[j.order[b]]];
+        joined.world = Mat4(1);
+        joined.instance_first = uint32_t(f.instances.size());
+        Vec3 lo(1e30f), hi(-1e30f);
+        for (uint32_t k = b; k < b + n; ++k) {
+            const Frame::Item& it = f.items[in[j.order[k]]];
+            if (it.instance_count) {
+                for (uint32_t m = it.instance_first; m < it.instance_first + it.instance_count; ++m) {
+                    const Mat4 copy = f.instances[m];
+                    f.instances.push_back(copy);
+                }
+            } else {
+                f.instances.push_back(it.world);
+            }
+            lo = glm::min(lo, it.centre - Vec3(it.radius));
+            hi = glm::max(hi, it.centre + Vec3(it.radius));
+        }
+        joined.instance_count = uint32_t(f.instances.size()) - joined.instance_first;
+        if (eye) {
+            // Near to far, as separate draws would have gone: the depth test then rejects
+            // what the near ones hide before it is shaded.
+            const auto first = f.instances.begin() + joined.instance_first;
+            std::sort(first, f.instances.end(), [&](const Mat4& a, const Mat4& c) {
+                const Vec3 da = Vec3(a[3]) - *eye, dc = Vec3(c[3]) - *eye;
+                return glm::dot(da, da) < glm::dot(dc, dc);
+            });
+        }
+        joined.centre = (lo + hi) * 0.5f;
+        joined.radius = glm::length(hi - lo) * 0.5f;
+        out.push_back(uint32_t(f.items.size()));
+        f.items.push_back(joined);
+    }
+}
+
 FrameStats Renderer::cull_and_sort() {
     Frame& f = *frame_;
+    // Joined items are appended to `items`; culling and the casters read only those listed.
+    const uint32_t listed = uint32_t(f.items.size());
     FrameStats st;
     std::stable_sort(f.cameras.begin(), f.cameras.end(),
                      [](const CameraView& a, const CameraView& b) { return a.depth < b.depth; });
@@ -341,6 +447,7 @@ FrameStats Renderer::cull_and_sort() {
 
     f.visible.assign(f.cameras.size(), {});
     f.visible_particles.assign(f.cameras.size(), {});
+    f.draws.assign(f.cameras.size(), {});
     const float aspect_base = f.desc.height > 0 ? float(f.desc.width) / float(f.desc.height) : 1;
     const CameraView* main_cam = nullptr;
     for (size_t ci = 0; ci < f.cameras.size(); ++ci) {
@@ -351,7 +458,7 @@ FrameStats Renderer::cull_and_sort() {
         const Planes planes = frustum_planes(proj * glm::inverse(cam.world));
         const Vec3 eye(cam.world[3]);
         auto& vis = f.visible[ci];
-        for (uint32_t i = 0; i < f.items.size(); ++i) {
+        for (uint32_t i = 0; i < listed; ++i) {
             const Frame::Item& it = f.items[i];
             if (!(cam.culling_mask & (1u << (it.layer & 31))) || !sphere_visible(planes, it.centre, it.radius)) {
                 ++st.culled;
@@ -386,6 +493,7 @@ FrameStats Renderer::cull_and_sort() {
         }
         std::sort(keys.begin(), keys.end());
         for (size_t k = 0; k < keys.size(); ++k) vis[k] = keys[k].second;
+        join_repeats(vis, f.draws[ci], &eye);
         auto& pv = f.visible_particles[ci];
         for (uint32_t i = 0; i < f.particle_batches.size(); ++i) {
             if (cam.culling_mask & (1u << (f.particle_batches[i].layer & 31))) {
@@ -422,7 +530,7 @@ FrameStats Renderer::cull_and_sort() {
         f.shadow_matrix = proj * view;
         const uint32_t mask = main_cam->culling_mask;
         const Planes planes = frustum_planes(f.shadow_matrix);
-        for (uint32_t i = 0; i < f.items.size(); ++i) {
+        for (uint32_t i = 0; i < listed; ++i) {
             const Frame::Item& it = f.items[i];
             if (!it.cast_shadows || !(mask & (1u << (it.layer & 31)))) continue;
             if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) continue;
@@ -455,11 +563,12 @@ FrameStats Renderer::cull_and_sort() {
         shadow_hash_valid_ = true;
         st.shadow_reused = f.shadow_map_current;
     }
+    join_repeats(f.shadow_casters, f.shadow_draws, nullptr);
     f.ui = &ui_;
     for (size_t ci = 0; ci < f.cameras.size(); ++ci)
-        st.draw_calls += int(f.visible[ci].size() + f.visible_particles[ci].size()) +
+        st.draw_calls += int(f.draws[ci].size() + f.visible_particles[ci].size()) +
                          (f.cameras[ci].clear == ClearFlags::Sky ? 1 : 0) + (env_.water.enabled ? 1 : 0);
-    st.draw_calls += int(ui_.batches().size() + (f.shadow_map_current ? 0 : f.shadow_casters.size()));
+    st.draw_calls += int(ui_.batches().size() + (f.shadow_map_current ? 0 : f.shadow_draws.size()));
     return st;
 }
 

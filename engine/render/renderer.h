@@ -3,9 +3,10 @@
 //
 // Resources (meshes, textures, materials) live in the renderer and are named by ids. Each
 // frame the caller lists what to draw - cameras, lights, mesh draws, instanced draws,
-// particle emitters, UI - between `begin_frame` and `end_frame`; `end_frame` draws it all.
-// The render components (components.h) fill these lists from the scene; the demo and the
-// benchmark call it directly.
+// particle emitters, UI - between `begin_frame` and `end_frame`; `end_frame` culls, joins
+// repeats of one mesh and material into instanced draws, and draws it all. The RenderSystem
+// (render_system.h) fills these lists from the scene's components; the benchmarks call it
+// directly.
 //
 // Backends: OpenGL ES 3.0 / GL 3.3 (gl/) on a context the platform made current, or none
 // (headless: the frame is still sorted, culled and counted, nothing is drawn). Creating a GL
@@ -161,7 +162,8 @@ struct RendererDesc {
 
 struct FrameStats {
     int cameras = 0;
-    int draw_calls = 0;  // meshes, instanced batches, particle systems, UI batches, sky
+    int draw_calls = 0;  // meshes, instanced batches, particle systems, UI batches, sky, water,
+                         // shadow casters (repeats joined count once)
     int objects = 0;     // mesh draws and instances that passed culling, over all cameras
     int culled = 0;      // dropped by layer mask or frustum
     int particles = 0;
@@ -237,6 +239,13 @@ public:
     // What the last frame held (after culling), for tests and the demo's overlay.
     const FrameStats& last_stats() const { return stats_; }
 
+    // Repeats drawn as one (on by default): after culling, each camera's opaque draws of one
+    // mesh with one material - plain draws and instanced ones alike - become one instanced
+    // draw, and the sun's shadow casters of one mesh one depth draw. The picture is the same;
+    // off draws every item as listed (to check the picture against, and to time).
+    void set_instancing(bool on) { instancing_ = on; }
+    bool instancing() const { return instancing_; }
+
     // Internal: the frame lists, read by the backend.
     struct Frame;
     const Frame& frame() const { return *frame_; }
@@ -245,6 +254,10 @@ private:
     Renderer();
     struct Tables;
     FrameStats cull_and_sort();
+    // `out` is `in` with its repeats joined (see set_instancing), their instances near to far
+    // from `eye`; without an eye the material does not matter and the order neither (the
+    // shadow pass).
+    void join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, const Vec3* eye);
 
     std::unique_ptr<Tables> t_;
     std::unique_ptr<Frame> frame_;
@@ -258,6 +271,9 @@ private:
     Bitmap captured_;
     uint64_t shadow_hash_ = 0;
     bool shadow_hash_valid_ = false;
+    bool instancing_ = true;
+    struct JoinScratch;
+    std::unique_ptr<JoinScratch> join_;
 };
 
 } // namespace eng

@@ -63,8 +63,9 @@ Vec3 Terrain::normal_at(Vec3 world) const {
 
 void Terrain::on_destroy() {
     if (RenderSystem* rs = RenderSystem::find(engine()))
-        for (Chunk& ch : chunks_)
-            for (MeshId m : ch.lod) rs->renderer().destroy_mesh(m);
+        for (Region& r : regions_)
+            for (Region::Built& b : r.built) rs->renderer().destroy_mesh(b.mesh);
+    regions_.clear();
     chunks_.clear();
 }
 

@@ -63,12 +63,23 @@ private:
     uint64_t field_hash() const; // of the fields the height-field comes from
     std::shared_ptr<Cache> cache_;
     uint64_t drawn_hash_ = 0;
+    // Levels of detail are chosen per chunk of cells; chunks are drawn a region of them at a
+    // time, one mesh holding each of its chunks at its level, so the ground is a few draws.
     struct Chunk {
-        int x0 = 0, z0 = 0;
-        MeshId lod[3]; // every cell, every second, every fourth (built when first needed)
-        Bounds bounds; // local
+        int x0 = 0, z0 = 0; // first cell
+    };
+    struct Region {
+        std::vector<uint32_t> chunks; // indices into chunks_
+        // The meshes of the last two sets of levels it was drawn with (the one drawn last
+        // first), so a camera going to and fro over a level's boundary does not rebuild it.
+        struct Built {
+            uint64_t levels = ~0ull; // two bits a chunk: 0 every cell, 1 every second, 2 every fourth
+            MeshId mesh;             // null: the region has no cells
+        };
+        Built built[2];
     };
     std::vector<Chunk> chunks_;
+    std::vector<Region> regions_;
     MaterialId material_;
 };
 

@@ -458,7 +458,7 @@ void GlBackend::shadow_pass(const Renderer::Frame& f, const Environment& env) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
-    for (uint32_t i : f.shadow_casters) draw_item(f, f.items[i], depth_, true);
+    for (uint32_t i : f.shadow_draws) draw_item(f, f.items[i], depth_, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadow_drawn_ = true;
 }
@@ -552,7 +552,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     last_material_ = ~0u;
     glActiveTexture(GL_TEXTURE0);
 
-    const auto& vis = f.visible[ci];
+    const auto& vis = f.draws[ci];
     size_t i = 0;
     // Opaque.
     for (; i < vis.size(); ++i) {

@@ -63,6 +63,11 @@ struct Renderer::Frame {
     // blended back to front), and particle batch indices back to front.
     std::vector<std::vector<uint32_t>> visible;
     std::vector<std::vector<uint32_t>> visible_particles;
+    // Per camera, what the backend draws: `visible` with the opaque items of one mesh and one
+    // material joined into one instanced item (appended to `items`, its instances to
+    // `instances`), at the place of the first of them. The same as `visible` with instancing
+    // off.
+    std::vector<std::vector<uint32_t>> draws;
 
     // The sun and its shadow map.
     bool has_sun = false;
@@ -72,6 +77,7 @@ struct Renderer::Frame {
     bool shadows = false;
     Mat4 shadow_matrix{1}; // world to the sun's clip space
     std::vector<uint32_t> shadow_casters;
+    std::vector<uint32_t> shadow_draws; // the casters with those of one mesh joined, as `draws`
     bool shadow_map_current = false; // the map drawn last frame shows exactly this frame's casters
 
     const UiBatch* ui = nullptr;

@@ -191,6 +191,40 @@ TEST_F(RenderScene, TerrainHeightsAreTheCollidersHeights) {
     EXPECT_EQ(rs->extract_stats().terrain_chunks, 25); // 40 cells in chunks of 8: 5 x 5
 }
 
+// The ground is drawn a region of 4 x 4 chunks at a time: every cell once, also where the
+// last region along a side is narrower (40 cells: regions of 32 and 8); a camera going to and
+// fro over a level's boundary finds the regions' meshes of both sides kept, not rebuilt.
+TEST_F(RenderScene, TheGroundIsDrawnInRegionsOfChunks) {
+    camera->far_clip = 5000;
+    Node* n = scene->create_node("Ground");
+    auto* t = n->add_component<Terrain>();
+    t->cells = 40;
+    t->size = 200;
+    t->lod_distance = 0;
+    const auto ground = [&](Vec3 eye) {
+        camera->node()->set_position(eye);
+        step();
+        std::vector<uint32_t> meshes;
+        size_t triangles = 0;
+        for (const auto& it : rs->renderer().frame().items) {
+            meshes.push_back(it.mesh);
+            triangles += it.index_count / 3;
+        }
+        return std::pair{meshes, triangles};
+    };
+    const auto [regions, triangles] = ground({0, 50, -10});
+    EXPECT_EQ(regions.size(), 4u);
+    EXPECT_EQ(triangles, make_terrain_mesh(t->field(), t->look()).triangle_count());
+    EXPECT_EQ(rs->extract_stats().terrain_chunks, 25);
+
+    t->lod_distance = 40;
+    const auto near = ground({0, 50, -10}).first;
+    const auto far = ground({3000, 50, 0}).first;
+    EXPECT_NE(far, near);
+    EXPECT_EQ(ground({0, 50, -10}).first, near);
+    EXPECT_EQ(ground({3000, 50, 0}).first, far);
+}
+
 TEST_F(RenderScene, ScatterPlacesSeededInstancesOfItsChildrenOnTheTerrain) {
     Node* ground = scene->create_node("Ground");
     auto* t = ground->add_component<Terrain>();

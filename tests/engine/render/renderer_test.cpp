@@ -79,6 +79,63 @@ TEST_F(HeadlessRenderer, OpaqueFirstBlendedBackToFrontOutlinesLast) {
     EXPECT_EQ(r->frame().visible[0], (std::vector<uint32_t>{3, 2, 1, 0}));
 }
 
+// Repeats join after culling: each camera's opaque draws of one mesh and one material become
+// one instanced draw holding every matrix near to far, whatever way they were listed; blended draws keep
+// their own places back to front; a material changed between two draws of a frame keeps the
+// later draw apart (joined, it would take the first one's colour); the sun's casters of one
+// mesh join whatever their material.
+TEST_F(HeadlessRenderer, RepeatsOfOneMeshAndMaterialJoinIntoOneInstancedDraw) {
+    const MeshId cone = r->create_mesh(make_cone());
+    const MaterialId red = r->create_material({.color = {1, 0, 0, 1}});
+    const MaterialId glass = r->create_material({.shading = Shading::Transparent});
+    // The camera moves a little between the frames, so the sun's map is drawn in both.
+    const auto frame = [&](bool instancing, float camera_x) {
+        r->set_instancing(instancing);
+        r->material(red)->set_color("_Color", {1, 0, 0, 1});
+        r->begin_frame({.width = 640, .height = 480});
+        r->add_camera({.world = at({camera_x, 1, -10}), .culling_mask = ~(1u << 8)});
+        r->add_light({.type = LightType::Directional, .direction = {0.3f, -1, 0.2f}});
+        r->draw({.mesh = box, .material = mat, .world = at({-2, 0, 0})});             // 0
+        r->draw({.mesh = cone, .material = mat, .world = at({0, 0, 0})});             // 1
+        r->draw({.mesh = box, .material = red, .world = at({2, 0, 0})});              // 2
+        r->draw({.mesh = box, .material = glass, .world = at({0, 0, 1})});            // 3
+        r->draw({.mesh = box, .material = glass, .world = at({0, 0, 3})});            // 4
+        const Mat4 row[2] = {at({-2, 0, 4}), at({2, 0, 4})};
+        r->draw_instanced({.mesh = box, .material = mat, .instances = row});          // 5
+        r->draw({.mesh = box, .material = mat, .world = at({0, 0, 6}), .layer = 8}); // 6 not seen
+        r->material(red)->set_color("_Color", {0, 0, 1, 1});
+        r->draw({.mesh = box, .material = red, .world = at({0, 2, 0})});              // 7 now blue
+        return r->end_frame();
+    };
+    const FrameStats listed = frame(false, 0);
+    const auto& f = r->frame();
+    EXPECT_EQ(f.draws[0], f.visible[0]);
+    EXPECT_EQ(f.shadow_draws, f.shadow_casters);
+    EXPECT_EQ(listed.draw_calls, 7 + 1 + 5); // seven seen, the sky, five casters (not the glasses)
+
+    const FrameStats joined = frame(true, 0.5f);
+    EXPECT_EQ(joined.objects, listed.objects) << "the same things are seen";
+    EXPECT_EQ(joined.triangles, listed.triangles);
+    ASSERT_EQ(f.draws[0].size(), 6u) << "the white boxes join; cone, red, blue and the two glasses stay";
+    std::vector<Mat4> white_boxes;
+    std::vector<uint32_t> blended;
+    for (uint32_t i : f.draws[0]) {
+        const auto& it = f.items[i];
+        if (it.material.shading == Shading::Transparent) blended.push_back(i);
+        if (it.mesh != box.index || it.material.material_slot != mat.index) continue;
+        ASSERT_EQ(it.instance_count, 3u);
+        white_boxes.assign(f.instances.begin() + it.instance_first, f.instances.begin() + it.instance_first + 3);
+    }
+    EXPECT_EQ(white_boxes, (std::vector<Mat4>{at({-2, 0, 0}), at({2, 0, 4}), at({-2, 0, 4})})) << "near to far";
+    EXPECT_EQ(blended, (std::vector<uint32_t>{4, 3})) << "back to front, unjoined";
+    EXPECT_EQ(f.draws[0].size() - blended.size(), 4u);
+    // Casters: every opaque box joins (the layer-8 one is not in the main camera's mask), the
+    // cone apart.
+    EXPECT_FALSE(joined.shadow_reused);
+    EXPECT_EQ(f.shadow_draws.size(), 2u);
+    EXPECT_EQ(joined.draw_calls, 6 + 1 + 2);
+}
+
 TEST_F(HeadlessRenderer, SunShadowCastersComeFromTheMainCamerasView) {
     r->begin_frame({.width = 640, .height = 480});
     r->add_camera({.world = at({0, 1, -10})});

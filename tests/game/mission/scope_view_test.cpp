@@ -11,6 +11,7 @@
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
 #include "game/player/FPSPlayer.h"
+#include "tests/support/offscreen_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +24,18 @@ namespace fs = std::filesystem;
 constexpr int kW = 640, kH = 360;
 
 struct MissionScope : ::testing::Test {
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform_ = eng::make_sdl_platform().release();
-        if (!platform_->open_window({.width = kW, .height = kH, .vsync = false, .hidden = true}))
-            skip_ = "no GL context can be made here (SDL offscreen / EGL)";
-    }
+    static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = kW, .height = kH, .renderer = false}); }
     static void TearDownTestSuite() {
-        delete platform_;
-        platform_ = nullptr;
+        delete gl_;
+        gl_ = nullptr;
     }
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
         dir = fs::temp_directory_path() / ("mission-scope-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         std::string error;
         game = eng::boot({.seed = 3, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR, .headless = false,
-                          .platform = platform_, .audio_device = false},
+                          .platform = &gl_->platform(), .audio_device = false},
                          error);
         ASSERT_TRUE(game) << error;
         game->engine->service<eng::UiService>()->set_screen_size(kW, kH);
@@ -72,11 +68,8 @@ struct MissionScope : ::testing::Test {
 
     fs::path dir;
     std::unique_ptr<eng::Game> game;
-    static eng::Platform* platform_;
-    static std::string skip_;
+    static inline test_support::OffscreenGl* gl_ = nullptr;
 };
-eng::Platform* MissionScope::platform_ = nullptr;
-std::string MissionScope::skip_;
 
 TEST_F(MissionScope, TheScopedViewIsTheRoundLensInABlackVignette) {
     const FPSPlayer* player = FPSPlayer::instance.get();
@@ -99,6 +92,44 @@ TEST_F(MissionScope, TheScopedViewIsTheRoundLensInABlackVignette) {
     input->mouse_button(1, false);
     step(60);
     EXPECT_FALSE(scope->active_in_hierarchy()) << "the picture goes with the scope";
+}
+
+// Pixels of two pictures of one size whose channels differ by more than `tolerance` (0..255).
+int differing_pixels(const eng::Bitmap& a, const eng::Bitmap& b, int tolerance) {
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
+        int d = 0;
+        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        n += d > tolerance;
+    }
+    return n;
+}
+
+// The mission frame joins its repeats: the pines, rocks and ground a few draws rather than
+// a thousand, from the hip and through the scope, and the picture is the one every item drawn
+// as listed gives. The world stands still (time scale 0) so both frames show the same moment.
+TEST_F(MissionScope, RepeatedSceneryIsAFewDrawCallsWithTheSamePicture) {
+    eng::Renderer& r = *game->renderer;
+    auto* input = engine().service<eng::InputService>();
+    for (const bool scoped : {false, true}) {
+        SCOPED_TRACE(scoped ? "scoped" : "from the hip");
+        engine().set_time_scale(1);
+        input->mouse_button(1, scoped);
+        step(60);
+        engine().set_time_scale(0);
+        const eng::Bitmap joined = shot(scoped ? "mission_joined_scoped" : "mission_joined_hip");
+        const int joined_calls = r.last_stats().draw_calls;
+        EXPECT_LE(joined_calls, 200);
+        r.set_instancing(false);
+        const eng::Bitmap listed = shot(scoped ? "mission_listed_scoped" : "mission_listed_hip");
+        const int listed_calls = r.last_stats().draw_calls;
+        r.set_instancing(true);
+        EXPECT_GT(listed_calls, 3 * joined_calls) << "the scene is made of repeats";
+        ASSERT_EQ(joined.rgba.size(), listed.rgba.size());
+        EXPECT_LE(differing_pixels(joined, listed, 8), kW * kH / 1000) << "at most 0.1% of the pixels differ";
+    }
+    input->mouse_button(1, false);
+    engine().set_time_scale(1);
 }
 
 } // namespace
