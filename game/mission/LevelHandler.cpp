@@ -1,7 +1,6 @@
 #include "game/mission/LevelHandler.h"
 
 #include "engine/core/engine.h"
-#include "game/mission/SceneUIManager.h"
 #include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
 #include "game/targets/mission_link.h"

@@ -71,8 +71,8 @@ private:
     bool running_ = false;
     bool registered_ = false;
     bool sees_player_ = false;
-    bool heard_ = false;    // the shot was heard (once per mission)
-    bool chasing_ = false;  // running toward where the shot came from
+    bool heard_ = false;   // the shot was heard (once per mission)
+    bool chasing_ = false; // running toward where the shot came from
     size_t next_waypoint_ = 0;
     float watch_left_ = 0;
 };

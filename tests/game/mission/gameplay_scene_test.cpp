@@ -111,7 +111,8 @@ TEST_F(GamePlayScene, ALevelStartBuildsItsGroupAndPlacesThePlayerOnThePost) {
 TEST_F(GamePlayScene, AHackVolumeAtThePlayersFeetShowsTheHudsBarAndFillsIt) {
     eng::LogCapture log;
     ASSERT_TRUE(start(3));
-    EXPECT_FALSE(log.contains("trigger volume")) << "the shipped scene's volumes all have known tags";
+    EXPECT_FALSE(log.contains("trigger volume"))
+        << "the shipped scene's volumes all have known tags";
     auto* th = engine().find_component<TriggerHandler>();
     ASSERT_TRUE(th);
     ASSERT_TRUE(th->slider && th->hackProgressPanel && th->inGameHintPanel);

@@ -1,8 +1,8 @@
 // Level scripting volumes and the level builder's checks of its table.
 #include "engine/anim/animator.h"
 #include "engine/content/content.h"
-#include "engine/core/log.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components.h"
 #include "engine/ui/slider.h"
@@ -225,8 +225,8 @@ TEST_F(HackFixture, AFullBarOpensWhatTheHackWasFor) {
         EXPECT_FALSE(panel->active_self()) << c.tag;
         EXPECT_EQ(d->get_component<eng::Animator>()->enabled(), c.door != nullptr) << c.tag;
         EXPECT_EQ(Constants::computerHack, c.wins) << c.tag;
-        EXPECT_EQ(screen->outcome(), c.wins ? SceneUIManager::Outcome::Complete
-                                            : SceneUIManager::Outcome::None)
+        EXPECT_EQ(screen->outcome(),
+                  c.wins ? SceneUIManager::Outcome::Complete : SceneUIManager::Outcome::None)
             << c.tag;
         th->on_trigger_exit(*v);
         EXPECT_EQ(v->node()->active_self(), !c.volume_goes) << c.tag;
@@ -240,8 +240,8 @@ TEST_F(HackFixture, BarArithmetic) {
         double seconds;
         float bar;
     };
-    const Case cases[] = {{1, 1.0, 0.2f}, {1, 2.5, 0.5f}, {2, 1.25, 0.5f}, {3, 1.0, 0.6f},
-                          {1, 7.0, 1.0f}, {2, 4.0, 1.0f}};
+    const Case cases[] = {{1, 1.0, 0.2f}, {1, 2.5, 0.5f}, {2, 1.25, 0.5f},
+                          {3, 1.0, 0.6f}, {1, 7.0, 1.0f}, {2, 4.0, 1.0f}};
     for (const Case& c : cases) {
         SetUp();
         bool TriggerHandler::*flags[] = {&TriggerHandler::performFenceHack,
@@ -266,9 +266,10 @@ TEST_F(HackFixture, AVolumeWithAnUnknownTagIsAnErrorNamingTheFileAndTheNode) {
     EXPECT_TRUE(log.contains("scenes/GamePlay.json: trigger volume 'FenseTrigger Volume' has the "
                              "tag 'FenseTrigger'"));
     const auto& lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("trigger volume") != l.npos; }),
-              1)
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find("trigger volume") != l.npos; }),
+        1)
         << "known tags and solid colliders pass";
 }
 

@@ -345,8 +345,8 @@ TEST_F(SoldierHit, TheLastTargetsHeadHitIsSparedOnlyInMountain) {
         const char* mode;
         bool dies;
     };
-    for (const Case& c : {Case{mode::Desert, true}, Case{mode::Zombie, true},
-                          Case{mode::Mountain, false}}) {
+    for (const Case& c :
+         {Case{mode::Desert, true}, Case{mode::Zombie, true}, Case{mode::Mountain, false}}) {
         calls = {};
         mission(c.mode, 4, 3);
         Constants::headShotCounter = 0;
