@@ -197,10 +197,10 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
             auto* path = obj->get_component_in_parent<eng::PathFollower>();
             auto* soldier = obj->get_component_in_parent<EnemyAi>();
             if (path && soldier) {
-                // It stops where it stands and dies: counted once, replaced by the spawner.
                 path->stop();
-                soldier->Die();
                 soldier->set_enabled(false);
+                // A stopped soldier that never died would leave the mission one kill short.
+                soldier->Die();
             } else if (auto* character = obj->get_component_in_parent<CharacterDamage>()) {
                 const eng::Vec3 from = cam ? cam->position() : node()->position();
                 character->ApplyDamage(kHeadHitDamage, directionArg, from,
