@@ -123,8 +123,8 @@ TEST_F(SoldierTest, TwoAttacksASecondApartEachResumeOnTheirOwn) {
         double at; // seconds after the first attack
         bool running, flash;
     };
-    const Moment moments[] = {{0.5, false, true}, {1.5, false, true}, {2.3, true, false},
-                              {3.3, true, false}};
+    const Moment moments[] = {
+        {0.5, false, true}, {1.5, false, true}, {2.3, true, false}, {3.3, true, false}};
     ai->Attack();
     double now = 0;
     for (const Moment& m : moments) {
