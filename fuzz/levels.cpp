@@ -1,8 +1,9 @@
-// Level tables (content/levels/<mode>.json, LevelBuilder's levelsFile): both readers of the
-// text a level table file holds, the mission's and the level list's.
+// Level tables (content/levels/<mode>.json): every reader of the text a level table file holds,
+// the missions' (LevelBuilder, DesertLevelBuilder) and the level list's.
 #include "fuzz/common.h"
 
 #include "game/frontend/LevelSelectionController.h"
+#include "game/mission/DesertLevelBuilder.h"
 #include "game/mission/LevelBuilder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,6 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<LevelEntry> levels;
     std::string error;
     LevelBuilder::parse_levels(text, "levels/fuzz.json", levels, error);
+    std::vector<DesertLevel> soldier_levels;
+    error.clear();
+    DesertLevelBuilder::parse_levels(text, "levels/fuzz.json", soldier_levels, error);
     std::vector<int> targets;
     error.clear();
     LevelSelectionController::parse_targets(text, "levels/fuzz.json", targets, error);

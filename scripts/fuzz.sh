@@ -12,7 +12,7 @@ seconds=${1:-30}
 targets=(scene prefab levels input sound settings localization prefs)
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)" >/dev/null
+cmake --build --preset fuzz -j "${SNIPER_JOBS:-$(nproc)}" >/dev/null
 bin=build/fuzz/bin
 run=build/fuzz/run
 rm -rf "$run"
@@ -23,7 +23,7 @@ shipped() {
   case $1 in
     scene) find content/scenes -name '*.json' -size -120k ;;
     prefab) find content/prefabs -name '*.json' -size -120k ;;
-    levels) echo content/levels/mountain.json ;;
+    levels) echo content/levels/mountain.json content/levels/desert.json ;;
     input) echo content/input.json ;;
     sound) find content/sounds -name '*.json' ;;
     settings) echo content/settings.json ;;

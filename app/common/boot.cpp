@@ -61,7 +61,8 @@ MissionStartHook& mission_start_hook() {
     // The mission module sets the shared state as the menu would and names the mode's scene.
     static MissionStartHook hook = [](Engine& engine, const MissionStart& start, std::string& scene,
                                       std::string& error) {
-        return mission_start::setup(engine, {.mode = start.mode, .level = start.level}, scene, error);
+        return mission_start::setup(engine, {.mode = start.mode, .level = start.level, .weapon = start.weapon},
+                                    scene, error);
     };
     return hook;
 }

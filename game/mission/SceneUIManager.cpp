@@ -232,11 +232,13 @@ void SceneUIManager::button_action(const std::string& name) {
         if (screen_services::is_delay_complete_for_ads()) screen_services::show_interstitial_ads();
         screen_services::set_game_started(false);
         screen_services::play_sfx_sound(false);
-        if (scene_routes::advance_level(engine())) {
+        const scene_routes::Advance advance = scene_routes::advance_level(engine());
+        if (advance == scene_routes::Advance::Zombie) {
             // The step past the last "Mountain" level leaves at once; nothing else is scheduled.
             load_now(scene_routes::GamePlayZombie);
             return;
         }
+        next_is_menu_ = advance == scene_routes::Advance::Done;
         show(loading, true);
         engine().set_time_scale(1);
         show(minimapCanvas, false);
@@ -278,7 +280,8 @@ void SceneUIManager::waitToLoadNextLevel() {
     screen_services::play_sfx_sound(false);
     const std::string& m = Constants::modeSelected;
     const std::string scene =
-        scene_routes::next_level_destination(engine(), m, Constants::levelSelected);
+        next_is_menu_ ? std::string(scene_routes::MainMenu)
+                      : scene_routes::next_level_destination(engine(), m, Constants::levelSelected);
     if (scene.empty()) {
         eng::log_warn("SceneUIManager: no next-level scene for mode '", m, "'");
         return;
