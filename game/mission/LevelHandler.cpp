@@ -1,9 +1,9 @@
 #include "game/mission/LevelHandler.h"
 
 #include "engine/core/engine.h"
-#include "game/mission/SceneUIManager.h"
 #include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
+#include "game/targets/mission_link.h"
 
 eng::Handle<LevelHandler> LevelHandler::instance;
 
@@ -43,9 +43,8 @@ void LevelHandler::ResetPlayer() {
 }
 
 void LevelHandler::PrisonerEscape() {
-    Constants::killCounter += 1;
-    if (Constants::killCounter == Constants::totalEnemies)
-        if (SceneUIManager* s = SceneUIManager::instance.get()) s->GameComplete();
+    // An escaped prisoner counts like a kill toward the level's target.
+    mission_link::count_kill();
 }
 
 void LevelHandler::register_type(eng::TypeRegistry& reg) {

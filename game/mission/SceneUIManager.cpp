@@ -169,6 +169,7 @@ void SceneUIManager::install_hooks() {
     h.zoom_slider_active = [this](bool t) { ZoomSliderActive(t); };
     h.apply_sniper_material = [this](int i) { ApplySniperMaterial(i); };
     h.in_play = [this] { return in_play(); };
+    h.end_shown = [this] { return end_shown(); };
     // A reload in "Mountain" flips the look sensitivity back, as the screen's own control does.
     h.scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
 }

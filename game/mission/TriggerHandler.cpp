@@ -9,6 +9,7 @@
 #include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -24,11 +25,48 @@ void open(const eng::Handle<eng::Node>& door) {
     if (auto* a = n->get_component<eng::Animator>()) a->set_enabled(true);
 }
 
+// The volumes whose entry starts a hack, by tag.
+struct HackVolume {
+    const char* tag;
+    bool TriggerHandler::*flag;
+};
+constexpr std::array<HackVolume, 6> kHackVolumes{{
+    {"FenceTrigger", &TriggerHandler::performFenceHack},
+    {"EnterDoorTrigger", &TriggerHandler::performEnterDoorHack},
+    {"ExitDoorTrigger", &TriggerHandler::performExitDoorHack},
+    {"SubDoorTrigger", &TriggerHandler::performSubDoorHack},
+    {"ComputerHackTrigger", &TriggerHandler::performComputerHack},
+    {"DeactivateMine", &TriggerHandler::performMineHack},
+}};
+
 } // namespace
+
+bool TriggerHandler::known_volume_tag(const std::string& tag) {
+    static constexpr std::array<const char*, 11> kOthers{
+        "Untagged", "Escape", "Attack",      "Player", "Usable",    "Water",
+        "Head",     "Flesh",  "AnimalFlesh", "Car",    "Helicopter"};
+    for (const HackVolume& h : kHackVolumes)
+        if (tag == h.tag) return true;
+    return std::find(kOthers.begin(), kOthers.end(), tag) != kOthers.end();
+}
 
 void TriggerHandler::on_start() {
     if (auto* p = node()->get_component<FPSPlayer>())
         weaponBehaviourEffect = p->WeaponEffectsComponent;
+    CheckVolumes();
+}
+
+void TriggerHandler::CheckVolumes() {
+    const std::string file = "scenes/" + engine().scene().name() + ".json";
+    engine().for_each_node(true, [&](const eng::Node& n) {
+        for (const eng::Collider* c : n.get_components<eng::Collider>())
+            if (c->is_trigger && !known_volume_tag(n.tag())) {
+                eng::log_error(file, ": trigger volume '", n.path(), "' has the tag '", n.tag(),
+                               "', which no level script knows; it does nothing");
+                break;
+            }
+        return true;
+    });
 }
 
 float TriggerHandler::bar() const {
@@ -61,6 +99,7 @@ void TriggerHandler::on_update() {
         show(hackProgressPanel, false);
         if (k.door) open(*k.door);
         if (!k.wins) continue;
+        computerHack = true;
         Constants::computerHack = true;
         if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->GameComplete();
     }
@@ -69,19 +108,17 @@ void TriggerHandler::on_update() {
 void TriggerHandler::on_trigger_enter(eng::Collider& other) {
     const std::string& tag = other.tag();
     if (tag == "Attack") {
-        if (auto* p = node()->get_component<FPSPlayer>()) p->ApplyDamage(kAttackDamage, nullptr, false);
+        if (auto* p = node()->get_component<FPSPlayer>())
+            p->ApplyDamage(kAttackDamage, nullptr, false);
         return;
     }
-    // Walking into a hack volume starts that hack and shows its bar; leaving abandons it.
-    const std::array<std::pair<const char*, bool*>, 6> hacks{{{"FenceTrigger", &performFenceHack},
-                                                              {"EnterDoorTrigger", &performEnterDoorHack},
-                                                              {"ExitDoorTrigger", &performExitDoorHack},
-                                                              {"SubDoorTrigger", &performSubDoorHack},
-                                                              {"ComputerHackTrigger", &performComputerHack},
-                                                              {"DeactivateMine", &performMineHack}}};
-    for (const auto& [name, flag] : hacks) {
-        if (tag != name) continue;
-        *flag = true;
+    if (tag == "Escape") {
+        show(inGameHintPanel, true);
+        return;
+    }
+    for (const HackVolume& h : kHackVolumes) {
+        if (tag != h.tag) continue;
+        this->*h.flag = true;
         show(hackProgressPanel, true);
     }
 }
@@ -101,21 +138,12 @@ void TriggerHandler::on_trigger_exit(eng::Collider& other) {
     eng::Node* volume = other.node();
     const std::string& tag = other.tag();
     const bool full = slider && slider->value() == slider->max_value();
-    struct HackVolume {
-        const char* tag;
-        bool* flag;
-    };
-    const std::array<HackVolume, 5> hacks{{{"FenceTrigger", &performFenceHack},
-                                           {"EnterDoorTrigger", &performEnterDoorHack},
-                                           {"ExitDoorTrigger", &performExitDoorHack},
-                                           {"SubDoorTrigger", &performSubDoorHack},
-                                           {"ComputerHackTrigger", &performComputerHack}}};
-    for (const HackVolume& h : hacks) {
+    for (const HackVolume& h : kHackVolumes) {
         if (tag != h.tag) continue;
-        if (full) volume->set_active(false);
-        *h.flag = false;
+        // A finished hack's volume goes (the mine's stays: defusing took its parts away).
+        if (full && h.flag != &TriggerHandler::performMineHack) volume->set_active(false);
+        this->*h.flag = false;
     }
-    if (tag == "DeactivateMine") performMineHack = false;
     if (tag == "Escape") show(inGameHintPanel, false);
     show(hackProgressPanel, false);
     set_bar(0);

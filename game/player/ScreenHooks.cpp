@@ -22,6 +22,10 @@ bool in_play() {
     auto& f = screen_hooks().in_play;
     return !f || f();
 }
+bool end_shown() {
+    auto& f = screen_hooks().end_shown;
+    return f && f();
+}
 void scope_sensitivity(bool fine) { call(screen_hooks().scope_sensitivity, fine); }
 void reset_player() { call(screen_hooks().reset_player); }
 void active_next_cover() { call(screen_hooks().active_next_cover); }

@@ -25,6 +25,9 @@ struct ScreenHooks {
     std::function<void(bool)> zoom_slider_active;  // SceneUIManager ZoomSliderActive(bool)
     std::function<void(int)> apply_sniper_material; // SceneUIManager ApplySniperMaterial(skin)
     std::function<bool()> in_play;                  // SceneUIManager in_play(): no dialog up
+    // SceneUIManager end_shown(): the mission's end dialog (won or lost) is up. From then on
+    // the rig fires no more and no kill counts, so the score stays the one that was paid.
+    std::function<bool()> end_shown;
     // The look sensitivity the screen's scope-sensitivity control shows: fine (scope) or
     // normal. The weapon calls it with false when a reload closes the scope.
     std::function<void(bool fine)> scope_sensitivity;
@@ -45,6 +48,8 @@ void zoom_slider_active(bool on);
 void apply_sniper_material(int skin);
 // True while the mission runs with no dialog of the screen up; true without a screen.
 bool in_play();
+// True once the mission's end dialog shows; false without a screen.
+bool end_shown();
 void scope_sensitivity(bool fine);
 void reset_player();
 void active_next_cover();

@@ -68,6 +68,16 @@ void AI::on_update() {
     eng::Node* self = node();
     eng::Node* player = playerObj.get();
     sees_player_ = player && CanSee(player);
+    if (player && !heard_ && Constants::fired && hearingRange > 0 &&
+        glm::distance(self->position(), player->position()) <= hearingRange) {
+        heard_ = true;
+        if (!sees_player_) {
+            chasing_ = true;
+            running_ = true;
+            TravelToPoint(player->position());
+        }
+    }
+    if (sees_player_) chasing_ = false;
     if (sees_player_) {
         const eng::Vec3 flat{player->position().x, self->position().y, player->position().z};
         self->look_at(flat);
@@ -80,6 +90,8 @@ void AI::on_update() {
             running_ = true;
             TravelToPoint(player->position());
         }
+    } else if (chasing_) {
+        if (!moving_) chasing_ = false; // reached the spot without a sight of the player
     } else if (!moving_ && !waypoints.empty()) {
         running_ = false;
         watch_left_ -= time().delta;
@@ -115,6 +127,7 @@ void AI::register_type(eng::TypeRegistry& reg) {
         .field("walkSpeed", &AI::walkSpeed)
         .field("runSpeed", &AI::runSpeed)
         .field("sightRange", &AI::sightRange)
+        .field("hearingRange", &AI::hearingRange)
         .field("attackRange", &AI::attackRange)
         .field("watchTime", &AI::watchTime)
         .field("eyeHeight", &AI::eyeHeight)

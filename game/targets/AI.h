@@ -3,7 +3,10 @@
 // What it does: patrols its `waypoints` (in a loop) at `walkSpeed`, stands watch `watchTime`
 // seconds at each, watches for the player ("FPS Player") within `sightRange` with a clear
 // line of sight, then turns to face them and, within `attackRange`, shoots through its
-// NPCAttack; a player farther than `attackRange` but seen is chased at `runSpeed`. Movement is
+// NPCAttack; a player farther than `attackRange` but seen is chased at `runSpeed`. It also
+// hears the player's first shot of the mission (`Constants` `fired`) within `hearingRange`:
+// it leaves its rounds and runs toward where the shot came from until it sees the player
+// (or reaches the spot and goes back to its rounds). Movement is
 // its own navigation agent: straight lines on the ground plane toward the current
 // destination (`TravelToPoint`), stopped by `StopMoving`.
 //
@@ -36,6 +39,7 @@ public:
     float walkSpeed = 1.5f;                    // metres per second
     float runSpeed = 4;                        // metres per second
     float sightRange = 80;                     // metres
+    float hearingRange = 100;                  // metres; 0: deaf
     float attackRange = 50;                    // metres
     float watchTime = 2;                       // seconds standing at each waypoint
     float eyeHeight = 1.6f;                    // metres above the node
@@ -51,6 +55,7 @@ public:
     void StopMoving();
     bool moving() const { return moving_; }
     bool sees_player() const { return sees_player_; }
+    bool heard_player() const { return heard_; }
 
     void on_create() override;
     void on_update() override;
@@ -66,6 +71,8 @@ private:
     bool running_ = false;
     bool registered_ = false;
     bool sees_player_ = false;
+    bool heard_ = false;   // the shot was heard (once per mission)
+    bool chasing_ = false; // running toward where the shot came from
     size_t next_waypoint_ = 0;
     float watch_left_ = 0;
 };

@@ -63,11 +63,10 @@ void CharacterDamage::CountKill() {
     const std::string& m = Constants::modeSelected;
     const int level = Constants::levelSelected;
     if (m != mode::Mountain && m != mode::Zombie && m != mode::Desert) return;
-    Constants::killCounter += 1;
-    if (Constants::killCounter != Constants::totalEnemies) return;
-    if (m == mode::Desert && level == 10 && !Constants::haveChip) return;
-    if (m == mode::Desert && level == 11 && !Constants::computerHack) return;
-    mission_link::game_complete();
+    // Two Desert levels end only with their task done: the chip picked up, the computer hacked.
+    const bool task_done = !(m == mode::Desert && level == 10 && !Constants::haveChip) &&
+                           !(m == mode::Desert && level == 11 && !Constants::computerHack);
+    mission_link::count_kill(task_done);
 }
 
 void CharacterDamage::DeathSound() {

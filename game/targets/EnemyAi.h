@@ -7,8 +7,9 @@
 // level controller for a replacement, counts the kill, leaves a ragdoll (`deadReplacement`)
 // pushed away from the player and removes the soldier - with or without a ragdoll template.
 //
-// A head hit stops its path and disables this component: a stopped soldier never moves again,
-// neither by a pending `waitToMove` nor by a later `Attack`. `Die` runs once.
+// A head hit stops its path, kills it (`Die`) and disables this component: a stopped soldier
+// never moves again, neither by a pending `waitToMove` nor by a later `Attack`. `Die` runs
+// once, so a soldier is counted once however it falls.
 #pragma once
 
 #include "engine/core/component.h"

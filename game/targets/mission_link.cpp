@@ -11,10 +11,12 @@ void set_player_ui_active(bool active) { screen::player_ui_active(active); }
 void reset_player() { screen::reset_player(); }
 void active_next_cover() { screen::active_next_cover(); }
 
-void count_kill() {
+bool count_kill(bool may_complete) {
+    if (screen::end_shown()) return false;
     Constants::killCounter += 1;
     // Only equality completes: kills beyond the total never end the mission again.
-    if (Constants::killCounter == Constants::totalEnemies) game_complete();
+    if (may_complete && Constants::killCounter == Constants::totalEnemies) game_complete();
+    return true;
 }
 
 } // namespace mission_link

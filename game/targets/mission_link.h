@@ -24,7 +24,10 @@ void reset_player();
 // The cover-wave controller's ActiveNextCover.
 void active_next_cover();
 
-// One kill: Constants killCounter + 1, then GameComplete when it equals totalEnemies.
-void count_kill();
+// One kill: Constants killCounter + 1, then GameComplete when it equals totalEnemies and
+// `may_complete` (a level whose task is not done yet counts the kill but does not end).
+// Once the end dialog shows nothing counts any more (false then): the score was paid on the
+// count as it stood.
+bool count_kill(bool may_complete = true);
 
 } // namespace mission_link

@@ -9,6 +9,7 @@
 #include "game/player/CameraControl.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
 #include "game/player/VisibleBody.h"
 #include "game/player/WeaponEffects.h"
@@ -26,6 +27,8 @@ void WeaponBehavior::Fire() {
     if (!recordOk_ || !player_alive() || game_time().time_scale <= 0 || Constants::gamePause) return;
     // While the bullet camera rides the last shot, the mission is being decided: no new shot.
     if (BulletMover::in_flight()) return;
+    // Behind the end dialog the mission is over and paid for.
+    if (screen::end_shown()) return;
 
     if (!meleeActive) {
         if (bulletsLeft <= 0 && doReload) return;

@@ -7,8 +7,12 @@
 //               further hits on targets do nothing, so one mission ends with one bullet.
 //   "Desert":   a standing animal flees, a fleeing one dies; a charger loses 10 health per
 //               hit on its own collider and dies at once from a hit on a child zone that has
-//               its own AnimalHandler; an animal that is not charging starts to.
+//               its own AnimalHandler; an animal that is not charging starts to. A body hit
+//               on a path soldier does nothing.
 //   otherwise:  nothing.
+// A head hit kills a soldier (a path soldier through its EnemyAi Die, an NPC character with
+// 1000 damage) and shows the banner; only on the last animal of "Mountain", which the bullet
+// camera finishes, does it count the headshot and nothing more.
 // A head hit on a target that was already down (a dead animal's head, a stopped soldier)
 // counts no headshot; the head branch looks up what it needs and skips what is absent
 // (animals have "Head" colliders too, without a soldier's components).
@@ -44,6 +48,12 @@ constexpr float kHeadHitDamage = 1000;
 
 bool last_target() {
     return Constants::killCounter == Constants::totalEnemies - 1;
+}
+
+// The last animal of a "Mountain" mission is finished by the bullet camera, so a head hit on
+// it does nothing of its own. In the other modes the last soldier or zombie falls like any.
+bool bullet_camera_target() {
+    return Constants::modeSelected == mode::Mountain && last_target();
 }
 
 // A range target or any other object that listens for shots, on the hit node or a parent.
@@ -128,7 +138,10 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
             } else if (auto* animal = obj->get_component<AnimalHandler>()) {
                 animal->KillAnimal();
             }
-        } else if (Constants::modeSelected == mode::Desert) {
+        } else if (Constants::modeSelected == mode::Desert &&
+                   !obj->get_component_in_parent<EnemyAi>()) {
+            // Animals only. A body hit does nothing to a path soldier: it falls to a head hit
+            // or a blast (pausing its path here would leave it standing, never to fall).
             if (auto* path = obj->get_component<eng::PathFollower>()) {
                 auto* animal = obj->get_component<AnimalHandler>();
                 if (path->enabled()) {
@@ -179,7 +192,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
 
     // 5. Headshot.
     if (obj->compare_tag("Head") && !downBefore) {
-        if (!last_target()) {
+        if (!bullet_camera_target()) {
             mission_link::head_shot();
             auto* path = obj->get_component_in_parent<eng::PathFollower>();
             auto* soldier = obj->get_component_in_parent<EnemyAi>();

@@ -255,24 +255,7 @@ def hud():
     reword(h)
     h["name"] = "Gameplay HUD"
     h["comment"] = "Soldier missions' HUD: the mission HUD with the hack bar (written by desert/generate.py)."
-    # The hack bar: the zoom slider's make, laid flat, 0..1, under a caption.
-    zoom = next(c for c in h["children"] if c["name"] == "Zoom Slider")
-    bar = copy.deepcopy(zoom)
-    bar["name"] = "Bar"
-    bar["active"] = True
-    slider = next(c for c in bar["components"] if c["type"] == "Slider")
-    slider.update({"direction": "LeftToRight", "fill_rect": "Hack Progress/Bar/Fill", "handle_rect": "Hack Progress/Bar/Handle",
-                   "min_value": 0, "max_value": 1, "value": 0, "interactable": False})
-    bar["components"] = [mission.rect((0.5, 0.5), None, None, (0, -18), (460, 26)),
-                         next(c for c in bar["components"] if c["type"] == "Image"), slider]
-    for ch in bar["children"]:
-        if ch["name"] == "Handle":
-            ch["components"][0] = mission.rect((0.5, 0.5), None, None, (0, 0), (26, 26))
-    panel = {"name": "Hack Progress", "active": False,
-             "components": [mission.rect((0.5, 0), None, (0.5, 0), (0, 150), (520, 90)),
-                            {"type": "Image", "color": mission.PANEL, "corner_radius": 14, "raycast_target": False}],
-             "children": [mission.label("Caption", "HACKING...", (0.5, 1), (0, -20), (480, 30), 22, color=mission.ACCENT), bar]}
-    h["children"].insert(len(h["children"]) - 1, panel)
+    # The hack bar and the hint panel are the mission HUD's own.
     return h
 
 
@@ -302,8 +285,7 @@ def common_nodes(terrain, look, sky_fog, scene_name, first, last, extra_static):
     ] + extra_static + [
         {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0],
          # The tower's floor is 5 m across: the player can reach what lies on it.
-         "overrides": {"": {"TriggerHandler": {"slider": "Gameplay HUD/Hack Progress/Bar",
-                                               "hackProgressPanel": "Gameplay HUD/Hack Progress"},
+         "overrides": {"": {"TriggerHandler": mission.TRIGGER_HANDLER,
                             "FPSRigidBodyWalker": {"postRadius": 2.2}},
                        "HUD": {"TouchControlsSwitch": {"controls": ["FPS Player/" + c for c in TOUCH_CONTROLS]}}}},
         {"prefab": "desert/GameplayHud", "name": "Gameplay HUD",

@@ -201,6 +201,7 @@ def hud():
              "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
                             {"type": "Image", "color": "#c92a2acc", "corner_radius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
+            hack_progress(), hint_panel(),
             hint, objective, pause, over, complete, rate, rewarded, settings_panel(),
             # Sample renderers whose material the rifle's wooden parts take on (skin = gun index);
             # the group stays inactive, so the samples are never drawn.
@@ -212,6 +213,34 @@ def hud():
         ],
     }
     return root
+
+
+def hack_progress():
+    """The hack bar the player's TriggerHandler fills while a hack runs (shown on entering a hack
+    volume); the bar is 0..1 and not for the player to drag."""
+    bar = {"name": "Bar", "components": [rect((0.5, 0.5), None, None, (0, -18), (460, 26)),
+                                         {"type": "Image", "color": "#ffffff26", "corner_radius": 8},
+                                         {"type": "Slider", "fill_rect": "Hack Progress/Bar/Fill", "min_value": 0,
+                                          "max_value": 1, "value": 0, "interactable": False}],
+           "children": [{"name": "Fill", "components": [rect((0, 0), (1, 1)),
+                                                        {"type": "Image", "color": ACCENT, "corner_radius": 8}]}]}
+    return {"name": "Hack Progress", "active": False,
+            "components": [rect((0.5, 0), None, (0.5, 0), (0, 150), (520, 90)),
+                           {"type": "Image", "color": PANEL, "corner_radius": 14, "raycast_target": False}],
+            "children": [label("Caption", "HACKING...", (0.5, 1), (0, -20), (480, 30), 22, color=ACCENT), bar]}
+
+
+def hint_panel():
+    """The hint shown while the player stands in an "Escape" volume."""
+    return {"name": "Hint Panel", "active": False,
+            "components": [rect((0.5, 0), None, (0.5, 0), (0, 250), (620, 60)),
+                           {"type": "Image", "color": PANEL, "corner_radius": 14, "raycast_target": False}],
+            "children": [label("Text", "Get out this way!", (0, 0), (0, 0), (0, 0), 26, amax=(1, 1))]}
+
+
+# The player's TriggerHandler, wired to the HUD's hack bar and hint panel.
+TRIGGER_HANDLER = {"slider": "Gameplay HUD/Hack Progress/Bar", "hackProgressPanel": "Gameplay HUD/Hack Progress",
+                   "inGameHintPanel": "Gameplay HUD/Hint Panel", "inGameText": "Gameplay HUD/Hint Panel/Text"}
 
 
 def pine():
@@ -278,7 +307,7 @@ def scene():
                      "player": "FPS Player", "postHeight": 14}]},
                 {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, 60, 0],
                  # The post's top is 4 m across: the player stays on it.
-                 "overrides": {"": {"TriggerHandler": {}, "FPSRigidBodyWalker": {"postRadius": 1.5}},
+                 "overrides": {"": {"TriggerHandler": TRIGGER_HANDLER, "FPSRigidBodyWalker": {"postRadius": 1.5}},
                                # The zoom slider is a touch control like the rig's own.
                                "HUD": {"TouchControlsSwitch": {"controls": [
                                    "FPS Player/" + c for c in TOUCH_CONTROLS] + ["Gameplay HUD/Zoom Slider"]}},

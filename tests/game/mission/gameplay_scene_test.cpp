@@ -1,10 +1,13 @@
 // The shipped "GamePlay" scene and its level table, loaded through the game's boot.
 #include "app/common/boot.h"
 #include "booted_game.h"
+#include "engine/core/log.h"
 #include "engine/physics/colliders.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/slider.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/SceneUIManager.h"
+#include "game/mission/TriggerHandler.h"
 #include "game/mission/mission_start.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
@@ -87,6 +90,30 @@ TEST_F(GamePlayScene, ALevelStartBuildsItsGroupAndPlacesThePlayerOnThePost) {
         engine().frame(1 / 60.0);
     EXPECT_EQ(SceneUIManager::instance->killCounterText->text(), "0/4");
     EXPECT_NEAR(player->position().x, start.x, 0.5) << "the player stands on the post";
+}
+
+TEST_F(GamePlayScene, AHackVolumeAtThePlayersFeetShowsTheHudsBarAndFillsIt) {
+    eng::LogCapture log;
+    ASSERT_TRUE(start(3));
+    EXPECT_FALSE(log.contains("trigger volume"))
+        << "the shipped scene's volumes all have known tags";
+    auto* th = engine().find_component<TriggerHandler>();
+    ASSERT_TRUE(th);
+    ASSERT_TRUE(th->slider && th->hackProgressPanel && th->inGameHintPanel);
+    EXPECT_FALSE(th->hackProgressPanel->active_self());
+    eng::Node* player = engine().find("FPS Player");
+    eng::Node* v = engine().scene().create_node("Fence Hack");
+    v->set_tag("FenceTrigger");
+    v->set_position(player->position());
+    auto* box = v->add_component<eng::BoxCollider>();
+    box->is_trigger = true;
+    box->size = {3, 4, 3};
+    for (int i = 0; i < 60; ++i)
+        engine().frame(1 / 60.0);
+    EXPECT_TRUE(th->performFenceHack);
+    EXPECT_TRUE(th->hackProgressPanel->active_in_hierarchy());
+    EXPECT_GT(th->slider->value(), 0.1f);
+    EXPECT_LT(th->slider->value(), 0.3f);
 }
 
 TEST_F(GamePlayScene, ChargersComeAtThePostAfterTheirDelay) {

@@ -2,6 +2,7 @@
 #include "mission_fixture.h"
 
 #include "engine/core/log.h"
+#include "game/targets/mission_link.h"
 
 #include <functional>
 #include <limits>
@@ -234,6 +235,35 @@ TEST_F(ScreenFixture, CompleteDialogShowsTheScoreLines) {
     EXPECT_EQ(screen->totalKillText->text(), ":  600");
     EXPECT_EQ(screen->totalScoreText->text(), "700");
     EXPECT_EQ(prefs->get_int(Constants::totalCoins, 0), 700);
+}
+
+TEST_F(ScreenFixture, BehindTheEndDialogNoKillCounts) {
+    // The score is paid on the count as the dialog shows it; a shot behind the dialog (the
+    // bot kept firing at Mountain level 21) must not raise the count past it.
+    for (bool won : {true, false}) {
+        start(mode::Mountain, 21);
+        Constants::killCounter = 0;
+        Constants::totalEnemies = 3;
+        mission_link::count_kill();
+        mission_link::count_kill();
+        if (won) {
+            mission_link::count_kill();
+            ASSERT_EQ(screen->outcome(), SceneUIManager::Outcome::Complete);
+        } else {
+            screen->GameOver();
+        }
+        step(1.0);
+        EXPECT_TRUE(mission_link::count_kill()) << "a kill during the 2 s wait still counts";
+        const int paid = Constants::killCounter;
+        step(1.5);
+        ASSERT_TRUE(screen->end_shown());
+        EXPECT_FALSE(mission_link::count_kill());
+        EXPECT_EQ(Constants::killCounter, paid) << (won ? "won" : "lost");
+        if (won) {
+            EXPECT_EQ(screen->totalKillText->text(), ":  " + std::to_string(paid * 300));
+            EXPECT_EQ(prefs->get_int(Constants::totalCoins, 0), paid * 300);
+        }
+    }
 }
 
 TEST_F(ScreenFixture, AWinPlaysTheCompleteStingAndALossTheFailSting) {

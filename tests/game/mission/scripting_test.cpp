@@ -2,6 +2,7 @@
 #include "engine/anim/animator.h"
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/colliders.h"
 #include "engine/render/components.h"
 #include "engine/ui/slider.h"
@@ -17,6 +18,8 @@
 #include "game/state/register.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -144,6 +147,130 @@ TEST_F(HackFixture, StayingInAMineVolumeWithAFullBarDefusesIt) {
     EXPECT_TRUE(sign->active_self());
     EXPECT_FALSE(mine->enabled());
     EXPECT_EQ(bar->value(), 0.0f);
+}
+
+TEST_F(HackFixture, WalkingIntoAVolumeStartsItsHackAndLeavingAbandonsIt) {
+    eng::Node* hint = scene->create_node("Hint Panel");
+    hint->set_active(false);
+    th->inGameHintPanel = hint;
+    struct Case {
+        const char* tag;
+        bool TriggerHandler::*flag; // null: no hack
+        bool hack_panel, hint_panel;
+    };
+    const Case cases[] = {
+        {"FenceTrigger", &TriggerHandler::performFenceHack, true, false},
+        {"EnterDoorTrigger", &TriggerHandler::performEnterDoorHack, true, false},
+        {"ExitDoorTrigger", &TriggerHandler::performExitDoorHack, true, false},
+        {"SubDoorTrigger", &TriggerHandler::performSubDoorHack, true, false},
+        {"ComputerHackTrigger", &TriggerHandler::performComputerHack, true, false},
+        {"DeactivateMine", &TriggerHandler::performMineHack, true, false},
+        {"Escape", nullptr, false, true},
+        {"Usable", nullptr, false, false},
+    };
+    step(1 / 60.0);
+    for (const Case& c : cases) {
+        panel->set_active(false);
+        eng::BoxCollider* v = volume(c.tag);
+        th->on_trigger_enter(*v);
+        if (c.flag) {
+            EXPECT_TRUE(th->*c.flag) << c.tag;
+        }
+        EXPECT_EQ(panel->active_self(), c.hack_panel) << c.tag;
+        EXPECT_EQ(hint->active_self(), c.hint_panel) << c.tag;
+        step(1.0);
+        EXPECT_NEAR(bar->value(), c.flag ? 0.2f : 0.0f, 1e-4) << c.tag;
+        th->on_trigger_exit(*v);
+        if (c.flag) {
+            EXPECT_FALSE(th->*c.flag) << c.tag;
+        }
+        EXPECT_FALSE(panel->active_self()) << c.tag;
+        EXPECT_FALSE(hint->active_self()) << c.tag;
+        EXPECT_EQ(bar->value(), 0.0f) << c.tag;
+        EXPECT_TRUE(v->node()->active_self()) << c.tag << ": an unfinished hack leaves its volume";
+    }
+}
+
+TEST_F(HackFixture, AFullBarOpensWhatTheHackWasFor) {
+    // What each volume's finished hack does; the computer's wins the mission (Desert level 11).
+    struct Case {
+        const char* tag;
+        eng::Handle<eng::Node> TriggerHandler::*door; // null: no door
+        bool wins;
+        bool volume_goes; // leaving with a full bar hides the volume
+    };
+    const Case cases[] = {
+        {"FenceTrigger", &TriggerHandler::fence, false, true},
+        {"EnterDoorTrigger", &TriggerHandler::enterDoor, false, true},
+        {"ExitDoorTrigger", &TriggerHandler::exitDoor, false, true},
+        {"SubDoorTrigger", &TriggerHandler::subDoor, false, true},
+        {"ComputerHackTrigger", nullptr, true, true},
+        {"DeactivateMine", nullptr, false, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Constants::modeSelected = mode::Desert;
+        Constants::levelSelected = 11;
+        auto* screen = scene->create_node("HUD")->add_component<SceneUIManager>();
+        eng::Node* d = scene->create_node("Door");
+        d->add_component<eng::Animator>()->set_enabled(false);
+        if (c.door) th->*c.door = d;
+        eng::BoxCollider* v = volume(c.tag);
+        step(1 / 60.0);
+        th->on_trigger_enter(*v);
+        step(4.9);
+        EXPECT_EQ(screen->outcome(), SceneUIManager::Outcome::None) << c.tag;
+        step(0.2);
+        EXPECT_EQ(bar->value(), 1.0f) << c.tag;
+        EXPECT_FALSE(panel->active_self()) << c.tag;
+        EXPECT_EQ(d->get_component<eng::Animator>()->enabled(), c.door != nullptr) << c.tag;
+        EXPECT_EQ(Constants::computerHack, c.wins) << c.tag;
+        EXPECT_EQ(screen->outcome(),
+                  c.wins ? SceneUIManager::Outcome::Complete : SceneUIManager::Outcome::None)
+            << c.tag;
+        th->on_trigger_exit(*v);
+        EXPECT_EQ(v->node()->active_self(), !c.volume_goes) << c.tag;
+    }
+}
+
+TEST_F(HackFixture, BarArithmetic) {
+    // 0.2 of the bar per second of game time for each hack in progress, clamped at full.
+    struct Case {
+        int hacks;
+        double seconds;
+        float bar;
+    };
+    const Case cases[] = {{1, 1.0, 0.2f}, {1, 2.5, 0.5f}, {2, 1.25, 0.5f},
+                          {3, 1.0, 0.6f}, {1, 7.0, 1.0f}, {2, 4.0, 1.0f}};
+    for (const Case& c : cases) {
+        SetUp();
+        bool TriggerHandler::*flags[] = {&TriggerHandler::performFenceHack,
+                                         &TriggerHandler::performExitDoorHack,
+                                         &TriggerHandler::performMineHack};
+        step(1 / 60.0);
+        for (int i = 0; i < c.hacks; ++i)
+            th->*flags[i] = true;
+        step(c.seconds);
+        EXPECT_NEAR(bar->value(), c.bar, 1e-3) << c.hacks << " hacks, " << c.seconds << " s";
+    }
+}
+
+TEST_F(HackFixture, AVolumeWithAnUnknownTagIsAnErrorNamingTheFileAndTheNode) {
+    volume("FenseTrigger");
+    volume("FenceTrigger");
+    eng::Node* plain = scene->create_node("Wall");
+    plain->set_tag("Fence");
+    plain->add_component<eng::BoxCollider>(); // solid: not a volume
+    eng::LogCapture log;
+    step(1 / 60.0);
+    EXPECT_TRUE(log.contains("scenes/GamePlay.json: trigger volume 'FenseTrigger Volume' has the "
+                             "tag 'FenseTrigger'"));
+    const auto& lines = log.lines();
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& l) { return l.find("trigger volume") != l.npos; }),
+        1)
+        << "known tags and solid colliders pass";
 }
 
 TEST_F(ScriptFixture, MonsterTriggerHidesItsSoldiersAtStartAndWaitsForThePlayer) {

@@ -274,50 +274,107 @@ TEST_F(HitTest, DesertChildZoneOfAnIdleChargerProvokesIt) {
     EXPECT_EQ(Constants::killCounter, 0);
 }
 
-TEST_F(HitTest, HeadHitsOnSoldiers) {
-    // A path soldier stops where it stands and dies (counted once); an NPC character takes 1000
-    // and dies; on the last target neither happens and only the headshot counter grows.
+// Soldiers as the prefabs build them: a path soldier's root is its body collider ("Flesh",
+// layer 13) with the path follower and EnemyAi, its "Head" a child; an NPC character carries
+// CharacterDamage with its "Head" a child.
+struct SoldierHit : HitTest {
+    struct PathSoldier {
+        eng::Node* root = nullptr;
+        eng::Node* head = nullptr;
+        eng::PathFollower* path = nullptr;
+        EnemyAi* ai = nullptr;
+    };
+    PathSoldier path_soldier(eng::Vec3 at) {
+        PathSoldier s;
+        s.root = scene().create_node("Path Soldier");
+        s.root->set_position(at);
+        s.root->set_layer(13);
+        s.root->set_tag("Flesh");
+        s.path = s.root->add_component<eng::PathFollower>();
+        for (int i = 0; i < 2; ++i) {
+            eng::Node* wp = scene().create_node("wp");
+            wp->set_position(at + eng::Vec3(0, 0, 10.0f * static_cast<float>(i)));
+            s.path->waypoints.push_back(wp);
+        }
+        s.ai = s.root->add_component<EnemyAi>();
+        s.root->add_component<eng::CapsuleCollider>();
+        s.head = scene().create_node("Head", s.root);
+        s.head->set_layer(13);
+        s.head->set_tag("Head");
+        s.head->add_component<eng::SphereCollider>();
+        return s;
+    }
+    std::pair<CharacterDamage*, eng::Node*> npc() {
+        eng::Node* n = scene().create_node("NPC");
+        auto* damage = n->add_component<CharacterDamage>();
+        eng::Node* head = scene().create_node("Head", n);
+        head->set_layer(13);
+        head->set_tag("Head");
+        head->add_component<eng::SphereCollider>();
+        return {damage, head};
+    }
+};
+
+TEST_F(SoldierHit, AHeadHitKillsAPathSoldierOnceAndTheLastEndsTheMission) {
+    // A level of path soldiers and nothing else must be winnable by head hits.
     for (bool last : {false, true}) {
         calls = {};
         mission(mode::Desert, 3, last ? 2 : 0);
         Constants::headShotCounter = 0;
-        eng::Node* soldier = scene().create_node("Path Soldier");
-        auto* path = soldier->add_component<eng::PathFollower>();
-        for (int i = 0; i < 2; ++i) {
-            eng::Node* wp = scene().create_node("wp");
-            wp->set_position({0, 0, 10.0f * static_cast<float>(i)});
-            path->waypoints.push_back(wp);
-        }
-        auto* ai = soldier->add_component<EnemyAi>();
-        eng::Node* head = scene().create_node("Head", soldier);
-        head->set_layer(13);
-        head->set_tag("Head");
-        head->add_component<eng::SphereCollider>();
-
-        eng::Node* npc = scene().create_node("NPC");
-        auto* damage = npc->add_component<CharacterDamage>();
-        eng::Node* npcHead = scene().create_node("Head", npc);
-        npcHead->set_layer(13);
-        npcHead->set_tag("Head");
-        npcHead->add_component<eng::SphereCollider>();
+        PathSoldier s = path_soldier({0, 0, 40});
         step();
+        gun->HitObject(hit_on(s.head, s.head->position()), {0, 0, 1}, false);
+        EXPECT_TRUE(s.ai->dying());
+        EXPECT_FALSE(s.ai->enabled());
+        EXPECT_FALSE(s.path->moving());
+        // A second head hit on the dying soldier pays nothing more.
+        gun->HitObject(hit_on(s.head, s.head->position()), {0, 0, 1}, false);
+        EXPECT_EQ(Constants::killCounter, last ? 3 : 1) << "counted once";
+        EXPECT_EQ(Constants::headShotCounter, 1);
+        EXPECT_EQ(calls.head_shot, 1) << "the banner, on the last one too";
+        EXPECT_EQ(calls.game_complete, last ? 1 : 0);
+        step();
+        EXPECT_FALSE(engine.find("Path Soldier")) << "removed";
+    }
+}
 
+TEST_F(SoldierHit, TheLastTargetsHeadHitIsSparedOnlyInMountain) {
+    // Mountain's last target is finished by the bullet camera; elsewhere the last soldier or
+    // zombie falls to a head hit like any other.
+    struct Case {
+        const char* mode;
+        bool dies;
+    };
+    for (const Case& c :
+         {Case{mode::Desert, true}, Case{mode::Zombie, true}, Case{mode::Mountain, false}}) {
+        calls = {};
+        mission(c.mode, 4, 3);
+        Constants::headShotCounter = 0;
+        auto [damage, head] = npc();
+        step();
         gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
-        EXPECT_EQ(ai->enabled(), last);
-        EXPECT_EQ(path->moving(), last);
-        EXPECT_EQ(ai->dying(), !last);
-        if (!last) {
-            // A second head hit on the stopped soldier pays nothing more.
-            gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
-        }
-        gun->HitObject(hit_on(npcHead, npcHead->position()), {0, 0, 1}, false);
-        EXPECT_EQ(damage->hitPoints, last ? 100.0f : -900.0f);
-        EXPECT_EQ(calls.head_shot, last ? 0 : 2);
-        EXPECT_EQ(Constants::headShotCounter, 2);
-        EXPECT_EQ(Constants::killCounter, 2) << "the soldier and the NPC, or neither on the last target";
-        if (last) engine.destroy(soldier);
+        EXPECT_EQ(damage->hitPoints, c.dies ? -900.0f : 100.0f) << c.mode;
+        EXPECT_EQ(Constants::killCounter, c.dies ? 4 : 3) << c.mode;
+        EXPECT_EQ(calls.game_complete, c.dies ? 1 : 0) << c.mode;
+        EXPECT_EQ(calls.head_shot, c.dies ? 1 : 0) << c.mode;
+        EXPECT_EQ(Constants::headShotCounter, 1) << c.mode;
+        if (!c.dies) engine.destroy(damage->node());
         step();
     }
+}
+
+TEST_F(SoldierHit, ADesertBodyHitLeavesAPathSoldierOnItsWay) {
+    mission(mode::Desert, 3);
+    PathSoldier s = path_soldier({0, 0, 40});
+    step();
+    const eng::Vec3 before = s.root->position();
+    shoot(s.root);
+    seconds(1);
+    EXPECT_TRUE(s.path->moving()) << "not paused";
+    EXPECT_GT(glm::distance(s.root->position(), before), 0.5f);
+    EXPECT_TRUE(s.ai->enabled());
+    EXPECT_FALSE(s.ai->dying());
+    EXPECT_EQ(Constants::killCounter, 0);
 }
 
 TEST_F(HitTest, BeyondWaterTheDispatchRunsButNoHeadshotOrEffects) {

@@ -1,5 +1,5 @@
-// The NPC core as the game uses it: the firing gate, shots that reach the player, sight and
-// patrol, the head-shot freeze, hit zones.
+// The NPC core as the game uses it: the firing gate, shots that reach the player, sight,
+// hearing and patrol, the head-shot freeze, hit zones.
 #include "targets_fixture.h"
 
 #include "game/player/FPSPlayer.h"
@@ -111,6 +111,24 @@ TEST_F(NpcTest, PatrolsItsWaypointsAndFreezesWhileTheHeadshotFlagIsSet) {
     seconds(8);
     EXPECT_GT(ai->node()->position().x, 9.0f) << "it went on to its waypoint, not to the new point";
     Constants::headShotDetect = false;
+}
+
+TEST_F(NpcTest, HearsThePlayersFirstShotWithinItsHearingAndRunsTowardIt) {
+    // Beyond sight (80 m) both; only the nearer one is within hearing (100 m).
+    AI* near = make_npc({0, 0, 90});
+    AI* far = make_npc({0, 0, 130});
+    seconds(1);
+    EXPECT_FALSE(near->heard_player());
+    EXPECT_FALSE(near->moving()) << "no rounds, no shot: it stands";
+    Constants::fired = true;
+    seconds(3);
+    EXPECT_TRUE(near->heard_player());
+    EXPECT_LT(near->node()->position().z, 90.0f - 3 * near->runSpeed + 1) << "it runs";
+    EXPECT_FALSE(far->heard_player());
+    EXPECT_EQ(far->node()->position().z, 130.0f);
+    seconds(8);
+    EXPECT_TRUE(near->sees_player()) << "in sight, it closes to its attack range and shoots";
+    EXPECT_GT(near->get_component<NPCAttack>()->shotsFired, 0);
 }
 
 TEST_F(NpcTest, HitZonesMultiplyDamageIntoTheirCharacter) {

@@ -112,6 +112,36 @@ TEST_F(SoldierTest, AttackStopsShootsTwiceAndRunsOnTwoSecondsLater) {
     EXPECT_NEAR(speed_of(ai), 2.0f, 0.2f);
 }
 
+TEST_F(SoldierTest, TwoAttacksASecondApartEachResumeOnTheirOwn) {
+    // Each attack's resume comes 2 s after it: the first at 2 s sets it running again, the
+    // second at 3 s finds it running already.
+    EnemyAi* ai = make_soldier({0, 0, 50});
+    auto* path = ai->get_component<eng::PathFollower>();
+    Constants::fired = true;
+    step(2);
+    struct Moment {
+        double at; // seconds after the first attack
+        bool running, flash;
+    };
+    const Moment moments[] = {
+        {0.5, false, true}, {1.5, false, true}, {2.3, true, false}, {3.3, true, false}};
+    ai->Attack();
+    double now = 0;
+    for (const Moment& m : moments) {
+        if (now < 1.0 && m.at > 1.0) {
+            seconds(1.0 - now);
+            now = 1.0;
+            ai->Attack();
+        }
+        seconds(m.at - now);
+        now = m.at;
+        EXPECT_EQ(path->moving(), m.running) << "at " << m.at << " s";
+        EXPECT_EQ(ai->muzzleFlash->active_self(), m.flash) << "at " << m.at << " s";
+    }
+    EXPECT_NEAR(speed_of(ai), 2.0f, 0.2f);
+    EXPECT_EQ(fps->hitPoints, 60) << "two attacks of 2 x 10";
+}
+
 TEST_F(SoldierTest, AStoppedSoldierIsNotRestartedByAPendingMoveOrALaterAttack) {
     EnemyAi* ai = make_soldier({0, 0, 50});
     Constants::fired = true;

@@ -176,6 +176,23 @@ TEST_F(Fire, NoShotWhileTheBulletCameraRidesTheLastOne) {
     EXPECT_GE(shots(), 1);
 }
 
+TEST_F(Fire, NoShotBehindTheEndDialog) {
+    // The mission's score is paid when its end dialog shows; a shot behind it must not add
+    // kills to a paid mission.
+    build({[](WeaponBehavior& w) { w.semiAuto = true; }});
+    bool end_shown = false;
+    screen_hooks().end_shown = [&end_shown] { return end_shown; };
+    settle();
+    hold_fire(0.3);
+    ASSERT_EQ(shots(), 1);
+    end_shown = true;
+    hold_fire(0.3);
+    control->AutoShoot(true);
+    step_seconds(0.5);
+    EXPECT_EQ(shots(), 1);
+    EXPECT_EQ(wallHits->hits, 1);
+}
+
 TEST_F(Fire, AutoShootFiresOnFleshButNotWhilePaused) {
     build({[](WeaponBehavior& w) { w.semiAuto = true; }});
     wall->set_tag("Flesh");
