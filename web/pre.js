@@ -1,0 +1,63 @@
+// Runs inside the game's module before main: the saved data folder and its browser storage.
+//
+// /sniper-data is kept in the browser's IndexedDB: it is read back before main starts (so the
+// game opens its saved settings and progress as on the desktop) and written back after every
+// save (the game asks through Module.sniperFlush), so a reload continues where the player was.
+var Module = typeof Module !== 'undefined' ? Module : {};
+Module.arguments = Module.arguments || ['--data-dir', '/sniper-data'];
+Module.preRun = Module.preRun || [];
+Module.preRun.push(function () {
+  FS.mkdir('/sniper-data');
+  FS.mount(IDBFS, {}, '/sniper-data');
+  addRunDependency('sniper-data');
+  FS.syncfs(true, function (err) {
+    if (err) console.warn('sniper: saved data could not be read back (' + err + '); starting fresh');
+    removeRunDependency('sniper-data');
+  });
+});
+
+// One write-back at a time; saves made while one runs are taken by one more after it. Each
+// starts from the event loop, after the write that asked for it (it asks from inside its
+// commit). Module.storageIdle tells the page (and its tests) that everything asked is stored.
+(function () {
+  var running = false, queued = false, again = false;
+  Module.storageIdle = true;
+  function run() {
+    running = true;
+    again = false;
+    FS.syncfs(false, function (err) {
+      if (err) console.warn('sniper: saving to browser storage failed: ' + err);
+      running = false;
+      if (again) Module.sniperFlush();
+      else Module.storageIdle = true;
+    });
+  }
+  Module.sniperFlush = function () {
+    Module.storageIdle = false;
+    if (running) { again = true; return; }
+    if (queued) return;
+    queued = true;
+    setTimeout(function () { queued = false; run(); }, 0);
+  };
+})();
+
+// SDL's web audio calls this once it has made its AudioContext (newer emscripten releases
+// provide it). Browsers keep sound off until the player does something: the first key,
+// click or touch on the page starts it.
+function autoResumeAudioContext(ctx) {
+  var kinds = ['keydown', 'mousedown', 'pointerdown', 'touchstart'];
+  function resume() {
+    if (ctx.state !== 'suspended') return stop();
+    ctx.resume().then(stop, function () {});
+  }
+  function stop() {
+    kinds.forEach(function (k) { document.removeEventListener(k, resume, true); });
+  }
+  kinds.forEach(function (k) { document.addEventListener(k, resume, true); });
+}
+
+// SDL's web audio calls its C callback through this helper (newer emscripten releases always
+// include it; this one only on request, and the linker does not read SDL's JavaScript).
+function dynCall(signature, pointer, args) {
+  return wasmTable.get(pointer).apply(null, args || []);
+}
