@@ -153,6 +153,7 @@ def main():
     ap.add_argument("--site", default=os.path.join(ROOT, "build/web"))
     ap.add_argument("--shots", default=None, help="folder for the screenshots taken")
     ap.add_argument("--bench", action="store_true")
+    ap.add_argument("--size", default="1280x720", help="browser window, WxH")
     a = ap.parse_args()
 
     chromium = find_chromium()
@@ -176,7 +177,8 @@ def main():
         url = server.stdout.readline().strip()
         if not url.startswith("http://"):
             raise SystemExit("browser_test: the server did not start")
-        browser = cdp.Browser.start(chromium)
+        width, height = (int(v) for v in a.size.split("x"))
+        browser = cdp.Browser.start(chromium, width=width, height=height)
         page = browser.page()
         for domain in ("Runtime", "Log", "Page"):
             page.call(f"{domain}.enable")
@@ -206,7 +208,7 @@ def main():
             page.wait_for(f"Module.ccall('sniper_frames','number',[],[]) > {start + 30}", timeout=60)
             checks.expect(not_blank(shot("mission")), "the mission's frame is drawn (the screenshot is not blank)")
             # Mouse look: the first click in the mission locks the pointer.
-            page.click(640, 360)
+            page.click(width / 2, height / 3)
             locked = page.wait_for("document.pointerLockElement === Module.canvas", timeout=5)
             checks.expect(bool(locked), "a click in the mission locks the pointer")
             if a.bench:
