@@ -61,3 +61,25 @@ function autoResumeAudioContext(ctx) {
 function dynCall(signature, pointer, args) {
   return wasmTable.get(pointer).apply(null, args || []);
 }
+
+// Each time the page loses a locked pointer (the browser lets go of it on Escape, or when the
+// window loses focus) the count goes up; the game reads it every frame (engine/platform), so
+// a loss is seen even when a click locks the pointer again before the next frame.
+if (typeof document !== 'undefined') {
+  // The browser refuses a lock asked for within a moment of the player leaving one (Escape,
+  // then Resume at once); the next click in the game asks again, so the refusal is only noted.
+  var requestLock = Element.prototype.requestPointerLock;
+  if (requestLock) {
+    Element.prototype.requestPointerLock = function () {
+      var asked = requestLock.apply(this, arguments);
+      if (asked && asked.catch) {
+        asked.catch(function (e) { console.log('sniper: pointer lock refused (' + e.message + '); a click asks again'); });
+      }
+      return asked;
+    };
+  }
+  Module.pointerLockLosses = 0;
+  document.addEventListener('pointerlockchange', function () {
+    if (!document.pointerLockElement) Module.pointerLockLosses++;
+  });
+}

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
-#include <emscripten/html5.h>
+#include <emscripten/em_asm.h>
 #else
 #include <dlfcn.h>
 #include <link.h>
@@ -107,7 +107,7 @@ private:
     bool fullscreen_ = false, minimised_ = false;
     std::unordered_map<SDL_JoystickID, SDL_GameController*> pads_;
 #ifdef __EMSCRIPTEN__
-    bool pointer_locked_ = false;
+    int pointer_losses_ = 0; // the page's count of lost pointer locks, as last seen
 #endif
 
     SDL_AudioDeviceID audio_ = 0;
@@ -234,9 +234,8 @@ void SdlPlatform::poll_events(EventList& out) {
     // The browser lets go of a locked pointer on Escape by itself and keeps that key from the
     // page: the game gets the Escape it would have had (the pause screen), unless the key came
     // through after all. A lock lost with the window's focus pauses the same way.
-    EmscriptenPointerlockChangeEvent lock{};
-    const bool locked = emscripten_get_pointerlock_status(&lock) == EMSCRIPTEN_RESULT_SUCCESS && lock.isActive;
-    if (pointer_locked_ && !locked && SDL_GetRelativeMouseMode()) {
+    const int losses = EM_ASM_INT({ return Module.pointerLockLosses || 0; });
+    if (losses != pointer_losses_ && SDL_GetRelativeMouseMode()) {
         const bool escape_seen = std::any_of(out.begin() + std::ptrdiff_t(first), out.end(), [](const PlatformEvent& ev) {
             const auto* k = std::get_if<KeyEvent>(&ev);
             return k && k->name == "escape";
@@ -246,7 +245,7 @@ void SdlPlatform::poll_events(EventList& out) {
             emit(out, KeyEvent{"escape", false, false});
         }
     }
-    pointer_locked_ = locked;
+    pointer_losses_ = losses;
 #endif
 }
 

@@ -5,7 +5,8 @@
 
 Serves the page (web/serve.py), opens it in a fresh browser profile and checks: the consent
 dialog comes up; Accept, Play, Mountain and Level Play reach a mission whose frame is drawn (a
-screenshot that is not one flat colour); a click in the mission locks the pointer; after a
+screenshot that is not one flat colour); a click in the mission locks the pointer, Escape
+releases it and pauses, Resume plays on; a touch brings the on-screen controls; after a
 reload the title comes back without the consent dialog (the saved data survived in the
 browser's storage); the console shows no error on the way.
 
@@ -211,6 +212,19 @@ def main():
             page.click(width / 2, height / 3)
             locked = page.wait_for("document.pointerLockElement === Module.canvas", timeout=5)
             checks.expect(bool(locked), "a click in the mission locks the pointer")
+            # Escape: the browser lets the pointer go and the game pauses; Resume plays on.
+            page.key("Escape", "Escape", 27)
+            freed = page.wait_for("document.pointerLockElement === null", timeout=5)
+            checks.expect(bool(freed), "Escape releases the pointer")
+            resume = game.wait_point("Resume", 10)
+            checks.expect(resume is not None, "Escape pauses the mission (the pause dialog shows Resume)")
+            if resume:
+                page.click(*resume)
+                checks.expect(page.wait_for("!Module.ccall('sniper_ui_point','string',['string'],['Resume'])", 10)
+                              is not None, "Resume closes the pause dialog")
+            # A touch brings the on-screen controls.
+            page.touch(width / 2, height / 2)
+            checks.expect(game.wait_point("Fire", 10) is not None, "a touch on the screen shows the on-screen controls")
             if a.bench:
                 f0, t0 = game.frames(), time.monotonic()
                 time.sleep(10)
@@ -218,8 +232,9 @@ def main():
 
         # Reload: the saved consent survives in the browser's storage.
         page.wait_for("Module.storageIdle", timeout=20)
+        before = page.evaluate("performance.timeOrigin")
         page.call("Page.reload")
-        again = page.wait_for("window.Module && Module.firstFrameAt", timeout=60)
+        again = page.wait_for(f"performance.timeOrigin !== {before} && window.Module && Module.firstFrameAt", timeout=60)
         checks.expect(again is not None, "after a reload the title is drawn again")
         play = game.wait_point("Play", 30)
         checks.expect(play is not None, "after a reload the title shows Play")

@@ -144,7 +144,12 @@ class Session:
         """Evaluates until the value is truthy; that value, or None after `timeout` seconds."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except CdpError as e:
+                if "navigated" not in str(e) and "context" not in str(e):
+                    raise
+                value = None  # the page is being replaced (a reload): ask the new one
             if value:
                 return value
             if time.monotonic() >= deadline:
@@ -162,6 +167,12 @@ class Session:
             self.call("Input.dispatchKeyEvent", type=kind, key=key, code=code,
                       windowsVirtualKeyCode=key_code, nativeVirtualKeyCode=key_code)
             time.sleep(0.05)
+
+    def touch(self, x, y):
+        for kind in ("touchStart", "touchEnd"):
+            points = [{"x": x, "y": y, "id": 1}] if kind == "touchStart" else []
+            self.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+            time.sleep(0.1)
 
     def screenshot(self):
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
