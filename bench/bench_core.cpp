@@ -1,34 +1,51 @@
-// Core and content benchmarks: the frame loop against a plain virtual-call loop, and scene
-// loading against a bare JSON parse of the same file.
+// Core and content benchmarks: the frame loop against a plain virtual-call loop over
+// components allocated fresh, at 10,000 and 100,000 components, and scene loading against a
+// bare JSON parse of the same file.
 #include "engine/content/content.h"
 #include "engine/core/engine.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <unistd.h>
 
 namespace {
-
-constexpr int kComponents = 10000;
 
 struct Ticker : eng::Component {
     float value = 0;
     void on_update() override { value += time().delta; }
 };
 
+// Frames of a scene made after another one of the same size was played: its objects destroyed
+// in play order, not the order they were made in, as a mission's are.
 void ComponentUpdate_Ours(benchmark::State& state) {
     eng::Engine engine;
+    const auto count = state.range(0);
+    {
+        eng::Scene& before = engine.new_scene("Before");
+        std::vector<eng::Node*> nodes;
+        for (int64_t i = 0; i < count; ++i) {
+            nodes.push_back(before.create_node("N"));
+            nodes.back()->add_component<Ticker>();
+        }
+        std::shuffle(nodes.begin(), nodes.end(), std::mt19937(3));
+        for (eng::Node* n : nodes)
+            engine.destroy(n);
+        engine.frame(1 / 60.0);
+    }
     eng::Scene& s = engine.new_scene("Bench");
-    for (int i = 0; i < kComponents; ++i) s.create_node("N")->add_component<Ticker>();
+    for (int64_t i = 0; i < count; ++i)
+        s.create_node("N")->add_component<Ticker>();
     engine.frame(1 / 60.0); // starts
     for (auto _ : state) engine.frame(1 / 60.0);
-    state.SetItemsProcessed(state.iterations() * kComponents);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(ComponentUpdate_Ours);
+BENCHMARK(ComponentUpdate_Ours)->Arg(10000)->Arg(100000);
 
 } // namespace
 
@@ -53,16 +70,18 @@ using bench_baseline::PlainTicker;
 
 void ComponentUpdate_Baseline(benchmark::State& state) {
     std::vector<std::unique_ptr<PlainBase>> v;
-    for (int i = 0; i < kComponents; ++i) v.push_back(std::make_unique<PlainTicker>());
+    const auto count = state.range(0);
+    for (int64_t i = 0; i < count; ++i)
+        v.push_back(std::make_unique<PlainTicker>());
     float dt = 1 / 60.0f;
     for (auto _ : state) {
         for (auto& p : v) p->update(dt);
         benchmark::DoNotOptimize(dt);
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kComponents);
+    state.SetItemsProcessed(state.iterations() * count);
 }
-BENCHMARK(ComponentUpdate_Baseline);
+BENCHMARK(ComponentUpdate_Baseline)->Arg(10000)->Arg(100000);
 
 // ---- SceneLoad: a generated scene of 5,000 nodes.
 

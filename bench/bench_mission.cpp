@@ -4,8 +4,7 @@
 //   post, paths and charge set-up) against instantiating the same prefabs at the same spots
 //   directly. The ratio is the price of the data-driven, checked level builder.
 // - GamePlayLoad: loading the mission scene whole and running its first frame (where the
-//   level's group is built) against a bare read and parse of its file, which holds the
-//   scene's layout while the terrain, trees and animals are made from it at load.
+//   level's group is built), measured against its goal alone.
 //
 // Whole-run figures come from the simulator (Release):
 //   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
@@ -107,9 +106,10 @@ void LevelBuild_Baseline(benchmark::State& state) {
 BENCHMARK(LevelBuild_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelBuild_Baseline)->Unit(benchmark::kMicrosecond);
 
-// The whole mission scene as Play loads it (file, check, build, prefabs, level group, go live)
-// against reading and parsing the same file.
-void GamePlayLoad_Ours(benchmark::State& state) {
+// The whole mission scene as Play loads it (file, check, build, prefabs, level group, go
+// live). A row of its own, against its goal (under 0.25 s): no plain program does the same
+// work, and beside a bare parse of the file the ratio would say nothing.
+void GamePlayLoad(benchmark::State& state) {
     eng::Engine& engine = *world().game->engine;
     Constants::modeSelected = "Mountain";
     Constants::levelSelected = kLevel;
@@ -120,18 +120,6 @@ void GamePlayLoad_Ours(benchmark::State& state) {
         benchmark::DoNotOptimize(engine.scene().roots().size());
     }
 }
-
-void GamePlayLoad_Baseline(benchmark::State& state) {
-    const auto path = std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes/GamePlay.json";
-    for (auto _ : state) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
-    }
-}
-
-BENCHMARK(GamePlayLoad_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(GamePlayLoad_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePlayLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,20 +2,28 @@
 //
 //   RayCast_*      100,000 closest-hit rays into 10,000 static boxes.
 //   PhysicsStep_*  60 fixed steps of 200 dynamic boxes falling into a pile on a ground box.
+//   FirstRay/N     the first ray after N static boxes were added one by one (a level loading).
 //
-// Run: build/release/bin/sniper-bench --benchmark_filter='RayCast|PhysicsStep'
+// Run: build/release/bin/sniper-bench --benchmark_filter='RayCast|PhysicsStep|FirstRay'
+// (figures in bench/RESULTS.md, made with bench/run.sh).
 //
-// Last figures (Release, this machine, median of 5):
-//   RayCast_Ours 410 ms, RayCast_Baseline 508 ms   -> ours 1.24x the baseline's throughput
-//   PhysicsStep_Ours 24.7 ms, PhysicsStep_Baseline 24.0 ms -> ours 1.03x the time
-// Ours rebuilds its broadphase tree after bulk inserts (a level loading), which the raw world
-// built one insert at a time does not; ours also casts with GJK, exact on curved shapes,
-// where raw Bullet defaults to the approximate sub-simplex cast.
+// The RayCast baseline is raw Bullet used as well as it plainly can be for the same answers:
+// the boxes added, the broadphase tree rebuilt once (optimize()), and the GJK ray cast our
+// world uses. The game keeps GJK: checked against an exact slab test on 20,000 rays like these,
+// Bullet's default sub-simplex cast reported 64 hits that are not there (near box edges), GJK
+// none, missing 46 that graze a corner inside its 4 cm collision margin. A shot stopped by air
+// beside a tree is worse than one passing a corner's last centimetres, and the animals' hit
+// zones (spheres, capsules) are cast the same way. The baseline checks that both sides hit the
+// same box at the same distance for every ray.
 #include "engine/core/random.h"
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cmath>
 
 #include <memory>
 #include <vector>
@@ -67,15 +75,43 @@ const std::vector<RayDesc>& rays() {
 
 constexpr float kRayLength = 200;
 
+// The box each ray hits first (-1: none) and how far along the ray, metres.
+struct RayHits {
+    std::vector<int> box;
+    std::vector<float> distance;
+};
+
+// Our world with the boxes; a collider's user value is its box's index.
+std::unique_ptr<PhysicsWorld> our_world() {
+    auto world = std::make_unique<PhysicsWorld>();
+    for (size_t i = 0; i < boxes().size(); ++i)
+        world->create_collider({.shape = {.kind = ShapeKind::Box, .size = boxes()[i].size},
+                                .position = boxes()[i].position,
+                                .user = i});
+    return world;
+}
+
+const RayHits& our_hits() {
+    static const RayHits hits = [] {
+        RayHits out;
+        auto world = our_world();
+        for (const RayDesc& r : rays()) {
+            auto h = world->ray_cast(r.origin, r.direction, kRayLength);
+            out.box.push_back(h ? int(h->user) : -1);
+            out.distance.push_back(h ? h->distance : 0);
+        }
+        return out;
+    }();
+    return hits;
+}
+
 void RayCast_Ours(benchmark::State& state) {
-    PhysicsWorld world;
-    for (const BoxDesc& b : boxes())
-        world.create_collider({.shape = {.kind = ShapeKind::Box, .size = b.size}, .position = b.position});
+    auto world = our_world();
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
         for (const RayDesc& r : rays())
-            if (auto h = world.ray_cast(r.origin, r.direction, kRayLength)) {
+            if (auto h = world->ray_cast(r.origin, r.direction, kRayLength)) {
                 benchmark::DoNotOptimize(h->distance);
                 ++hits;
             }
@@ -85,42 +121,102 @@ void RayCast_Ours(benchmark::State& state) {
 }
 BENCHMARK(RayCast_Ours)->Unit(benchmark::kMillisecond);
 
-void RayCast_Baseline(benchmark::State& state) {
+struct RawWorld {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
-    for (const BoxDesc& b : boxes()) {
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
-        auto o = std::make_unique<btCollisionObject>();
-        o->setCollisionShape(shapes.back().get());
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(b.position.x, b.position.y, b.position.z)));
-        world.addCollisionObject(o.get());
-        objects.push_back(std::move(o));
+    RawWorld() {
+        for (size_t i = 0; i < boxes().size(); ++i) {
+            const BoxDesc& b = boxes()[i];
+            shapes.push_back(
+                std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+            auto o = std::make_unique<btCollisionObject>();
+            o->setCollisionShape(shapes.back().get());
+            o->setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                             btVector3(b.position.x, b.position.y, b.position.z)));
+            o->setUserIndex(int(i));
+            world.addCollisionObject(o.get(), btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter);
+            objects.push_back(std::move(o));
+        }
+        world.updateAabbs();
+        broadphase.optimize(); // once, the level being loaded
     }
-    world.updateAabbs();
+    ~RawWorld() {
+        for (auto& o : objects)
+            world.removeCollisionObject(o.get());
+    }
+    // The closest hit's object, or null; `fraction` of the ray's length.
+    const btCollisionObject* cast(const RayDesc& r, float& fraction) {
+        const Vec3 d = r.direction / glm::length(r.direction) * kRayLength; // as ours normalises
+        const btVector3 from(r.origin.x, r.origin.y, r.origin.z);
+        const btVector3 to = from + btVector3(d.x, d.y, d.z);
+        btCollisionWorld::ClosestRayResultCallback cb(from, to);
+        cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                     btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        world.rayTest(from, to, cb);
+        fraction = cb.m_closestHitFraction;
+        return cb.hasHit() ? cb.m_collisionObject : nullptr;
+    }
+};
+
+void RayCast_Baseline(benchmark::State& state) {
+    RawWorld raw;
     int hits = 0;
     for (auto _ : state) {
         hits = 0;
         for (const RayDesc& r : rays()) {
-            Vec3 d = glm::normalize(r.direction) * kRayLength;
-            btVector3 from(r.origin.x, r.origin.y, r.origin.z);
-            btVector3 to = from + btVector3(d.x, d.y, d.z);
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            world.rayTest(from, to, cb);
-            if (cb.hasHit()) {
-                benchmark::DoNotOptimize(cb.m_closestHitFraction);
+            float fraction = 1;
+            if (raw.cast(r, fraction)) {
+                benchmark::DoNotOptimize(fraction);
                 ++hits;
             }
         }
     }
-    for (auto& o : objects) world.removeCollisionObject(o.get());
+    // The same answers as ours, ray by ray.
+    const RayHits& ours = our_hits();
+    int differ = 0;
+    for (size_t i = 0; i < rays().size(); ++i) {
+        float fraction = 1;
+        const btCollisionObject* o = raw.cast(rays()[i], fraction);
+        const int box = o ? o->getUserIndex() : -1;
+        if (box != ours.box[i] || (o && std::abs(fraction * kRayLength - ours.distance[i]) > 1e-3f))
+            ++differ;
+    }
+    if (differ) state.SkipWithError((std::to_string(differ) + " rays differ from ours").c_str());
     state.counters["hits"] = hits;
     state.SetItemsProcessed(int64_t(state.iterations()) * kRays);
 }
 BENCHMARK(RayCast_Baseline)->Unit(benchmark::kMillisecond);
+
+// The first ray after a load of N boxes on a grid, added one by one in row order (the order
+// that builds the deepest tree). Only that ray is timed; `load_ms` is the adding.
+void FirstRay(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const int count = int(state.range(0));
+    const int side = int(std::sqrt(double(count)));
+    const float cell = 1000.0f / float(side);
+    double load_ms = 0;
+    for (auto _ : state) {
+        auto world = std::make_unique<PhysicsWorld>();
+        const auto load_start = Clock::now();
+        for (int i = 0; i < count; ++i)
+            world->create_collider(
+                {.shape = {.kind = ShapeKind::Box, .size = {2, 4, 2}},
+                 .position = {float(i % side) * cell - 500, 2, float(i / side) * cell - 500}});
+        const auto ray_start = Clock::now();
+        benchmark::DoNotOptimize(world->ray_cast({0, 50, 0}, {0.3f, -1, 0.2f}, 200));
+        const auto ray_end = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(ray_end - ray_start).count());
+        load_ms += std::chrono::duration<double, std::milli>(ray_start - load_start).count();
+    }
+    state.counters["load_ms"] = load_ms / double(state.iterations());
+}
+BENCHMARK(FirstRay)->Arg(1000)->Arg(10000)->Arg(50000)->UseManualTime()->Iterations(3)->Unit(
+    benchmark::kMicrosecond);
 
 constexpr int kBodies = 200;
 constexpr int kSteps = 60;

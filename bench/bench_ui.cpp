@@ -5,15 +5,11 @@
 // emits the same quads and text lines from rectangles computed once beforehand. The ratio is
 // the price of retained layout (anchors, groups, masks, controls) per frame.
 //
-// TextLayout: laying out 60 labels per frame through Text's cache (unchanged labels) against
-// laying each out afresh.
+// TextLayout: 60 labels given new text and laid out through Text (set_text, then layout, which
+// checks and fills its cache) against layout_text on the same strings. TextLayoutUnchanged:
+// the same labels unchanged, a cache hit each.
 //
-// Last figures (Release, median of 3, other builds running):
-//   UiFrame_Ours 17.1 us, UiFrame_Baseline 3.2 us, ratio 5.3 (120 elements, 120 commands)
-//   TextLayout_Ours 0.47 us, TextLayout_Baseline 4.5 us, ratio 0.10
-// Command:
-//   build/h-ui-rel/bin/sniper-bench --benchmark_filter='UiFrame|TextLayout'
-//   --benchmark_repetitions=3
+// Figures in bench/RESULTS.md (bench/run.sh --benchmark_filter='UiFrame|TextLayout').
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
@@ -45,13 +41,13 @@ struct Menu {
             auto* rt = panel->add_component<eng::RectTransform>();
             rt->place({0, 0}, {float(i % 10) * 120 + 20, float(i / 10) * 110 + 20}, {110, 100});
             auto* img = panel->add_component<eng::Image>();
-            img->cornerRadius = 12;
+            img->corner_radius = 12;
             panel->add_component<eng::Button>();
             eng::Node* label = engine.scene().create_node("Label", panel);
             label->add_component<eng::RectTransform>()->stretch();
             auto* t = label->add_component<eng::Text>();
             t->set_text("Level " + std::to_string(i + 1));
-            t->fontSize = 22;
+            t->font_size = 22;
             t->alignment = eng::TextAnchor::MiddleCenter;
             labels.push_back(t);
         }
@@ -116,21 +112,37 @@ void UiFrame_Baseline(benchmark::State& state) {
 }
 BENCHMARK(UiFrame_Baseline);
 
+// Label texts that change every frame (a score, a timer): each iteration lays out 60 of them,
+// none the same as the label's last.
+std::vector<std::string> changing_texts() {
+    std::vector<std::string> out;
+    for (int i = 0; i < 997; ++i)
+        out.push_back("Score " + std::to_string(i * 7919 % 100000) + " of " +
+                      std::to_string(i + 1));
+    return out;
+}
+
 void TextLayout_Ours(benchmark::State& state) {
     Menu menu;
     const eng::FontMetrics& m = menu.ui->font_metrics();
+    const std::vector<std::string> texts = changing_texts();
+    size_t next = 0;
     for (auto _ : state)
-        for (eng::Text* t : menu.labels)
+        for (eng::Text* t : menu.labels) {
+            t->set_text(texts[next++ % texts.size()]);
             benchmark::DoNotOptimize(t->layout(m, {110, 100}, 1).lines.size());
+        }
 }
 BENCHMARK(TextLayout_Ours);
 
 void TextLayout_Baseline(benchmark::State& state) {
     Menu menu;
     const eng::FontMetrics& m = menu.ui->font_metrics();
+    const std::vector<std::string> texts = changing_texts();
+    size_t next = 0;
     for (auto _ : state)
-        for (eng::Text* t : menu.labels)
-            benchmark::DoNotOptimize(eng::layout_text(m, {.text = t->text(),
+        for (size_t i = 0; i < menu.labels.size(); ++i)
+            benchmark::DoNotOptimize(eng::layout_text(m, {.text = texts[next++ % texts.size()],
                                                           .px = 22,
                                                           .box = {110, 100},
                                                           .anchor = eng::TextAnchor::MiddleCenter,
@@ -138,5 +150,15 @@ void TextLayout_Baseline(benchmark::State& state) {
                                          .lines.size());
 }
 BENCHMARK(TextLayout_Baseline);
+
+// The 60 labels unchanged: what a frame pays for text that did not change (the cache hit).
+void TextLayoutUnchanged(benchmark::State& state) {
+    Menu menu;
+    const eng::FontMetrics& m = menu.ui->font_metrics();
+    for (auto _ : state)
+        for (eng::Text* t : menu.labels)
+            benchmark::DoNotOptimize(t->layout(m, {110, 100}, 1).lines.size());
+}
+BENCHMARK(TextLayoutUnchanged);
 
 } // namespace

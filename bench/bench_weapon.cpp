@@ -91,10 +91,10 @@ struct Range {
         holder->add_component<WeaponPivot>();
         eng::Node* w = s.create_node("Shotgun", holder);
         w->set_active(false);
-        w->add_component<eng::Animation>()->clipsJson = R"({"name": "RifleSprinting", "wrap": "clamp_forever",
+        w->add_component<eng::Animation>()->clips_json = R"({"name": "RifleSprinting", "wrap": "clamp_forever",
             "tracks": [{"path": "Model", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.5, [20, -30, 15]]]}]})";
         eng::Node* mesh = s.create_node("Model", w);
-        mesh->add_component<eng::Animation>()->clipsJson = R"({"clips": [
+        mesh->add_component<eng::Animation>()->clips_json = R"({"clips": [
             {"name": "Fire", "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0.2, [0, 0, 0]]]}]},
             {"name": "Ready", "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0.3, [0, 0, 0]]]}]},
             {"name": "Reload", "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [0, 0, 0]]]}]},

@@ -23,10 +23,10 @@ HEALTH = "#d23c3cff"
 
 
 def rt(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min),
-            "anchorMax": list(anchor_max if anchor_max is not None else anchor_min),
-            "pivot": list(pivot), "anchoredPosition": [round(pos[0], 2), round(pos[1], 2)],
-            "sizeDelta": [round(size[0], 2), round(size[1], 2)]}
+    return {"type": "RectTransform", "anchor_min": list(anchor_min),
+            "anchor_max": list(anchor_max if anchor_max is not None else anchor_min),
+            "pivot": list(pivot), "anchored_position": [round(pos[0], 2), round(pos[1], 2)],
+            "size_delta": [round(size[0], 2), round(size[1], 2)]}
 
 
 def fill(inset=0):
@@ -34,14 +34,14 @@ def fill(inset=0):
 
 
 def image(color, radius=0, raycast=False):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    c = {"type": "Image", "color": color, "raycast_target": raycast}
     if radius:
-        c["cornerRadius"] = radius
+        c["corner_radius"] = radius
     return c
 
 
 def text(size, align="MiddleCenter", color=INK, value=None, bold=True):
-    c = {"type": "Text", "fontSize": size, "bold": bold, "alignment": align, "color": color}
+    c = {"type": "Text", "font_size": size, "bold": bold, "alignment": align, "color": color}
     if value is not None:
         c["text"] = value
     return c
@@ -168,7 +168,7 @@ def health():
     return {"name": "Health", "components": [
         # Below the top-left banner slot (320x50 pixels: at most 50 canvas units).
         rt((0, 1), pivot=(0, 1), pos=(24, -62), size=(300, 40)), image(PANEL, 12),
-        {"type": "Slider", "fillRect": "HUD/Health/Bar/Fill", "maxValue": 100, "value": 100, "interactable": False},
+        {"type": "Slider", "fill_rect": "HUD/Health/Bar/Fill", "max_value": 100, "value": 100, "interactable": False},
         {"type": "playerHealth", "player": "."}],
         "children": [
             {"name": "Cross", "components": [rt((0, 0.5), pivot=(0, 0.5), pos=(12, 0), size=(24, 24))], "children": [
@@ -185,13 +185,13 @@ def hold_button(name, anchor, centre, diameter, color, caption, calls, pivot=(0.
     comps = [rt(anchor, pivot=pivot, pos=centre, size=(diameter, diameter)),
              image(color, diameter / 2, True), {"type": "HoldButton"}] + calls
     children = [box("Ring", "#ffffff1f", (0, 0), (diameter - 8, diameter - 8), (diameter - 8) / 2)]
-    children[0]["components"][1]["raycastTarget"] = False
+    children[0]["components"][1]["raycast_target"] = False
     children.append(label("Label", caption, caption_size))
     return {"name": name, "components": comps, "children": children}
 
 
 def input_call(event, op, kind="Value", **extra):
-    c = {"type": "UiCall", "event": event, "target": ".", "component": "InputControl", "operation": op, "argKind": kind}
+    c = {"type": "UiCall", "event": event, "target": ".", "component": "InputControl", "operation": op, "arg_kind": kind}
     c.update(extra)
     return c
 
@@ -205,7 +205,7 @@ def controls():
     reload_btn = hold_button("Reload Button", BR, (-275, 228), 88, BUTTON, "RELOAD",
                              [input_call("Press", "Reload"), input_call("Release", "Reload")], caption_size=15)
     switch = hold_button("Switch Button", BR, (-150, 278), 80, BUTTON, "SWAP",
-                         [input_call("Press", "GunChange", "Float", floatArg=1),
+                         [input_call("Press", "GunChange", "Float", float_arg=1),
                           {"type": "UiCall", "event": "Release", "target": "Look/Main Camera/Weapons",
                            "component": "PlayerWeapons", "operation": "stopGunChange"}], caption_size=16)
     stick = {"name": "Move Stick", "components": [
@@ -218,7 +218,7 @@ def controls():
     for n in stick["children"]:
         for c in n["components"]:
             if c["type"] == "Image":
-                c["raycastTarget"] = False
+                c["raycast_target"] = False
     pad = {"name": "Look Pad", "components": [fill(), image("#ffffff00", 0, True), {"type": "TouchPad", "sensitivity": 1}]}
     pad["components"][0] = rt((0.35, 0), (1, 1), size=(0, 0))
     return pad, stick, fire, scope_btn, reload_btn, switch
@@ -231,7 +231,7 @@ TOUCH_CONTROLS = ["HUD/Look Pad", "HUD/Move Stick", "HUD/Fire", "HUD/Scope Butto
 def hud():
     pad, stick, fire, scope_btn, reload_btn, switch = controls()
     return {"name": "HUD", "components": [
-        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 1},
+        {"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 1, "sort_order": 1},
         {"type": "TouchLayout", "fireButton": "HUD/Fire", "mirrored": TOUCH_CONTROLS},
         # Shown after a touch, hidden after mouse, keys or a gamepad (scenes add their zoom
         # slider to the list).
@@ -244,7 +244,7 @@ def hud():
 
 def ammo_hud():
     return {"name": "Ammo HUD", "components": [
-        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 2},
+        {"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 1, "sort_order": 2},
         {"type": "AmmoText", "guiTextComponent": "Magazine", "showMags": True}],
         "children": [
             # "30 / 180" needs about 125 units at 30: its box starts clear of the divider.
@@ -283,7 +283,7 @@ def rig():
         "components": [
             {"type": "CameraControl", "playerObj": ".", "weaponObj": "Look/Main Camera/Weapons",
              "weaponCamera": "Look/Main Camera/Weapon Camera", "weaponLayer": WEAPON_LAYER},
-            {"type": "Animation", "playAutomatically": False, "clipsJson": CAMERA_SWITCH},
+            {"type": "Animation", "play_automatically": False, "clips_json": CAMERA_SWITCH},
             {"type": "Camera", "fov": 60, "near_clip": 0.1, "far_clip": 1200, "depth": 0, "clear_flags": "Sky",
              "culling_mask": -1 & ~(1 << WEAPON_LAYER)},
             {"type": "AudioListener"}],

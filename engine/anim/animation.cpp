@@ -531,13 +531,13 @@ void Animation::on_create() {
             log_warn("anim: '", where, "': clip name '", local, "' given twice; the last wins");
         add_clip(std::move(c), local);
     }
-    if (!clipsJson.empty()) {
+    if (!clips_json.empty()) {
         std::vector<ClipPtr> parsed;
         const std::string source = "inline clips of '" + where + "'";
         if (sys)
-            parsed = sys->library().inline_clips(clipsJson, source);
+            parsed = sys->library().inline_clips(clips_json, source);
         else
-            parsed = parse_clips(clipsJson, source);
+            parsed = parse_clips(clips_json, source);
         for (ClipPtr& c : parsed) {
             if (has_clip(c->name))
                 log_warn("anim: '", where, "': clip name '", c->name,
@@ -548,7 +548,7 @@ void Animation::on_create() {
 }
 
 void Animation::on_activate() {
-    if (playAutomatically && !clip.empty()) play(clip);
+    if (play_automatically && !clip.empty()) play(clip);
 }
 
 } // namespace eng

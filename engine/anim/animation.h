@@ -15,8 +15,8 @@
 // the named operation on the animated node's components. Clips being faded out fire no cues.
 //
 // Content sets `clips` (names from the clip library; "Local=Library" plays a library clip
-// under a local name), `clipsJson` (inline clip JSON, see clip.h), the default `clip` and
-// `playAutomatically` (play the default clip whenever the player becomes active). These
+// under a local name), `clips_json` (inline clip JSON, see clip.h), the default `clip` and
+// `play_automatically` (play the default clip whenever the player becomes active). These
 // fields are read when the player is created; code adds clips with add_clip.
 //
 //   auto* anim = weapon->get_component<Animation>();
@@ -96,9 +96,9 @@ class Animation : public Component {
 public:
     // --- content fields ---
     std::vector<std::string> clips; // library clip names, "Local=Library" to rename
-    std::string clipsJson;          // inline clips (a clip object or {"clips": [...]})
+    std::string clips_json;         // inline clips (a clip object or {"clips": [...]})
     std::string clip;               // the default clip
-    bool playAutomatically = true;  // play `clip` whenever the player becomes active
+    bool play_automatically = true; // play `clip` whenever the player becomes active
 
     // --- clips ---
     // Adds `c` under `name` (default: the clip's own name), replacing a clip of that name.
@@ -137,14 +137,6 @@ public:
     void advance(float dt_seconds);
     // Forgets resolved track targets, for a hierarchy changed after the clips first played.
     void rebind();
-
-    // --- operations for content (buttons, cues, messages) ---
-    void op_play() { play(); }
-    void op_stop() { stop(); }
-    void op_rewind() { rewind(); }
-    void op_sample() { sample(); }
-    void op_play_clip(std::string name) { play(name); }
-    void op_stop_clip(std::string name) { stop(name); }
 
     void on_create() override;
     void on_activate() override;

@@ -32,24 +32,24 @@ void AnimationSystem::animate(Engine&, float dt) {
 void register_anim_types(TypeRegistry& reg) {
     reg.add<Animation>("Animation")
         .field("clips", &Animation::clips)
-        .field("clipsJson", &Animation::clipsJson)
+        .field("clips_json", &Animation::clips_json)
         .field("clip", &Animation::clip)
-        .field("playAutomatically", &Animation::playAutomatically)
-        .op("Play", &Animation::op_play)
-        .op("Stop", &Animation::op_stop)
-        .op("Rewind", &Animation::op_rewind)
-        .op("Sample", &Animation::op_sample)
-        .op("PlayClip", &Animation::op_play_clip)
-        .op("StopClip", &Animation::op_stop_clip);
+        .field("play_automatically", &Animation::play_automatically)
+        .op("play", [](Animation& a) { a.play(); })
+        .op("stop", [](Animation& a) { a.stop(); })
+        .op("rewind", [](Animation& a) { a.rewind(); })
+        .op("sample", &Animation::sample)
+        .op("play_clip", [](Animation& a, std::string_view clip) { a.play(clip); })
+        .op("stop_clip", [](Animation& a, std::string_view clip) { a.stop(clip); });
     reg.add<Animator>("Animator")
         .field("rules", &Animator::rules)
         .field("parameters", &Animator::parameters)
-        .field("entryClip", &Animator::entryClip)
-        .field("entryFade", &Animator::entryFade)
-        .op("SetTrue", &Animator::SetTrue)
-        .op("SetFalse", &Animator::SetFalse)
-        .op("SetTrigger", &Animator::SetTrigger)
-        .op("ResetTrigger", &Animator::ResetTrigger);
+        .field("entry_clip", &Animator::entry_clip)
+        .field("entry_fade", &Animator::entry_fade)
+        .op("set_true", [](Animator& a, std::string_view p) { a.set_bool(p, true); })
+        .op("set_false", [](Animator& a, std::string_view p) { a.set_bool(p, false); })
+        .op("set_trigger", &Animator::set_trigger)
+        .op("reset_trigger", &Animator::reset_trigger);
 }
 
 AnimationSystem& install_animation(Engine& engine, const AnimationSystemDesc& desc) {

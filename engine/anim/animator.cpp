@@ -227,10 +227,10 @@ void Animator::on_create() {
 
 void Animator::on_activate() {
     ensure_parsed();
-    if (!entryClip.empty()) {
+    if (!entry_clip.empty()) {
         AnimatorRule entry;
-        entry.clip = entryClip;
-        entry.fade_seconds = entryFade;
+        entry.clip = entry_clip;
+        entry.fade_seconds = entry_fade;
         fire(entry);
     }
     evaluate();

@@ -7,7 +7,7 @@
 //   "Open! -> GateOpen 0.5 all"            a trigger; "all" stops every other clip,
 //                                          "keep" leaves the others playing
 //
-// and optionally `entryClip` (with `entryFade` seconds), played whenever the animator becomes
+// and optionally `entry_clip` (with `entry_fade` seconds), played whenever the animator becomes
 // active, so enabling a disabled animator starts it ("the gate opens"). Parameters are the
 // names the rules use plus those listed in `parameters`; unknown names are logged once and
 // ignored. Triggers stay set until a rule uses them or they are reset.
@@ -49,8 +49,8 @@ public:
     // --- content fields ---
     std::vector<std::string> rules;      // see above
     std::vector<std::string> parameters; // bool parameters no rule names
-    std::string entryClip;
-    float entryFade = 0; // seconds
+    std::string entry_clip;
+    float entry_fade = 0; // seconds
 
     void add_rule(AnimatorRule rule);
     const std::vector<AnimatorRule>& rule_list() const { return rules_; }
@@ -62,12 +62,6 @@ public:
     void reset_trigger(std::string_view name);
     // Every bool back to false and every trigger cleared, without firing any rule.
     void reset();
-
-    // --- operations for content ---
-    void SetTrue(std::string name) { set_bool(name, true); }
-    void SetFalse(std::string name) { set_bool(name, false); }
-    void SetTrigger(std::string name) { set_trigger(name); }
-    void ResetTrigger(std::string name) { reset_trigger(name); }
 
     void on_create() override;
     void on_activate() override;

@@ -376,20 +376,21 @@ void Engine::release_node_tree(Node& node) {
         Node* n = h.get();
         if (!n) continue;
         n->destroying_ = true;
-        for (size_t i = 0; i < n->components_.size(); ++i) {
-            Component& c = *n->components_[i];
-            if (c.destroyed_) continue;
-            if (c.was_active()) {
-                c.set_was_active(false);
-                c.on_deactivate();
-            }
-            if (c.created_) c.on_destroy();
-            stop_sequences(c, {}, true);
-            cancel_delayed(c, {}, true);
-            c.destroyed_ = true;
-            lists_dirty_ = true;
-        }
+        for (size_t i = 0; i < n->components_.size(); ++i) tear_down(*n->components_[i]);
     }
+}
+
+void Engine::tear_down(Component& c) {
+    if (c.destroyed_) return;
+    if (c.was_active()) {
+        c.set_was_active(false);
+        c.on_deactivate();
+    }
+    if (c.created_) c.on_destroy();
+    stop_sequences(c, {}, true);
+    cancel_delayed(c, {}, true);
+    c.destroyed_ = true;
+    lists_dirty_ = true;
 }
 
 void Engine::destroy_now(Node& node) {
@@ -402,15 +403,7 @@ void Engine::destroy_now(Node& node) {
 
 void Engine::destroy_component_now(Component& c) {
     if (c.destroyed_) return;
-    if (c.was_active()) {
-        c.set_was_active(false);
-        c.on_deactivate();
-    }
-    if (c.created_) c.on_destroy();
-    stop_sequences(c, {}, true);
-    cancel_delayed(c, {}, true);
-    c.destroyed_ = true;
-    lists_dirty_ = true;
+    tear_down(c);
     compact_lists();
     Node* n = c.node();
     std::erase_if(n->components_, [&](const auto& p) { return p.get() == &c; });

@@ -253,6 +253,9 @@ private:
     void poll_async_loads();
     void destroy_now(Node& node);
     void destroy_component_now(Component& c);
+    // The end of a component: deactivated (if it was active), destroyed (if it was created),
+    // its sequences and delayed calls dropped. Once; a second call does nothing.
+    void tear_down(Component& c);
     void release_node_tree(Node& node);
     void compact_lists();
     void activate_scene(std::unique_ptr<Scene> next);

@@ -133,6 +133,63 @@ template <class V> void fill_ref_accessors(FieldInfo& f) {
             f.find_component = [](Node* n) { return find_component_as<C>(n); };
     }
 }
+
+// How an operation's parameter of type A reads the caller's argument; an argument of another
+// kind reads as 0, false, "" or null.
+template <class A> struct OpParam;
+template <> struct OpParam<bool> {
+    static constexpr OpArgKind kind = OpArgKind::Bool;
+    // A number counts as true when it is not zero (a hold button passes 1 and 0).
+    static bool get(const OpArg& a) {
+        if (std::holds_alternative<int>(a)) return std::get<int>(a) != 0;
+        if (std::holds_alternative<float>(a)) return std::get<float>(a) != 0.0f;
+        return false;
+    }
+};
+template <> struct OpParam<int> {
+    static constexpr OpArgKind kind = OpArgKind::Int;
+    static int get(const OpArg& a) { return std::holds_alternative<int>(a) ? std::get<int>(a) : 0; }
+};
+template <> struct OpParam<float> {
+    static constexpr OpArgKind kind = OpArgKind::Float;
+    static float get(const OpArg& a) {
+        if (std::holds_alternative<float>(a)) return std::get<float>(a);
+        if (std::holds_alternative<int>(a)) return static_cast<float>(std::get<int>(a));
+        return 0;
+    }
+};
+template <> struct OpParam<std::string> {
+    static constexpr OpArgKind kind = OpArgKind::String;
+    static std::string get(const OpArg& a) {
+        return std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string();
+    }
+};
+// Views the caller's string, which outlives the call.
+template <> struct OpParam<std::string_view> {
+    static constexpr OpArgKind kind = OpArgKind::String;
+    static std::string_view get(const OpArg& a) {
+        return std::holds_alternative<std::string>(a) ? std::string_view(std::get<std::string>(a))
+                                                      : std::string_view();
+    }
+};
+// An object parameter: the caller passes a node (a button passes itself); a component
+// parameter receives that node's component of the type.
+template <class P> struct OpParam<P*> {
+    static constexpr OpArgKind kind = OpArgKind::Object;
+    static P* get(const OpArg& a) {
+        Node* n = std::holds_alternative<Node*>(a) ? std::get<Node*>(a) : nullptr;
+        if constexpr (std::is_same_v<P, Node>)
+            return n;
+        else
+            return n ? static_cast<P*>(find_component_as<P>(n)) : nullptr;
+    }
+};
+
+// The second parameter of a callable's call operator (the one after the component).
+template <class M> struct SecondParam;
+template <class F, class R, class C, class A> struct SecondParam<R (F::*)(C, A) const> {
+    using type = std::remove_cvref_t<A>;
+};
 } // namespace detail
 
 class TypeRegistry;
@@ -198,61 +255,42 @@ public:
         return *this;
     }
 
-    TypeBuilder& op(std::string name, void (T::*method)()) {
-        info_.ops.push_back({std::move(name), OpArgKind::None,
-                             [method](Component* c, const OpArg&) { (static_cast<T*>(c)->*method)(); }});
-        return *this;
+    // An operation bound to a method with no parameter or one (bool, int, float, string or
+    // string_view, a node or component pointer); what the method returns is dropped.
+    //   .op("start_move", &PathFollower::start_move)
+    template <class R> TypeBuilder& op(std::string name, R (T::*method)()) {
+        return add_op(std::move(name), OpArgKind::None,
+                      [method](T& c, const OpArg&) { (c.*method)(); });
     }
-    // A bool operation (a hold button's press and release): a number argument counts as true
-    // when it is not zero.
-    TypeBuilder& op(std::string name, void (T::*method)(bool)) {
-        info_.ops.push_back({std::move(name), OpArgKind::Bool, [method](Component* c, const OpArg& a) {
-                                 bool v = false;
-                                 if (std::holds_alternative<int>(a)) v = std::get<int>(a) != 0;
-                                 if (std::holds_alternative<float>(a)) v = std::get<float>(a) != 0.0f;
-                                 (static_cast<T*>(c)->*method)(v);
-                             }});
-        return *this;
+    template <class R, class A> TypeBuilder& op(std::string name, R (T::*method)(A)) {
+        using P = detail::OpParam<std::remove_cvref_t<A>>;
+        return add_op(std::move(name), P::kind,
+                      [method](T& c, const OpArg& a) { (c.*method)(P::get(a)); });
     }
-    TypeBuilder& op(std::string name, void (T::*method)(int)) {
-        info_.ops.push_back({std::move(name), OpArgKind::Int, [method](Component* c, const OpArg& a) {
-                                 (static_cast<T*>(c)->*method)(std::holds_alternative<int>(a) ? std::get<int>(a) : 0);
-                             }});
-        return *this;
+    // An operation written as a function of the component, where no single method fits (an
+    // overloaded name, a fixed or default argument):
+    //   .op("set_true", [](Animator& a, std::string_view p) { a.set_bool(p, true); })
+    template <class F>
+        requires std::is_class_v<F> && std::is_invocable_v<const F&, T&>
+    TypeBuilder& op(std::string name, F fn) {
+        return add_op(std::move(name), OpArgKind::None, [fn](T& c, const OpArg&) { fn(c); });
     }
-    TypeBuilder& op(std::string name, void (T::*method)(float)) {
-        info_.ops.push_back({std::move(name), OpArgKind::Float, [method](Component* c, const OpArg& a) {
-                                 float v = 0;
-                                 if (std::holds_alternative<float>(a)) v = std::get<float>(a);
-                                 if (std::holds_alternative<int>(a)) v = static_cast<float>(std::get<int>(a));
-                                 (static_cast<T*>(c)->*method)(v);
-                             }});
-        return *this;
-    }
-    TypeBuilder& op(std::string name, void (T::*method)(std::string)) {
-        info_.ops.push_back({std::move(name), OpArgKind::String, [method](Component* c, const OpArg& a) {
-                                 (static_cast<T*>(c)->*method)(std::holds_alternative<std::string>(a)
-                                                                   ? std::get<std::string>(a)
-                                                                   : std::string());
-                             }});
-        return *this;
-    }
-    // An operation taking an object: the caller passes a node (a button passes itself); a
-    // component parameter receives that node's component of the type.
-    template <class P> TypeBuilder& op(std::string name, void (T::*method)(P*)) {
-        info_.ops.push_back({std::move(name), OpArgKind::Object, [method](Component* c, const OpArg& a) {
-                                 Node* n = std::holds_alternative<Node*>(a) ? std::get<Node*>(a) : nullptr;
-                                 if constexpr (std::is_same_v<P, Node>) {
-                                     (static_cast<T*>(c)->*method)(n);
-                                 } else {
-                                     Object* o = n ? detail::find_component_as<P>(n) : nullptr;
-                                     (static_cast<T*>(c)->*method)(static_cast<P*>(o));
-                                 }
-                             }});
-        return *this;
+    template <class F>
+        requires std::is_class_v<F> && (!std::is_invocable_v<const F&, T&>)
+    TypeBuilder& op(std::string name, F fn) {
+        using P = detail::OpParam<typename detail::SecondParam<decltype(&F::operator())>::type>;
+        return add_op(std::move(name), P::kind, [fn](T& c, const OpArg& a) { fn(c, P::get(a)); });
     }
 
 private:
+    TypeBuilder& add_op(std::string name, OpArgKind kind,
+                        std::function<void(T&, const OpArg&)> fn) {
+        info_.ops.push_back(
+            {std::move(name), kind,
+             [fn = std::move(fn)](Component* c, const OpArg& a) { fn(*static_cast<T*>(c), a); }});
+        return *this;
+    }
+
     template <class C> std::string ref_name();
     TypeRegistry& reg_;
     TypeInfo& info_;

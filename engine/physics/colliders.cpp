@@ -4,7 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/physics/physics_system.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 
 namespace eng {
 

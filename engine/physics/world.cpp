@@ -365,7 +365,7 @@ void PhysicsWorld::Impl::place(uint32_t index) {
                               btBroadphaseProxy::AllFilter);
     c.object->setActivationState(ISLAND_SLEEPING);
     c.placement = Placement::Standalone;
-    ++inserts_since_optimize;
+    note_broadphase_insert();
     if (!c.is_trigger) wake_bodies_touching(*broadphase, *c.object);
 }
 
@@ -413,10 +413,17 @@ void PhysicsWorld::Impl::rebuild_body(uint32_t bi) {
     if (!b.kinematic) b.rb->activate(true);
 }
 
-void PhysicsWorld::Impl::optimize_broadphase_if_needed() {
-    if (inserts_since_optimize < 256) return;
-    broadphase->optimize();
-    inserts_since_optimize = 0;
+void PhysicsWorld::Impl::note_broadphase_insert() {
+    ++inserts_since_rebuild;
+    const size_t leaves = size_t(broadphase->m_sets[0].m_leaves + broadphase->m_sets[1].m_leaves);
+    if (inserts_since_rebuild < 256 || 2 * inserts_since_rebuild < leaves) return;
+    // Top-down splits down to groups of 8, which are then paired greedily. Bullet's own
+    // optimize() pairs groups of 128 that way, cubic in the group size: for 50,000 boxes it
+    // takes 0.3 s where this takes 18 ms, and rays run as fast through either tree.
+    constexpr int kBottomUpLeaves = 8;
+    broadphase->m_sets[0].optimizeTopDown(kBottomUpLeaves);
+    broadphase->m_sets[1].optimizeTopDown(kBottomUpLeaves);
+    inserts_since_rebuild = 0;
 }
 
 void PhysicsWorld::Impl::sync_attached_standalone(const BodyRec& b) {

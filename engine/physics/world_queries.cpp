@@ -171,7 +171,6 @@ bool ray_args(Vec3 origin, Vec3& direction, float& max_distance, const char* wha
 std::optional<RayHit> PhysicsWorld::ray_cast(Vec3 origin, Vec3 direction, float max_distance,
                                              const QueryFilter& filter) const {
     if (!ray_args(origin, direction, max_distance, "ray cast")) return std::nullopt;
-    impl_->optimize_broadphase_if_needed();
     btVector3 from = to_bt(origin), to = to_bt(origin + direction * max_distance);
     RayQuery q(*impl_, filter, from, to, max_distance, false);
     impl_->world->rayTest(from, to, q);
@@ -183,7 +182,6 @@ std::vector<RayHit> PhysicsWorld::ray_cast_all(Vec3 origin, Vec3 direction, floa
                                                const QueryFilter& filter) const {
     std::vector<RayHit> out;
     if (!ray_args(origin, direction, max_distance, "ray cast")) return out;
-    impl_->optimize_broadphase_if_needed();
     btVector3 from = to_bt(origin), to = to_bt(origin + direction * max_distance);
     RayQuery q(*impl_, filter, from, to, max_distance, true);
     impl_->world->rayTest(from, to, q);
@@ -213,7 +211,6 @@ std::optional<RayHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), to_bt(origin));
     btTransform to(btQuaternion::getIdentity(), to_bt(origin + direction * max_distance));
-    impl_->optimize_broadphase_if_needed();
     SweepQuery q(*impl_, filter, start);
     impl_->world->convexSweepTest(&sphere, from, to, q);
     if (q.best.collider == kNoIndex) return std::nullopt;
@@ -231,7 +228,6 @@ std::vector<ColliderId> PhysicsWorld::overlap_sphere(Vec3 center, float radius, 
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
-    impl_->optimize_broadphase_if_needed();
     OverlapQuery q(*impl_, filter, &probe);
     impl_->world->contactTest(&probe, q);
     for (uint32_t ci : q.found) out.push_back(impl_->id_of(ci));

@@ -96,7 +96,6 @@ void PhysicsWorld::step_fixed() {
     Impl& w = *impl_;
     w.events.clear();
     float dt = w.desc.fixed_delta;
-    w.optimize_broadphase_if_needed();
     w.world->stepSimulation(dt, 0, dt);
     for (auto& b : w.bodies) {
         if (!b.alive) continue;

@@ -30,7 +30,7 @@
 #include "engine/render/ids.h"
 #include "engine/render/image.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 #include "engine/render/particles.h"
 #include "engine/render/ui_batch.h"
 

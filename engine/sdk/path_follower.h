@@ -47,13 +47,6 @@ public:
     bool finished() const { return motion_.finished(); }
     const PathMotion& motion() const { return motion_; }
 
-    // Parameterless operations for content and buttons.
-    void StartMove() { start_move(); }
-    void Pause() { pause(); }
-    void Resume() { resume(); }
-    void Stop() { stop(); }
-    void ChangeSpeed(float s) { change_speed(s); }
-
     void on_update() override;
 
 private:

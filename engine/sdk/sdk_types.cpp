@@ -17,11 +17,11 @@ void register_sdk_types(TypeRegistry& reg) {
         .field("orient", &PathFollower::orient, {"none", "full", "yaw"})
         .field("closed_loop", &PathFollower::closed_loop)
         .field("auto_start", &PathFollower::auto_start)
-        .op("StartMove", &PathFollower::StartMove)
-        .op("Pause", &PathFollower::Pause)
-        .op("Resume", &PathFollower::Resume)
-        .op("Stop", &PathFollower::Stop)
-        .op("ChangeSpeed", &PathFollower::ChangeSpeed);
+        .op("start_move", &PathFollower::start_move)
+        .op("pause", [](PathFollower& p) { p.pause(); }) // until resumed
+        .op("resume", &PathFollower::resume)
+        .op("stop", &PathFollower::stop)
+        .op("change_speed", &PathFollower::change_speed);
     reg.add<MinimapMarker>("MinimapMarker").field("icon", &MinimapMarker::icon);
     reg.add<TextTween>("TextTween")
         .field("property", &TextTween::property, {"scale", "color", "alpha"})
@@ -36,8 +36,8 @@ void register_sdk_types(TypeRegistry& reg) {
         .field("loops", &TextTween::loops)
         .field("vibrato", &TextTween::vibrato)
         .field("real_time", &TextTween::real_time)
-        .op("Play", &TextTween::Play)
-        .op("Stop", &TextTween::Stop);
+        .op("play", &TextTween::play)
+        .op("stop", &TextTween::stop);
 }
 
 } // namespace eng

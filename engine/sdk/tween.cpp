@@ -157,7 +157,7 @@ void ValueTweener::recompute() {
 
 // --- TextTween ---
 
-void TextTween::Play() {
+void TextTween::play() {
     tweener_.set_base(base);
     tweener_.play({.property = property,
                    .style = style,
@@ -170,19 +170,19 @@ void TextTween::Play() {
                    .vibrato = vibrato});
 }
 
-void TextTween::Stop() {
+void TextTween::stop() {
     tweener_.stop_all();
 }
 
 void TextTween::on_start() {
     tweener_.set_enabled(true);
-    Play();
+    play();
 }
 
 void TextTween::on_activate() {
     if (!started()) return; // on_start plays, once the content has set the fields
     tweener_.set_enabled(true);
-    Play();
+    play();
 }
 
 void TextTween::on_deactivate() {

@@ -107,8 +107,8 @@ public:
 
     const TweenValues& values() const { return tweener_.values(); }
     bool playing() const { return tweener_.playing(); }
-    void Play();
-    void Stop();
+    void play();
+    void stop();
 
     void on_start() override;
     void on_activate() override;

@@ -8,11 +8,11 @@
 namespace eng {
 
 float Canvas::scale_factor(Vec2 screen) const {
-    const Vec2 ref = glm::max(referenceResolution, Vec2{1, 1});
+    const Vec2 ref = glm::max(reference_resolution, Vec2{1, 1});
     const float w = std::log2(std::max(screen.x, 1.0f) / ref.x);
     const float h = std::log2(std::max(screen.y, 1.0f) / ref.y);
     // A blend in log space: halfway between a 2x wider and a 2x taller ratio is 1, not 1.25.
-    return std::exp2(w + (h - w) * clamp01(matchWidthOrHeight));
+    return std::exp2(w + (h - w) * clamp01(match_width_or_height));
 }
 
 void Canvas::on_create() {
@@ -31,17 +31,17 @@ void Canvas::on_destroy() {
 
 void Canvas::register_type(TypeRegistry& reg) {
     reg.add<Canvas>("Canvas")
-        .field("referenceResolution", &Canvas::referenceResolution)
-        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
-        .field("sortOrder", &Canvas::sortOrder);
+        .field("reference_resolution", &Canvas::reference_resolution)
+        .field("match_width_or_height", &Canvas::match_width_or_height)
+        .field("sort_order", &Canvas::sort_order);
 }
 
 void CanvasGroup::register_type(TypeRegistry& reg) {
     reg.add<CanvasGroup>("CanvasGroup")
         .field("alpha", &CanvasGroup::alpha)
         .field("interactable", &CanvasGroup::interactable)
-        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
-        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+        .field("blocks_raycasts", &CanvasGroup::blocks_raycasts)
+        .field("ignore_parent_groups", &CanvasGroup::ignore_parent_groups);
 }
 
 void RectMask::register_type(TypeRegistry& reg) {

@@ -7,52 +7,52 @@ namespace eng {
 void Image::register_type(TypeRegistry& reg) {
     reg.add<Image>("Image")
         .field<Color>("color", &Image::color)
-        .field<bool>("raycastTarget", &Image::raycastTarget)
+        .field<bool>("raycast_target", &Image::raycast_target)
         .field("texture", &Image::texture)
-        .field("cornerRadius", &Image::cornerRadius)
-        .field("fillMethod", &Image::fillMethod, {"None", "Horizontal", "Vertical", "Radial360"})
-        .field("fillAmount", &Image::fillAmount)
-        .field("fillOrigin", &Image::fillOrigin)
-        .field("fillClockwise", &Image::fillClockwise)
-        .field("preserveAspect", &Image::preserveAspect);
+        .field("corner_radius", &Image::corner_radius)
+        .field("fill_method", &Image::fill_method, {"None", "Horizontal", "Vertical", "Radial360"})
+        .field("fill_amount", &Image::fill_amount)
+        .field("fill_origin", &Image::fill_origin)
+        .field("fill_clockwise", &Image::fill_clockwise)
+        .field("preserve_aspect", &Image::preserve_aspect);
 }
 
 const TextLayout& Text::layout(const FontMetrics& metrics, Vec2 box, float px_per_unit) const {
     const bool same = key_.metrics == &metrics && key_.box == box && key_.scale == px_per_unit &&
-                      key_.size == fontSize && key_.min == minSize && key_.max == maxSize &&
-                      key_.spacing == lineSpacing && key_.bold == bold && key_.wrap == wrap &&
-                      key_.fit == bestFit && key_.anchor == alignment && key_.text == text_;
+                      key_.size == font_size && key_.min == min_size && key_.max == max_size &&
+                      key_.spacing == line_spacing && key_.bold == bold && key_.wrap == wrap &&
+                      key_.fit == best_fit && key_.anchor == alignment && key_.text == text_;
     if (same) return cached_;
-    key_ = {text_,       box,  px_per_unit, fontSize, minSize,   maxSize,
-            lineSpacing, bold, wrap,        bestFit,  alignment, &metrics};
+    key_ = {text_,        box,  px_per_unit, font_size, min_size,  max_size,
+            line_spacing, bold, wrap,        best_fit,  alignment, &metrics};
     cached_ = layout_text(metrics, {.text = text_,
-                                    .px = fontSize * px_per_unit,
+                                    .px = font_size * px_per_unit,
                                     .bold = bold,
                                     .box = box,
                                     .anchor = alignment,
                                     .wrap = wrap,
-                                    .best_fit = bestFit,
-                                    .min_px = minSize * px_per_unit,
-                                    .max_px = maxSize * px_per_unit,
-                                    .line_spacing = lineSpacing});
+                                    .best_fit = best_fit,
+                                    .min_px = min_size * px_per_unit,
+                                    .max_px = max_size * px_per_unit,
+                                    .line_spacing = line_spacing});
     return cached_;
 }
 
 void Text::register_type(TypeRegistry& reg) {
     reg.add<Text>("Text")
         .field<Color>("color", &Text::color)
-        .field<bool>("raycastTarget", &Text::raycastTarget)
+        .field<bool>("raycast_target", &Text::raycast_target)
         .field("text", &Text::text_)
-        .field("fontSize", &Text::fontSize)
+        .field("font_size", &Text::font_size)
         .field("bold", &Text::bold)
         .field("alignment", &Text::alignment,
                {"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
                 "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"})
         .field("wrap", &Text::wrap)
-        .field("bestFit", &Text::bestFit)
-        .field("minSize", &Text::minSize)
-        .field("maxSize", &Text::maxSize)
-        .field("lineSpacing", &Text::lineSpacing);
+        .field("best_fit", &Text::best_fit)
+        .field("min_size", &Text::min_size)
+        .field("max_size", &Text::max_size)
+        .field("line_spacing", &Text::line_spacing);
 }
 
 } // namespace eng

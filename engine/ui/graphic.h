@@ -3,18 +3,18 @@
 // Both derive from UiGraphic: a colour, a tint a control puts on it (button states), and the
 // raycast-target flag that makes touches land on it (touches pass through graphics without it).
 //
-// `Image` draws a plain colour rectangle, a rounded rectangle (`cornerRadius` > 0) or a texture
+// `Image` draws a plain colour rectangle, a rounded rectangle (`corner_radius` > 0) or a texture
 // by name (the renderer resolves names). Fill: horizontal, vertical or radial-360 over
-// `fillAmount` 0..1. Rotation is the node's local Z rotation (degrees, anticlockwise positive
-// as on the canvas). With `preserveAspect` and a texture size known to the UI service, the
+// `fill_amount` 0..1. Rotation is the node's local Z rotation (degrees, anticlockwise positive
+// as on the canvas). With `preserve_aspect` and a texture size known to the UI service, the
 // image is fitted inside its rectangle.
 //
-// `Text` draws a string at `fontSize` canvas units with DejaVu Sans (or Bold), aligned by a
-// 9-way anchor inside its rectangle, optionally wrapped and best-fitted between `minSize` and
-// `maxSize`. Not a raycast target unless asked (labels must not swallow touches).
+// `Text` draws a string at `font_size` canvas units with DejaVu Sans (or Bold), aligned by a
+// 9-way anchor inside its rectangle, optionally wrapped and best-fitted between `min_size` and
+// `max_size`. Not a raycast target unless asked (labels must not swallow touches).
 //
 //   node->get_component<Text>()->set_text("Kills: 3");
-//   img->fillAmount = health / 100.0f;
+//   img->fill_amount = health / 100.0f;
 #pragma once
 
 #include "engine/core/component.h"
@@ -30,7 +30,7 @@ class TypeRegistry;
 class UiGraphic : public Component {
 public:
     Color color = Color::white();
-    bool raycastTarget = true;
+    bool raycast_target = true;
 
     Color get_color() const { return color; }
     void set_color(const Color& c) { color = c; }
@@ -47,28 +47,28 @@ enum class ImageFillMethod : int { None, Horizontal, Vertical, Radial360 };
 class Image : public UiGraphic {
 public:
     std::string texture;    // empty: plain colour
-    float cornerRadius = 0; // canvas units
-    ImageFillMethod fillMethod = ImageFillMethod::None;
-    float fillAmount = 1;      // 0..1 (clamped when drawn)
-    int fillOrigin = 0;        // linear fills: 0 left / bottom, 1 right / top
-    bool fillClockwise = true; // radial fill, starting at 12 o'clock
-    bool preserveAspect = false;
+    float corner_radius = 0; // canvas units
+    ImageFillMethod fill_method = ImageFillMethod::None;
+    float fill_amount = 1;      // 0..1 (clamped when drawn)
+    int fill_origin = 0;        // linear fills: 0 left / bottom, 1 right / top
+    bool fill_clockwise = true; // radial fill, starting at 12 o'clock
+    bool preserve_aspect = false;
 
-    void set_fill_amount(float v) { fillAmount = clamp01(v); }
+    void set_fill_amount(float v) { fill_amount = clamp01(v); }
     static void register_type(TypeRegistry& reg);
 };
 
 class Text : public UiGraphic {
 public:
-    Text() { raycastTarget = false; }
+    Text() { raycast_target = false; }
 
-    float fontSize = 14; // canvas units
+    float font_size = 14; // canvas units
     bool bold = false;
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wrap = true;
-    bool bestFit = false;
-    float minSize = 10, maxSize = 40;
-    float lineSpacing = 1;
+    bool best_fit = false;
+    float min_size = 10, max_size = 40;
+    float line_spacing = 1;
 
     const std::string& text() const { return text_; }
     void set_text(std::string s) { text_ = std::move(s); }

@@ -30,33 +30,33 @@ void Joystick::follow(Vec2 position) {
     const UiService* ui = engine().service<UiService>();
     if (!ui) return;
     const UiRect r = ui->rect_of(*node());
-    const float range = handleRange > 0 ? handleRange : 0.5f * std::min(r.width(), r.height());
+    const float range = handle_range > 0 ? handle_range : 0.5f * std::min(r.width(), r.height());
     if (range <= 0) return;
     Vec2 offset = position - r.center();
     const float len = glm::length(offset);
     if (len > range) offset *= range / len;
     Vec2 v = offset / range;
     const float m = glm::length(v);
-    const float dz = std::clamp(deadZone, 0.0f, 0.99f);
+    const float dz = std::clamp(dead_zone, 0.0f, 0.99f);
     if (m <= dz)
         v = {0, 0};
     else if (dz > 0)
         v *= ((m - dz) / (1 - dz)) / m;
     value_ = v;
     if (Node* h = handle.get())
-        if (auto* rt = h->get_component<RectTransform>()) rt->anchoredPosition = offset;
+        if (auto* rt = h->get_component<RectTransform>()) rt->anchored_position = offset;
 }
 
 void Joystick::release() {
     held_ = false;
     value_ = {0, 0};
     if (Node* h = handle.get())
-        if (auto* rt = h->get_component<RectTransform>()) rt->anchoredPosition = {0, 0};
+        if (auto* rt = h->get_component<RectTransform>()) rt->anchored_position = {0, 0};
 }
 
 void Joystick::ui_publish_axes(UiService& ui) {
-    ui.add_axis(horizontalAxis, value_.x);
-    ui.add_axis(verticalAxis, value_.y);
+    ui.add_axis(horizontal_axis, value_.x);
+    ui.add_axis(vertical_axis, value_.y);
 }
 
 void Joystick::on_deactivate() {
@@ -66,10 +66,10 @@ void Joystick::on_deactivate() {
 void Joystick::register_type(TypeRegistry& reg) {
     reg.add<Joystick>("Joystick")
         .field("handle", &Joystick::handle)
-        .field("handleRange", &Joystick::handleRange)
-        .field("deadZone", &Joystick::deadZone)
-        .field("horizontalAxis", &Joystick::horizontalAxis)
-        .field("verticalAxis", &Joystick::verticalAxis);
+        .field("handle_range", &Joystick::handle_range)
+        .field("dead_zone", &Joystick::dead_zone)
+        .field("horizontal_axis", &Joystick::horizontal_axis)
+        .field("vertical_axis", &Joystick::vertical_axis);
 }
 
 // --- TouchPad ---
@@ -94,8 +94,8 @@ void TouchPad::ui_pointer_up(const UiPointerEvent& e, bool, bool) {
 void TouchPad::ui_publish_axes(UiService& ui) {
     published_ = frame_delta_ * sensitivity;
     frame_delta_ = {0, 0};
-    ui.add_axis(horizontalAxis, published_.x);
-    ui.add_axis(verticalAxis, published_.y);
+    ui.add_axis(horizontal_axis, published_.x);
+    ui.add_axis(vertical_axis, published_.y);
 }
 
 void TouchPad::on_deactivate() {
@@ -106,8 +106,8 @@ void TouchPad::on_deactivate() {
 void TouchPad::register_type(TypeRegistry& reg) {
     reg.add<TouchPad>("TouchPad")
         .field("sensitivity", &TouchPad::sensitivity)
-        .field("horizontalAxis", &TouchPad::horizontalAxis)
-        .field("verticalAxis", &TouchPad::verticalAxis);
+        .field("horizontal_axis", &TouchPad::horizontal_axis)
+        .field("vertical_axis", &TouchPad::vertical_axis);
 }
 
 } // namespace eng

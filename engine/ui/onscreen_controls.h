@@ -1,13 +1,13 @@
 // On-screen controls: Joystick and TouchPad, publishing virtual axes through the input service.
 //
 // `Joystick`: a finger that lands on it is tracked (by its id) until it lifts. The offset of
-// the finger from the joystick's centre, limited to `handleRange` canvas units (0: half the
-// smaller side of its rectangle), gives a stick vector of length up to 1; inside `deadZone`
+// the finger from the joystick's centre, limited to `handle_range` canvas units (0: half the
+// smaller side of its rectangle), gives a stick vector of length up to 1; inside `dead_zone`
 // (a fraction of the range) it reads 0 and beyond it the length is rescaled to 0..1. It is
-// published as `horizontalAxis` / `verticalAxis` ("Horizontal" / "Vertical"); the `handle`
+// published as `horizontal_axis` / `vertical_axis` ("Horizontal" / "Vertical"); the `handle`
 // node follows the finger and snaps back to the centre on release, when the value returns to 0.
 //
-// `TouchPad`: publishes `horizontalAxis` / `verticalAxis` ("Mouse X" / "Mouse Y") as its own
+// `TouchPad`: publishes `horizontal_axis` / `vertical_axis` ("Mouse X" / "Mouse Y") as its own
 // finger's movement this frame, in canvas units times `sensitivity` (+Y up). The frame a finger
 // lands, the frame it lifts and every frame without a finger read 0; a second finger, or a
 // finger that started on another control, never moves it. Its fingers do not count as "over the
@@ -30,10 +30,10 @@ class TypeRegistry;
 class Joystick : public Component, public UiPointerHandler, public UiAxisPublisher {
 public:
     Handle<Node> handle;
-    float handleRange = 0; // canvas units; 0: half the smaller side of the rectangle
-    float deadZone = 0;    // 0..1 of the range
-    std::string horizontalAxis = "Horizontal";
-    std::string verticalAxis = "Vertical";
+    float handle_range = 0; // canvas units; 0: half the smaller side of the rectangle
+    float dead_zone = 0;    // 0..1 of the range
+    std::string horizontal_axis = "Horizontal";
+    std::string vertical_axis = "Vertical";
 
     Vec2 value() const { return value_; }
     bool held() const { return held_; }
@@ -56,8 +56,8 @@ private:
 class TouchPad : public Component, public UiPointerHandler, public UiAxisPublisher {
 public:
     float sensitivity = 1; // axis units per canvas unit moved
-    std::string horizontalAxis = "Mouse X";
-    std::string verticalAxis = "Mouse Y";
+    std::string horizontal_axis = "Mouse X";
+    std::string vertical_axis = "Mouse Y";
 
     Vec2 value() const { return published_; } // the value published this frame
     bool held() const { return held_; }

@@ -15,9 +15,9 @@ void PausePanel::on_update() {
     const InputService* in = engine().service<InputService>();
     if (!in || !in->key_down("escape") || leaving_) return;
     if (paused())
-        Resume();
+        resume();
     else
-        Pause();
+        pause();
 }
 
 void PausePanel::on_destroy() {
@@ -30,19 +30,19 @@ bool PausePanel::paused() const {
     return p && p->active_self();
 }
 
-void PausePanel::Pause() {
+void PausePanel::pause() {
     if (leaving_ || paused()) return;
     if (Node* p = panel.get()) p->set_active(true);
     engine().set_time_scale(0);
 }
 
-void PausePanel::Resume() {
+void PausePanel::resume() {
     if (!paused()) return;
     if (Node* p = panel.get()) p->set_active(false);
     engine().set_time_scale(1);
 }
 
-void PausePanel::Exit() {
+void PausePanel::exit() {
     if (leaving_) return;
     const ContentSource* content = engine().content();
     if (!content || content->scene_index(scene) < 0) {
@@ -58,9 +58,9 @@ void PausePanel::register_type(TypeRegistry& reg) {
     reg.add<PausePanel>("PausePanel")
         .field("panel", &PausePanel::panel)
         .field("scene", &PausePanel::scene)
-        .op("Pause", &PausePanel::Pause)
-        .op("Resume", &PausePanel::Resume)
-        .op("Exit", &PausePanel::Exit);
+        .op("pause", &PausePanel::pause)
+        .op("resume", &PausePanel::resume)
+        .op("exit", &PausePanel::exit);
 }
 
 } // namespace eng

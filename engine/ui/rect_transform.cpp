@@ -6,16 +6,16 @@
 namespace eng {
 
 void RectTransform::stretch() {
-    anchorMin = {0, 0};
-    anchorMax = {1, 1};
-    anchoredPosition = {0, 0};
-    sizeDelta = {0, 0};
+    anchor_min = {0, 0};
+    anchor_max = {1, 1};
+    anchored_position = {0, 0};
+    size_delta = {0, 0};
 }
 
 void RectTransform::place(Vec2 anchor, Vec2 position, Vec2 size) {
-    anchorMin = anchorMax = pivot = anchor;
-    anchoredPosition = position;
-    sizeDelta = size;
+    anchor_min = anchor_max = pivot = anchor;
+    anchored_position = position;
+    size_delta = size;
 }
 
 UiRect RectTransform::rect() const {
@@ -34,21 +34,21 @@ UiRect RectTransform::screen_rect() const {
 UiRect layout_rect(const UiRect& parent, const RectTransform* rt) {
     if (!rt) return parent;
     const Vec2 ps = parent.size();
-    const Vec2 amin = parent.min + rt->anchorMin * ps;
-    const Vec2 amax = parent.min + rt->anchorMax * ps;
-    const Vec2 size = (amax - amin) + rt->sizeDelta;
-    const Vec2 pivot_at = amin + (amax - amin) * rt->pivot + rt->anchoredPosition;
+    const Vec2 amin = parent.min + rt->anchor_min * ps;
+    const Vec2 amax = parent.min + rt->anchor_max * ps;
+    const Vec2 size = (amax - amin) + rt->size_delta;
+    const Vec2 pivot_at = amin + (amax - amin) * rt->pivot + rt->anchored_position;
     const Vec2 min = pivot_at - size * rt->pivot;
     return {min, min + size};
 }
 
 void RectTransform::register_type(TypeRegistry& reg) {
     reg.add<RectTransform>("RectTransform")
-        .field("anchorMin", &RectTransform::anchorMin)
-        .field("anchorMax", &RectTransform::anchorMax)
+        .field("anchor_min", &RectTransform::anchor_min)
+        .field("anchor_max", &RectTransform::anchor_max)
         .field("pivot", &RectTransform::pivot)
-        .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .field("anchored_position", &RectTransform::anchored_position)
+        .field("size_delta", &RectTransform::size_delta);
 }
 
 } // namespace eng

@@ -2,20 +2,20 @@
 //
 // Layout space is canvas units (the canvas's reference pixels), origin at the canvas's
 // bottom-left corner, +Y up. A node's rectangle follows from its parent's:
-//   anchor box  = parent.min + anchorMin * parent.size  ..  parent.min + anchorMax * parent.size
-//   size        = anchor box size + sizeDelta
-//   pivot point = anchor box min + anchor box size * pivot + anchoredPosition
+//   anchor box  = parent.min + anchor_min * parent.size  ..  parent.min + anchor_max * parent.size
+//   size        = anchor box size + size_delta
+//   pivot point = anchor box min + anchor box size * pivot + anchored_position
 //   rect        = the box of `size` placed so that `pivot` (0..1 inside it) is at the pivot point
 // then scaled by the node's local scale (x, y) about the pivot; the scale carries to children.
 // Equal anchors give a fixed-size element pinned to a point of the parent; anchors 0 and 1
-// stretch it with the parent (sizeDelta then shrinks or grows it). A UI node without a
+// stretch it with the parent (size_delta then shrinks or grows it). A UI node without a
 // RectTransform fills its parent's rectangle.
 //
 // What it does not do: automatic layout groups (content places its children itself).
 //
 //   auto* rt = node->add_component<RectTransform>();
 //   rt->set_anchors({1, 1}, {1, 1}); rt->pivot = {1, 1};          // top-right corner
-//   rt->anchoredPosition = {-20, -20}; rt->sizeDelta = {160, 60};
+//   rt->anchored_position = {-20, -20}; rt->size_delta = {160, 60};
 //   UiRect r = rt->rect();         // canvas units;  rt->screen_rect(): window pixels
 #pragma once
 
@@ -29,13 +29,13 @@ class TypeRegistry;
 
 class RectTransform : public Component {
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 anchor_min{0.5f, 0.5f};
+    Vec2 anchor_max{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{0, 0}; // canvas units from the anchor point to the pivot
-    Vec2 sizeDelta{100, 100};    // canvas units added to the anchor box's size
+    Vec2 anchored_position{0, 0}; // canvas units from the anchor point to the pivot
+    Vec2 size_delta{100, 100};    // canvas units added to the anchor box's size
 
-    void set_anchors(Vec2 min, Vec2 max) { anchorMin = min, anchorMax = max; }
+    void set_anchors(Vec2 min, Vec2 max) { anchor_min = min, anchor_max = max; }
     // Fills the parent: anchors 0..1, no offsets.
     void stretch();
     // Fixed size at a point of the parent, pivot and anchors both at `anchor`.

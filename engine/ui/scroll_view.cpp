@@ -21,8 +21,8 @@ void ScrollView::on_create() {
 }
 
 void ScrollView::on_start() {
-    if (Scrollbar* bar = horizontalScrollbar.get()) bar->owner_ = this;
-    if (Scrollbar* bar = verticalScrollbar.get()) bar->owner_ = this;
+    if (Scrollbar* bar = horizontal_scrollbar.get()) bar->owner_ = this;
+    if (Scrollbar* bar = vertical_scrollbar.get()) bar->owner_ = this;
     sync_bars();
 }
 
@@ -61,12 +61,12 @@ void ScrollView::set_normalized(int axis, float t, bool from_bar) {
     RectTransform* rt = c ? c->get_component<RectTransform>() : nullptr;
     if (!ui || !rt) return;
     const float want = ui->rect_of(*viewport_node()).min[axis] - clamp01(t) * range()[axis];
-    rt->anchoredPosition[axis] += want - ui->rect_of(*c).min[axis];
+    rt->anchored_position[axis] += want - ui->rect_of(*c).min[axis];
     if (!from_bar)
         sync_bars();
     else {
         // Only the other bar needs to follow the bar that moved us.
-        Scrollbar* other = (axis == 0 ? verticalScrollbar : horizontalScrollbar).get();
+        Scrollbar* other = (axis == 0 ? vertical_scrollbar : horizontal_scrollbar).get();
         if (other) other->set_internal(normalized(axis == 0 ? 1 : 0), false);
     }
 }
@@ -83,7 +83,7 @@ void ScrollView::move_content(Vec2 delta) {
         // Content min stays within [viewport min - range, viewport min]: it always covers the view.
         const float min_now = cr.min[a];
         const float target = std::clamp(min_now + delta[a], vr.min[a] - r[a], vr.min[a]);
-        rt->anchoredPosition[a] += target - min_now;
+        rt->anchored_position[a] += target - min_now;
         if (target != min_now + delta[a]) velocity_[a] = 0; // hit an end
     }
     sync_bars();
@@ -94,7 +94,7 @@ void ScrollView::sync_bars() {
     Node* c = content.get();
     if (!ui || !c) return;
     const Vec2 vs = ui->rect_of(*viewport_node()).size(), cs = ui->rect_of(*c).size();
-    Scrollbar* bars[2] = {horizontalScrollbar.get(), verticalScrollbar.get()};
+    Scrollbar* bars[2] = {horizontal_scrollbar.get(), vertical_scrollbar.get()};
     for (int a = 0; a < 2; ++a) {
         if (!bars[a]) continue;
         bars[a]->size = cs[a] > 0 ? clamp01(vs[a] / cs[a]) : 1.0f;
@@ -136,7 +136,7 @@ void ScrollView::on_update() {
         velocity_ = {0, 0};
         return;
     }
-    velocity_ *= std::pow(std::max(decelerationRate, 0.0f), dt);
+    velocity_ *= std::pow(std::max(deceleration_rate, 0.0f), dt);
     move_content(velocity_ * dt);
 }
 
@@ -147,9 +147,9 @@ void ScrollView::register_type(TypeRegistry& reg) {
         .field("horizontal", &ScrollView::horizontal)
         .field("vertical", &ScrollView::vertical)
         .field("inertia", &ScrollView::inertia)
-        .field("decelerationRate", &ScrollView::decelerationRate)
-        .field("horizontalScrollbar", &ScrollView::horizontalScrollbar)
-        .field("verticalScrollbar", &ScrollView::verticalScrollbar);
+        .field("deceleration_rate", &ScrollView::deceleration_rate)
+        .field("horizontal_scrollbar", &ScrollView::horizontal_scrollbar)
+        .field("vertical_scrollbar", &ScrollView::vertical_scrollbar);
 }
 
 } // namespace eng

@@ -2,7 +2,7 @@
 //
 // The content node (usually a child of the viewport) is moved by changing its anchored
 // position; it never leaves the range where it covers the viewport (no elastic overshoot).
-// With `inertia` it keeps gliding after the finger lifts, slowing by `decelerationRate` per
+// With `inertia` it keeps gliding after the finger lifts, slowing by `deceleration_rate` per
 // second. The viewport clips its children (a RectMask is added to it when missing).
 // The normalized positions run 0..1: horizontally 0 shows the content's left edge, 1 its right
 // edge; vertically 0 the bottom, 1 the top. A horizontal Scrollbar, when set, follows the
@@ -27,9 +27,9 @@ public:
     bool horizontal = true;
     bool vertical = false;
     bool inertia = true;
-    float decelerationRate = 0.135f; // velocity kept after one second
-    Handle<Scrollbar> horizontalScrollbar;
-    Handle<Scrollbar> verticalScrollbar;
+    float deceleration_rate = 0.135f; // velocity kept after one second
+    Handle<Scrollbar> horizontal_scrollbar;
+    Handle<Scrollbar> vertical_scrollbar;
 
     float horizontal_normalized_position() const;
     void set_horizontal_normalized_position(float t);

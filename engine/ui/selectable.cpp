@@ -29,9 +29,9 @@ Selectable::State Selectable::state_for(bool groups_interactable, bool hovered) 
     return hovered ? State::Highlighted : State::Normal;
 }
 
-UiGraphic* Selectable::target_graphic() const {
-    if (targetGraphic.id()) {
-        Node* n = targetGraphic.get();
+UiGraphic* Selectable::tinted_graphic() const {
+    if (target_graphic.id()) {
+        Node* n = target_graphic.get();
         return n ? n->get_component<UiGraphic>() : nullptr;
     }
     return node()->get_component<UiGraphic>();
@@ -44,20 +44,20 @@ void Selectable::apply_tint() const {
 }
 
 void Selectable::apply_tint(bool groups_interactable, bool hovered) const {
-    UiGraphic* g = target_graphic();
+    UiGraphic* g = tinted_graphic();
     if (!g) return;
     switch (state_for(groups_interactable, hovered)) {
     case State::Normal:
-        g->set_tint(normalColor);
+        g->set_tint(normal_color);
         break;
     case State::Highlighted:
-        g->set_tint(highlightedColor);
+        g->set_tint(highlighted_color);
         break;
     case State::Pressed:
-        g->set_tint(pressedColor);
+        g->set_tint(pressed_color);
         break;
     case State::Disabled:
-        g->set_tint(disabledColor);
+        g->set_tint(disabled_color);
         break;
     }
 }
@@ -90,7 +90,7 @@ void Button::ui_pointer_up(const UiPointerEvent&, bool inside, bool cancelled) {
 }
 
 void Button::register_type(TypeRegistry& reg) {
-    register_selectable<Button>(reg, "Button").op("Click", &Button::Click);
+    register_selectable<Button>(reg, "Button").op("click", &Button::click);
 }
 
 // --- HoldButton ---

@@ -1,6 +1,6 @@
 // Selectable controls: Button (a click) and HoldButton (press and release).
 //
-// Both tint a target graphic (the Image or Text on their node unless `targetGraphic` says
+// Both tint a target graphic (the Image or Text on their node unless `target_graphic` says
 // otherwise) by state: disabled when not `interactable` or inside a non-interactable
 // CanvasGroup, pressed while a finger holds it, highlighted while the mouse hovers it, normal
 // otherwise. The tint multiplies the graphic's own colour.
@@ -34,11 +34,11 @@ class UiGraphic;
 class Selectable : public Component, public UiPointerHandler {
 public:
     bool interactable = true;
-    Handle<Node> targetGraphic; // null: the graphic on the own node
-    Color normalColor{1, 1, 1, 1};
-    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
-    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    Handle<Node> target_graphic; // null: the graphic on the own node
+    Color normal_color{1, 1, 1, 1};
+    Color highlighted_color{0.96f, 0.96f, 0.96f, 1};
+    Color pressed_color{0.78f, 0.78f, 0.78f, 1};
+    Color disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
 
     enum class State { Normal, Highlighted, Pressed, Disabled };
     // Interactable here and in every CanvasGroup above.
@@ -58,14 +58,14 @@ protected:
     static TypeBuilder<T> register_selectable(TypeRegistry& reg, std::string name) {
         return reg.add<T>(std::move(name))
             .template field<bool>("interactable", &T::interactable)
-            .template field<Handle<Node>>("targetGraphic", &T::targetGraphic)
-            .template field<Color>("normalColor", &T::normalColor)
-            .template field<Color>("highlightedColor", &T::highlightedColor)
-            .template field<Color>("pressedColor", &T::pressedColor)
-            .template field<Color>("disabledColor", &T::disabledColor);
+            .template field<Handle<Node>>("target_graphic", &T::target_graphic)
+            .template field<Color>("normal_color", &T::normal_color)
+            .template field<Color>("highlighted_color", &T::highlighted_color)
+            .template field<Color>("pressed_color", &T::pressed_color)
+            .template field<Color>("disabled_color", &T::disabled_color);
     }
     class UiService* ui() const;
-    UiGraphic* target_graphic() const;
+    UiGraphic* tinted_graphic() const;
     State state_for(bool groups_interactable, bool hovered) const;
     int fingers_ = 0;
 };
@@ -74,8 +74,6 @@ class Button : public Selectable {
 public:
     // Clicks as a player would: nothing happens (false) unless the button is interactable.
     bool click();
-    // Operation for content ("Click"): same as click().
-    void Click() { click(); }
     void add_listener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
     bool has_listeners() const { return !listeners_.empty(); }
 

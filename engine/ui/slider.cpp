@@ -114,18 +114,18 @@ void Slider::update_visuals() {
     const bool reverse =
         direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     const int a = vertical ? 1 : 0;
-    if (RectTransform* fill = rect_of_ref(fillRect)) {
-        fill->anchorMin = {0, 0};
-        fill->anchorMax = {1, 1};
+    if (RectTransform* fill = rect_of_ref(fill_rect)) {
+        fill->anchor_min = {0, 0};
+        fill->anchor_max = {1, 1};
         if (reverse)
-            fill->anchorMin[a] = 1 - t;
+            fill->anchor_min[a] = 1 - t;
         else
-            fill->anchorMax[a] = t;
+            fill->anchor_max[a] = t;
     }
-    if (RectTransform* handle = rect_of_ref(handleRect)) {
-        handle->anchorMin = {0, 0};
-        handle->anchorMax = {1, 1};
-        handle->anchorMin[a] = handle->anchorMax[a] = reverse ? 1 - t : t;
+    if (RectTransform* handle = rect_of_ref(handle_rect)) {
+        handle->anchor_min = {0, 0};
+        handle->anchor_max = {1, 1};
+        handle->anchor_min[a] = handle->anchor_max[a] = reverse ? 1 - t : t;
     }
 }
 
@@ -133,12 +133,12 @@ void Slider::register_type(TypeRegistry& reg) {
     register_selectable<Slider>(reg, "Slider")
         .field("direction", &Slider::direction,
                {"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"})
-        .field("minValue", &Slider::min_)
-        .field("maxValue", &Slider::max_)
+        .field("min_value", &Slider::min_)
+        .field("max_value", &Slider::max_)
         .field("value", &Slider::value_)
-        .field("wholeNumbers", &Slider::whole_)
-        .field("fillRect", &Slider::fillRect)
-        .field("handleRect", &Slider::handleRect);
+        .field("whole_numbers", &Slider::whole_)
+        .field("fill_rect", &Slider::fill_rect)
+        .field("handle_rect", &Slider::handle_rect);
 }
 
 // --- Scrollbar ---
@@ -169,14 +169,14 @@ void Scrollbar::on_create() {
 }
 
 void Scrollbar::update_visuals() {
-    RectTransform* handle = rect_of_ref(handleRect);
+    RectTransform* handle = rect_of_ref(handle_rect);
     if (!handle) return;
     const int a = direction == ScrollbarDirection::LeftToRight ? 0 : 1;
     const float s = clamp01(size);
-    handle->anchorMin = {0, 0};
-    handle->anchorMax = {1, 1};
-    handle->anchorMin[a] = value_ * (1 - s);
-    handle->anchorMax[a] = value_ * (1 - s) + s;
+    handle->anchor_min = {0, 0};
+    handle->anchor_max = {1, 1};
+    handle->anchor_min[a] = value_ * (1 - s);
+    handle->anchor_max[a] = value_ * (1 - s) + s;
 }
 
 void Scrollbar::ui_pointer_down(const UiPointerEvent& e) {
@@ -210,7 +210,7 @@ void Scrollbar::register_type(TypeRegistry& reg) {
         .field("direction", &Scrollbar::direction, {"LeftToRight", "BottomToTop"})
         .field("value", &Scrollbar::value_)
         .field("size", &Scrollbar::size)
-        .field("handleRect", &Scrollbar::handleRect);
+        .field("handle_rect", &Scrollbar::handle_rect);
 }
 
 } // namespace eng

@@ -3,7 +3,7 @@
 // `Slider`: a value between `min_value()` and `max_value()` (kept in range, whole numbers on
 // request), horizontal or vertical in either direction. Touching the track jumps the value to
 // the finger and dragging follows it. Every change of value, by a finger or by code, raises
-// ValueChanged (UiCall bindings get the new value with argKind Value) and calls listeners;
+// ValueChanged (UiCall bindings get the new value with arg_kind Value) and calls listeners;
 // setting the same value again raises nothing. The optional fill rectangle's anchors and the
 // handle's anchors follow the value.
 //
@@ -29,8 +29,8 @@ enum class SliderDirection : int { LeftToRight, RightToLeft, BottomToTop, TopToB
 class Slider : public Selectable {
 public:
     SliderDirection direction = SliderDirection::LeftToRight;
-    Handle<Node> fillRect;   // stretched from the start to the value
-    Handle<Node> handleRect; // placed at the value
+    Handle<Node> fill_rect;   // stretched from the start to the value
+    Handle<Node> handle_rect; // placed at the value
 
     float value() const { return value_; }
     float min_value() const { return min_; }
@@ -67,7 +67,7 @@ enum class ScrollbarDirection : int { LeftToRight, BottomToTop };
 class Scrollbar : public Selectable {
 public:
     ScrollbarDirection direction = ScrollbarDirection::LeftToRight;
-    Handle<Node> handleRect;
+    Handle<Node> handle_rect;
     float size = 0.2f; // handle length as a fraction of the track
 
     float value() const { return value_; }

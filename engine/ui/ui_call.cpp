@@ -50,17 +50,17 @@ bool UiCall::invoke(float value) {
         return false;
     }
     OpArg arg;
-    switch (argKind) {
+    switch (arg_kind) {
     case UiArgKind::None:
         break;
     case UiArgKind::Int:
-        arg = intArg;
+        arg = int_arg;
         break;
     case UiArgKind::Float:
-        arg = floatArg;
+        arg = float_arg;
         break;
     case UiArgKind::String:
-        arg = stringArg;
+        arg = string_arg;
         break;
     case UiArgKind::Self:
         arg = node();
@@ -98,10 +98,10 @@ void UiCall::register_type(TypeRegistry& reg) {
         .field("target", &UiCall::target)
         .field("component", &UiCall::component)
         .field("operation", &UiCall::operation)
-        .field("argKind", &UiCall::argKind, {"None", "Int", "Float", "String", "Self", "Value"})
-        .field("intArg", &UiCall::intArg)
-        .field("floatArg", &UiCall::floatArg)
-        .field("stringArg", &UiCall::stringArg);
+        .field("arg_kind", &UiCall::arg_kind, {"None", "Int", "Float", "String", "Self", "Value"})
+        .field("int_arg", &UiCall::int_arg)
+        .field("float_arg", &UiCall::float_arg)
+        .field("string_arg", &UiCall::string_arg);
 }
 
 } // namespace eng

@@ -4,14 +4,14 @@
 // ValueChanged; HoldButton: Press and Release). Every UiCall on that node whose `event`
 // matches calls `operation` on the component of type `component` found on `target` (the own
 // node when unset), through the registered operations of the type registry. Several UiCalls
-// on one node run in their order. The argument is chosen by `argKind`:
+// on one node run in their order. The argument is chosen by `arg_kind`:
 //   None    no argument
-//   Int / Float / String   `intArg` / `floatArg` / `stringArg`
+//   Int / Float / String   `int_arg` / `float_arg` / `string_arg`
 //   Self    the control's own node (a handler that takes a component gets that node's one)
 //   Value   the event's value: the slider's value, 1 on press and 0 on release
 // In content:
 //   { "type": "UiCall", "target": "SceneUI", "component": "SceneUIManager",
-//     "operation": "ButtonPressed", "argKind": "Self" }
+//     "operation": "ButtonPressed", "arg_kind": "Self" }
 // A binding whose target, component or operation does not exist is reported (with the
 // button's node path) when it starts and again when it would fire; it never crashes.
 #pragma once
@@ -33,10 +33,10 @@ public:
     Handle<Node> target;   // null: the own node
     std::string component; // registered type name
     std::string operation;
-    UiArgKind argKind = UiArgKind::None;
-    int intArg = 0;
-    float floatArg = 0;
-    std::string stringArg;
+    UiArgKind arg_kind = UiArgKind::None;
+    int int_arg = 0;
+    float float_arg = 0;
+    std::string string_arg;
 
     // Calls the bound operation with the event's value. False (logged) when the binding does
     // not resolve.

@@ -168,7 +168,7 @@ std::vector<Canvas*> UiService::sorted_canvases() const {
         out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
         return a->creation_order() < b->creation_order();
     });
     return out;
@@ -201,12 +201,12 @@ UiService::Frame UiService::child_frame(const Frame& parent, const Node& node, c
         }
     }
     if (const CanvasGroup* g = u.group) {
-        if (g->ignoreParentGroups) {
-            f.alpha = g->alpha, f.interactable = g->interactable, f.blocks = g->blocksRaycasts;
+        if (g->ignore_parent_groups) {
+            f.alpha = g->alpha, f.interactable = g->interactable, f.blocks = g->blocks_raycasts;
         } else {
             f.alpha *= g->alpha;
             f.interactable = f.interactable && g->interactable;
-            f.blocks = f.blocks && g->blocksRaycasts;
+            f.blocks = f.blocks && g->blocks_raycasts;
         }
     }
     return f;
@@ -268,7 +268,7 @@ void UiService::walk(Node& node, const Frame& parent, int canvas_index, bool can
     e.interactable = f.interactable;
     e.blocks = f.blocks;
     e.graphic = u.graphic;
-    e.hit_area = u.area || (u.graphic && u.graphic->raycastTarget);
+    e.hit_area = u.area || (u.graphic && u.graphic->raycast_target);
     e.has_selectable = u.selectable;
     e.has_publisher = u.publisher;
     elements_.push_back(e);
@@ -661,14 +661,14 @@ void UiService::emit(const Element& e, float scale) {
 
     if (const auto* img = dynamic_cast<const Image*>(e.graphic)) {
         UiDrawCmd cmd;
-        cmd.kind = !img->texture.empty()   ? UiDrawKind::Image
-                   : img->cornerRadius > 0 ? UiDrawKind::RoundedRect
-                                           : UiDrawKind::Rect;
+        cmd.kind = !img->texture.empty()    ? UiDrawKind::Image
+                   : img->corner_radius > 0 ? UiDrawKind::RoundedRect
+                                            : UiDrawKind::Rect;
         cmd.rect = box;
         cmd.clip = clip;
         cmd.color = color;
         cmd.texture = img->texture;
-        cmd.corner_radius = img->cornerRadius * scale;
+        cmd.corner_radius = img->corner_radius * scale;
         if (e.node->local_rotation() != identity_quat()) {
             float z = e.node->local_euler_angles().z;
             if (z > 180) z -= 360;
@@ -676,25 +676,25 @@ void UiService::emit(const Element& e, float scale) {
         }
         if (const auto* rt = e.node->get_component<RectTransform>())
             cmd.pivot = {rt->pivot.x, 1 - rt->pivot.y};
-        const float amount = clamp01(img->fillAmount);
-        switch (img->fillMethod) {
+        const float amount = clamp01(img->fill_amount);
+        switch (img->fill_method) {
         case ImageFillMethod::None:
             break;
         case ImageFillMethod::Horizontal:
-            cmd.fill = UiFillMode::Horizontal, cmd.fill_reverse = img->fillOrigin == 1;
+            cmd.fill = UiFillMode::Horizontal, cmd.fill_reverse = img->fill_origin == 1;
             break;
         case ImageFillMethod::Vertical:
-            cmd.fill = UiFillMode::Vertical, cmd.fill_reverse = img->fillOrigin == 1;
+            cmd.fill = UiFillMode::Vertical, cmd.fill_reverse = img->fill_origin == 1;
             break;
         case ImageFillMethod::Radial360:
-            cmd.fill = UiFillMode::Radial360, cmd.fill_reverse = !img->fillClockwise;
+            cmd.fill = UiFillMode::Radial360, cmd.fill_reverse = !img->fill_clockwise;
             break;
         }
         if (cmd.fill != UiFillMode::None) {
             if (amount <= 0) return;
             cmd.fill_amount = amount;
         }
-        if (img->preserveAspect && !img->texture.empty()) {
+        if (img->preserve_aspect && !img->texture.empty()) {
             auto it = texture_sizes_.find(img->texture);
             if (it != texture_sizes_.end() && it->second.x > 0 && it->second.y > 0) {
                 const float k = std::min(box.width() / it->second.x, box.height() / it->second.y);

@@ -3,7 +3,7 @@
 // What it does, each frame:
 //   begin_frame (add it after the InputService, so touches of this frame are known):
 //     lays out every active canvas, hit-tests new touches and the mouse (finger -1 while the
-//     left button is held) against raycast targets, top-most first (higher canvas sortOrder,
+//     left button is held) against raycast targets, top-most first (higher canvas sort_order,
 //     then later in the hierarchy), and hands each finger to the control it landed on until it
 //     lifts; then sums the joystick / touch pad axes and publishes them once through
 //     InputService::set_virtual_axis. A frame with no finger, no mouse button and the mouse
@@ -11,7 +11,7 @@
 //     that looks at the hover again.
 //   end_frame (add it before the renderer): marks the draw list out of date; the first
 //     `draw_list()` after it lays out again (after the late updates) and builds it, canvases
-//     in sortOrder, each in hierarchy order. A headless run that never draws never builds one.
+//     in sort_order, each in hierarchy order. A headless run that never draws never builds one.
 // `touch_is_over_ui(id)` says whether a finger is owned by a UI control (not the touch pad),
 // so look code never turns the view with a finger that started on a button.
 //
@@ -136,7 +136,7 @@ public:
     Vec2 to_canvas(Vec2 window_point, float scale) const;
     // Interactable through every CanvasGroup above the node.
     bool groups_interactable(const Node& node) const;
-    // Every active UI node as laid out now, in drawing order (canvases in sortOrder, each in
+    // Every active UI node as laid out now, in drawing order (canvases in sort_order, each in
     // hierarchy order): for tools that look at a whole screen (the layout audit).
     std::vector<UiLaidOut> laid_out();
 

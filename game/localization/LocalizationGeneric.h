@@ -10,7 +10,7 @@
 // to it (see ChangeLanguage), so the game always shows its English texts. Any field left
 // unauthored reads "eng", which makes a missing translation visible at a glance.
 //
-//   { "type": "Text", "fontSize": 28 },
+//   { "type": "Text", "font_size": 28 },
 //   { "type": "LocalizationGeneric", "englishText": "PLAY", "germanText": "SPIELEN", ... }
 #pragma once
 

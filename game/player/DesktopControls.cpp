@@ -96,14 +96,14 @@ void TouchLayout::on_start() {
         for (auto& h : mirrored)
             if (eng::Node* n = h.get())
                 if (auto* rt = n->get_component<eng::RectTransform>()) {
-                    const eng::Vec2 mn = rt->anchorMin, mx = rt->anchorMax;
-                    rt->anchorMin.x = 1 - mx.x;
-                    rt->anchorMax.x = 1 - mn.x;
+                    const eng::Vec2 mn = rt->anchor_min, mx = rt->anchor_max;
+                    rt->anchor_min.x = 1 - mx.x;
+                    rt->anchor_max.x = 1 - mn.x;
                     rt->pivot.x = 1 - rt->pivot.x;
-                    rt->anchoredPosition.x = -rt->anchoredPosition.x;
+                    rt->anchored_position.x = -rt->anchored_position.x;
                 }
     if (eng::Node* f = fireButton.get())
-        if (auto* rt = f->get_component<eng::RectTransform>()) rt->sizeDelta *= s.fireButtonSize;
+        if (auto* rt = f->get_component<eng::RectTransform>()) rt->size_delta *= s.fireButtonSize;
 }
 
 void TouchLayout::register_type(eng::TypeRegistry& reg) {

@@ -6,7 +6,7 @@
 // weapon, the look component and the rig read. On-screen buttons do not go through named
 // inputs: they call the setters (Fire, Zoom, Reload, GunChange, Sprint, Crouch, AutoShoot),
 // which write the same fields. Content binds a HoldButton's Press/Release to the registered
-// operation of the same name with argKind Value (1 on press, 0 on release).
+// operation of the same name with arg_kind Value (1 on press, 0 on release).
 //
 // What it does not do: turn the view (SmoothMouseLook) or act on the fields (weapon, rig).
 // Desktop fire/scope/reload/wheel come in through DesktopControls, which calls the setters.

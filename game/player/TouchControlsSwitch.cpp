@@ -60,7 +60,7 @@ void TouchControlsSwitch::apply(bool shown) {
         if (!group) group = n->add_component<eng::CanvasGroup>();
         group->alpha = shown ? 1.0f : 0.0f;
         group->interactable = shown;
-        group->blocksRaycasts = shown;
+        group->blocks_raycasts = shown;
     }
 }
 

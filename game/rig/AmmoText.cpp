@@ -11,7 +11,7 @@ void AmmoText::on_create() {
     horizontalOffsetAmt = horizontalOffset;
     verticalOffsetAmt = verticalOffset;
     if (auto* rt = get_component<eng::RectTransform>()) {
-        base_ = rt->anchoredPosition;
+        base_ = rt->anchored_position;
         has_base_ = true;
     }
 }
@@ -24,7 +24,7 @@ void AmmoText::on_late_update() {
     if (t->text() != s) t->set_text(std::move(s));
     if (has_base_)
         if (auto* rt = get_component<eng::RectTransform>())
-            rt->anchoredPosition = base_ + eng::Vec2(horizontalOffsetAmt, verticalOffsetAmt);
+            rt->anchored_position = base_ + eng::Vec2(horizontalOffsetAmt, verticalOffsetAmt);
 }
 
 void AmmoText::register_type(eng::TypeRegistry& reg) {

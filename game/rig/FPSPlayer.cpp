@@ -102,7 +102,7 @@ void FPSPlayer::ApplyDamage(float damage, eng::Node* attacker, bool isMeleeAttac
                 const float camDist = CameraControlComponent ? CameraControlComponent->zoomDistance : 0;
                 fx->set_position(mainCamTransform->position() +
                                  mainCamTransform->forward() * (blockParticlesPos + camDist));
-                fx->send_message("Play");
+                fx->send_message("play");
             }
             damage *= 1 - w->blockDefenseAmt;
             blockState = true;

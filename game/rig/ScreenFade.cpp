@@ -11,7 +11,7 @@ void ScreenFade::FadeIn(eng::Color c, const std::string& texture, float seconds)
     elapsed_ = 0;
     running_ = true;
     if (auto* img = node()->get_component_in_children<eng::Image>(true)) {
-        img->raycastTarget = false;
+        img->raycast_target = false;
         if (!texture.empty()) img->texture = texture;
     }
     apply(fadeOut ? color.a : 0);

@@ -36,7 +36,7 @@ eng::Node* build_cover(eng::Node& parent) {
     label->add_component<eng::RectTransform>()->stretch();
     auto* text = label->add_component<eng::Text>();
     text->set_text("Loading ad...");
-    text->fontSize = 36;
+    text->font_size = 36;
     text->bold = true;
     text->alignment = eng::TextAnchor::MiddleCenter;
     cover->set_active(false);

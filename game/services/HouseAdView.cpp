@@ -25,10 +25,10 @@ eng::Text* label(eng::Node* parent, const char* name, const std::string& s, floa
     eng::Node* n = child(parent, name);
     auto* rt = n->add_component<eng::RectTransform>();
     rt->set_anchors(anchor_min, anchor_max);
-    rt->sizeDelta = {0, 0};
+    rt->size_delta = {0, 0};
     auto* t = n->add_component<eng::Text>();
     t->set_text(s);
-    t->fontSize = size;
+    t->font_size = size;
     t->bold = bold;
     t->alignment = eng::TextAnchor::MiddleCenter;
     return t;
@@ -54,8 +54,8 @@ void HouseAdView::build() {
         // 720 units high at every window size, like the gameplay screen the pause and end
         // dialogs are on: a slot is the same share of the screen's height everywhere.
         auto* canvas = parent->add_component<eng::Canvas>();
-        canvas->sortOrder = sortOrder;
-        canvas->matchWidthOrHeight = 1;
+        canvas->sort_order = sortOrder;
+        canvas->match_width_or_height = 1;
     }
     eng::Node* root = child(parent, "HouseAds");
     root->add_component<eng::RectTransform>()->stretch();
@@ -82,7 +82,7 @@ void HouseAdView::build() {
     close->get_component<eng::RectTransform>()->pivot = {1, 1};
     auto* bg = close->add_component<eng::Image>();
     bg->color = eng::Color{0.9f, 0.9f, 0.92f, 1};
-    bg->cornerRadius = 12;
+    bg->corner_radius = 12;
     auto* button = close->add_component<eng::Button>();
     const eng::Handle<HouseAdView> self(this);
     button->add_listener([self] {
@@ -161,8 +161,8 @@ void HouseAdView::sync() {
         const eng::BannerView& b = shown.banners[i];
         eng::Node* strip = banner_strip(i);
         auto* rt = strip->get_component<eng::RectTransform>();
-        rt->anchoredPosition = {b.x, -b.y};
-        rt->sizeDelta = {b.width, b.height};
+        rt->anchored_position = {b.x, -b.y};
+        rt->size_delta = {b.width, b.height};
         strip->set_active(true);
     }
     for (size_t i = strips; i < strips_.size(); ++i)

@@ -329,7 +329,7 @@ void WeaponBehavior::InitializeWeapon() {
 
     eng::Animation* w = WeaponAnimationComponent.get();
     if (w && (fireOnRelease || bulletsPerClip != bulletsToReload)) {
-        w->playAutomatically = true;
+        w->play_automatically = true;
         if (eng::AnimationState* s = w->find_state("Ready")) s->set_normalized_time(1);
         if (eng::AnimationState* s = w->find_state("Fire")) s->set_normalized_time(1);
     }

@@ -178,8 +178,8 @@ class Animal:
     def prefab(self):
         L, R, H = self.length, self.radius, self.body_y
         comps = [
-            {"type": "Animation", "clipsJson": json.dumps(self.clips(), separators=(",", ":")), "clip": self.default_clip,
-             "playAutomatically": True},
+            {"type": "Animation", "clips_json": json.dumps(self.clips(), separators=(",", ":")), "clip": self.default_clip,
+             "play_automatically": True},
             {"type": "AnimalHandler"},
             {"type": "CapsuleCollider", "radius": round(R * 1.05, 3), "height": round(L + 2 * R, 3), "direction": "Z",
              "center": [0, round(H, 3), 0]},

@@ -30,8 +30,8 @@ TOP = 104
 
 
 def rt(amin, amax, pivot, pos, size):
-    return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot,
-            "anchoredPosition": pos, "sizeDelta": size}
+    return {"type": "RectTransform", "anchor_min": amin, "anchor_max": amax, "pivot": pivot,
+            "anchored_position": pos, "size_delta": size}
 
 
 def at(anchor, pos, size, pivot=None):
@@ -43,13 +43,13 @@ def fill(inset=0):
 
 
 def image(color, radius=0, raycast=True, **extra):
-    d = {"type": "Image", "color": color, "cornerRadius": radius, "raycastTarget": raycast}
+    d = {"type": "Image", "color": color, "corner_radius": radius, "raycast_target": raycast}
     d.update(extra)
     return d
 
 
 def text(size, color=INK, align="MiddleCenter", bold=True, value=""):
-    return {"type": "Text", "text": value, "fontSize": size, "bold": bold, "alignment": align, "color": color}
+    return {"type": "Text", "text": value, "font_size": size, "bold": bold, "alignment": align, "color": color}
 
 
 def loc(key):
@@ -70,11 +70,11 @@ def value_text(name, size, layout, value="", color=INK, align="MiddleCenter"):
 
 def call(target, component, op, kind="None", arg=None, event="Click"):
     d = {"type": "UiCall", "event": event, "target": target, "component": component, "operation": op,
-         "argKind": kind}
+         "arg_kind": kind}
     if kind == "Int":
-        d["intArg"] = arg
+        d["int_arg"] = arg
     if kind == "String":
-        d["stringArg"] = arg
+        d["string_arg"] = arg
     return d
 
 
@@ -190,7 +190,7 @@ def spec_card(prefix, index, stats):
         y = -30 - r * 46
         rows.append(label("%s Caption" % key.title(), key, 18, at([0, 1], [16, y], [140, 30], [0, 0.5]), INK, "MiddleLeft"))
         rows.append({"name": "%s Bar" % key.title(), "components": [at([0, 1], [160, y], [200, 14], [0, 0.5]), image("#2b3640ff", 6)],
-                     "children": [{"name": "Fill", "components": [fill(), image(ACCENT, 6, False, fillMethod="Horizontal", fillAmount=v / 100.0)]}]})
+                     "children": [{"name": "Fill", "components": [fill(), image(ACCENT, 6, False, fill_method="Horizontal", fill_amount=v / 100.0)]}]})
     return {"name": "%s Spec %d" % (prefix, index), "active": False,
             "components": [at([0, 0.5], [40, -30], [380, 200], [0, 0.5]), image(DARK, 12)], "children": rows}
 
@@ -246,7 +246,7 @@ def level_button(p, mode, lvl, list_path):
     return {"name": "Level %d" % p, "components": [
         at([0, 0.5], [20 + p * 120, 0], [100, 100], [0, 0.5]), image(color, 14),
         {"type": "Button", "interactable": False},
-        {"type": "Animation", "enabled": False, "clips": ["Pulse"], "clip": "Pulse", "playAutomatically": True},
+        {"type": "Animation", "enabled": False, "clips": ["Pulse"], "clip": "Pulse", "play_automatically": True},
         call(list_path, "LevelSelectionController", "SelectMode", "String", mode),
         call(list_path, "LevelSelectionController", "SelectLevel", "Int", lvl)],
         "children": [
@@ -270,7 +270,7 @@ def level_panel(name, back_op, with_weapon):
         # The strip spans the window less a margin, so a 4:3 window shows it whole.
         {"name": "Strip", "components": [rt([0, 1], [1, 1], [0.5, 1], [0, -TOP - 64], [-80, 130]), image(DARK, 12),
                                          {"type": "ScrollView", "content": path + "/Strip/Content", "inertia": False,
-                                          "horizontalScrollbar": path + "/Strip Bar"}],
+                                          "horizontal_scrollbar": path + "/Strip Bar"}],
          "children": [{"name": "Content", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [29 * 120 + 20, 0])],
                        "children": buttons}]},
         {"name": "Strip Bar", "components": [rt([0, 1], [1, 1], [0.5, 1], [0, -TOP - 202], [-80, 12]), image("#2b3640ff", 6), {"type": "Scrollbar"}]},
@@ -359,7 +359,7 @@ class Settings:
         return [
             label(prefix + " Caption", key, 20, at([0, 1], [RIGHT_X, y], [200, 40], [0, 0.5]), INK, "MiddleLeft"),
             {"name": prefix + " Slider", "components": [at([0, 1], [RIGHT_X + 205, y], [160, 24], [0, 0.5]), image("#2b3640ff", 10),
-                                                        {"type": "Slider", "fillRect": path + "/Fill", "handleRect": path + "/Knob"}],
+                                                        {"type": "Slider", "fill_rect": path + "/Fill", "handle_rect": path + "/Knob"}],
              "children": [{"name": "Fill", "components": [rt([0, 0], [0, 1], [0, 0.5], [0, 0], [0, 0]), image(ACCENT, 10, False)]},
                           {"name": "Knob", "components": [rt([0, 0], [0, 1], [0.5, 0.5], [0, 0], [28, 12]), image(INK, 14, False)]}]},
             # The slider's value as a number, kept up to date by the settings component.
@@ -483,14 +483,14 @@ def ui():
             label("Caption", "LOADING", 44, at([0.5, 0.5], [0, 60], [600, 60])),
             value_text("Tip", 22, at([0.5, 0.5], [0, -10], [1000, 40]), ""),
             {"name": "Bar", "components": [at([0.5, 0.5], [0, -80], [700, 24]), image("#2b3640ff", 10)], "children": [
-                {"name": "Fill", "components": [fill(), image(ACCENT, 10, False, fillMethod="Horizontal", fillAmount=0)]}]},
+                {"name": "Fill", "components": [fill(), image(ACCENT, 10, False, fill_method="Horizontal", fill_amount=0)]}]},
         ], color=color)
     reward = panel("Reward Dialogue", [{"name": "Box", "components": [at([0.5, 0.5], [0, 0], [560, 280]), image(DARK, 16)], "children": [
         label("Caption", "REWARD", 34, at([0.5, 1], [0, -30], [500, 50], [0.5, 1]), ACCENT),
         label("Text", "You received 500 coins", 24, at([0.5, 0.5], [0, 0], [500, 40])),
         button("Reward Close", "CLOSE", at([0.5, 0], [0, 30], [220, 64], [0.5, 0]), [menu_call("crossRewardDialogue")], ACCENT, 22)]}],
         color="#000000aa")
-    return {"name": "UI", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5}],
+    return {"name": "UI", "components": [{"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 0.5}],
             "children": [title, modes,
                          weapon_panel("Gun Selection", "Gun", GUNS, "GunSelectionBack", "GunSelectionPlay", "Gun Models"),
                          weapon_panel("Rifle Selection", "Rifle", RIFLES, "RifleGunSelectionBack", "RiflesGunSelectionPlay", "Rifle Models"),
@@ -512,7 +512,7 @@ def consent():
         button("Consent Privacy", "PRIVACY POLICY", at([0, 0], [30, 128], [300, 52], [0, 0]), [call("Consent", "GdprPopup", "Onclick_PrivacyPolicy")], GREY, 18, INK),
         button("Withdraw", "WITHDRAW CONSENT", at([1, 0], [-30, 128], [300, 52], [1, 0]), [call("Consent", "GdprPopup", "OnClick_WithdrawConcent")], GREY, 18, INK)]}],
         active=False, color="#000000ee")
-    return {"name": "Consent", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 0.5, "sortOrder": 10},
+    return {"name": "Consent", "components": [{"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 0.5, "sort_order": 10},
                                               {"type": "GdprPopup", "gdprPanel": "Consent/Gdpr Panel", "withdrawPanel": "Consent/Gdpr Panel/Box/Withdraw Panel"}],
             "children": [gdpr]}
 

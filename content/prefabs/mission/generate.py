@@ -35,15 +35,15 @@ ACCENT = "#f0b429ff"
 
 
 def rect(amin, amax=None, pivot=None, pos=(0, 0), size=(0, 0)):
-    r = {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
-         "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    r = {"type": "RectTransform", "anchor_min": list(amin), "anchor_max": list(amax or amin),
+         "anchored_position": list(pos), "size_delta": list(size)}
     if pivot:
         r["pivot"] = list(pivot)
     return r
 
 
 def text(s, size=24, bold=True, align="MiddleCenter", color=WHITE):
-    return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "alignment": align, "color": color}
+    return {"type": "Text", "text": s, "font_size": size, "bold": bold, "alignment": align, "color": color}
 
 
 def label(name, s, amin, pos, size, font=24, align="MiddleCenter", color=WHITE, amax=None, pivot=None):
@@ -52,11 +52,11 @@ def label(name, s, amin, pos, size, font=24, align="MiddleCenter", color=WHITE, 
 
 def button(name, caption, amin, pos, size=(220, 64), color="#2d6cdfff", call=None):
     """A rounded button that tells the gameplay screen it was pressed (its name is the action)."""
-    call = call or {"component": "SceneUIManager", "operation": "ButtonPressed", "argKind": "Self"}
+    call = call or {"component": "SceneUIManager", "operation": "ButtonPressed", "arg_kind": "Self"}
     c = {"type": "UiCall", "event": "Click", "target": "."}
     c.update(call)
     return {"name": name, "components": [rect(amin, None, None, pos, size),
-                                         {"type": "Image", "color": color, "cornerRadius": 14},
+                                         {"type": "Image", "color": color, "corner_radius": 14},
                                          {"type": "Button"}, c],
             "children": [label("Label", caption, (0, 0), (0, 0), (0, 0), 26, amax=(1, 1))]}
 
@@ -65,7 +65,7 @@ def dialog(name, title, children, active=False, size=(640, 420)):
     return {"name": name, "active": active,
             "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": "#00000099"}],
             "children": [{"name": "Panel", "components": [rect((0.5, 0.5), None, None, (0, 0), size),
-                                                          {"type": "Image", "color": PANEL, "cornerRadius": 18}],
+                                                          {"type": "Image", "color": PANEL, "corner_radius": 18}],
                           "children": [label("Title", title, (0.5, 1), (0, -48), (600, 60), 40, color=ACCENT)]
                           + children}]}
 
@@ -98,7 +98,7 @@ def hud():
     pause = dialog("Pause Dialogue", "PAUSED", [
         button("Resume", "RESUME", c, (0, 70), (300, 64), "#2f9e44ff"),
         button("Pause Settings", "SETTINGS", c, (0, -5), (300, 64), "#55606bff",
-               {"target": "Settings", "component": "MenuSettings", "operation": "Open", "argKind": "None"}),
+               {"target": "Settings", "component": "MenuSettings", "operation": "Open", "arg_kind": "None"}),
         button("Restart", "RESTART", c, (0, -80), (300, 64), "#55606bff"),
         button("Home", "HOME", c, (0, -155), (300, 64), "#55606bff"),
     ])
@@ -109,31 +109,31 @@ def hud():
     rate = dialog("Rate Us Dialogue", "ENJOYING THE HUNT?", [
         label("Text", "Rate us on the store!", c, (0, 20), (560, 60), 26),
         button("Rate", "RATE", c, (130, -120), (200, 64), "#2f9e44ff",
-               {"component": "SceneUIManager", "operation": "RateUsClicked", "argKind": "None"}),
+               {"component": "SceneUIManager", "operation": "RateUsClicked", "arg_kind": "None"}),
         button("No", "NO THANKS", c, (-130, -120), (200, 64), "#55606bff",
-               {"component": "SceneUIManager", "operation": "onNoClicked", "argKind": "None"}),
+               {"component": "SceneUIManager", "operation": "onNoClicked", "arg_kind": "None"}),
     ])
     rewarded = dialog("Rewarded Video Dialogue", "FREE COINS", [
         label("Text", "Watch a short video for a reward.", c, (0, 20), (560, 60), 24),
         button("Watch", "WATCH", c, (130, -120), (200, 64), "#2f9e44ff",
-               {"component": "SceneUIManager", "operation": "ShowRewardVideo", "argKind": "None"}),
+               {"component": "SceneUIManager", "operation": "ShowRewardVideo", "arg_kind": "None"}),
         button("Close", "CLOSE", c, (-130, -120), (200, 64), "#55606bff",
-               {"component": "SceneUIManager", "operation": "ShowRewardedVideoDialogue", "argKind": "Int",
-                "intArg": 0}),
+               {"component": "SceneUIManager", "operation": "ShowRewardedVideoDialogue", "arg_kind": "Int",
+                "int_arg": 0}),
     ])
     zoom = {"name": "Zoom Slider", "active": False,
             "components": [rect((1, 0.5), None, (1, 0.5), (-40, 40), (44, 320)),
-                           {"type": "Image", "color": "#00000080", "cornerRadius": 22},
-                           {"type": "Slider", "direction": "TopToBottom", "fillRect": "Zoom Slider/Fill",
-                            "handleRect": "Zoom Slider/Handle", "minValue": 5, "maxValue": 20, "value": 20},
+                           {"type": "Image", "color": "#00000080", "corner_radius": 22},
+                           {"type": "Slider", "direction": "TopToBottom", "fill_rect": "Zoom Slider/Fill",
+                            "handle_rect": "Zoom Slider/Handle", "min_value": 5, "max_value": 20, "value": 20},
                            {"type": "ZoomSliderManager", "sd": "Zoom Slider"},
                            {"type": "UiCall", "event": "ValueChanged", "target": "Zoom Slider",
-                            "component": "ZoomSliderManager", "operation": "OnZoomValueChange", "argKind": "None"}],
+                            "component": "ZoomSliderManager", "operation": "OnZoomValueChange", "arg_kind": "None"}],
             "children": [{"name": "Fill", "components": [rect((0, 0), (1, 1)),
-                                                          {"type": "Image", "color": "#f0b42966", "cornerRadius": 22,
-                                                           "raycastTarget": False}]},
+                                                          {"type": "Image", "color": "#f0b42966", "corner_radius": 22,
+                                                           "raycast_target": False}]},
                          {"name": "Handle", "components": [rect((0.5, 0.5), None, None, (0, 0), (60, 60)),
-                                                            {"type": "Image", "color": ACCENT, "cornerRadius": 30}]}]}
+                                                            {"type": "Image", "color": ACCENT, "corner_radius": 30}]}]}
     # First mission only (FirstMissionHint): what the controls do. Above the crosshair and
     # clear of it; it takes no touches, so the shot that dismisses it also fires.
     hint_lines = [("Left button: fire  -  right button: scope  -  wheel: zoom", WHITE),
@@ -143,7 +143,7 @@ def hud():
     hint = {"name": "First Mission Hint", "active": False,
             # 500 wide: on a 4:3 screen it still fits between the minimap and the ammo panel.
             "components": [rect(c, None, None, (0, 150), (500, 170)),
-                           {"type": "Image", "color": PANEL, "cornerRadius": 16, "raycastTarget": False}],
+                           {"type": "Image", "color": PANEL, "corner_radius": 16, "raycast_target": False}],
             "children": [label("Title", "FIRST MISSION", (0.5, 1), (0, -22), (480, 30), 22, color=ACCENT)] +
                         [label("Line %d" % i, t, (0.5, 1), (0, -56 - 28 * i), (480, 26), 17, color=col)
                          for i, (t, col) in enumerate(hint_lines)]}
@@ -152,7 +152,7 @@ def hud():
                    "(written by generate.py).",
         "name": "Gameplay HUD",
         "components": [
-            {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 5},
+            {"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 1, "sort_order": 5},
             {"type": "SceneUIManager",
              "killCounterText": "Kill Counter/Value",
              "zoomSlider": "Zoom Slider",
@@ -173,33 +173,33 @@ def hud():
         ],
         "children": [
             {"name": "Kill Counter", "components": [rect((0.5, 1), None, (0.5, 1), (0, -14), (220, 56)),
-                                                    {"type": "Image", "color": "#00000080", "cornerRadius": 14}],
+                                                    {"type": "Image", "color": "#00000080", "corner_radius": 14}],
              "children": [label("Value", "0/0", (0, 0), (0, 0), (0, 0), 32, amax=(1, 1))]},
             button("Pause", "II", (1, 1), (-60, -48), (72, 72), "#00000080"),
             button("Scope Sensitivity", "AIM", (1, 1), (-150, -48), (84, 72), "#00000080",
-                   {"component": "SceneUIManager", "operation": "OnScopeSensitivityCall", "argKind": "None"}),
+                   {"component": "SceneUIManager", "operation": "OnScopeSensitivityCall", "arg_kind": "None"}),
             {"name": "Glasses", "components": [rect((1, 1), None, None, (-250, -48), (84, 72)),
-                                               {"type": "Image", "color": "#00000080", "cornerRadius": 14},
+                                               {"type": "Image", "color": "#00000080", "corner_radius": 14},
                                                {"type": "HoldButton"},
                                                {"type": "UiCall", "event": "Press", "target": ".",
                                                 "component": "SceneUIManager", "operation": "TransParent",
-                                                "argKind": "Value"},
+                                                "arg_kind": "Value"},
                                                {"type": "UiCall", "event": "Release", "target": ".",
                                                 "component": "SceneUIManager", "operation": "TransParent",
-                                                "argKind": "Value"}],
+                                                "arg_kind": "Value"}],
              "children": [label("Label", "SEE", (0, 0), (0, 0), (0, 0), 22, amax=(1, 1))]},
             {"name": "Minimap", "components": [rect((0, 1), None, (0, 1), (24, -116), (170, 170)),
-                                               {"type": "Image", "color": "#1b3a2a99", "cornerRadius": 85,
-                                                "raycastTarget": False}]},
+                                               {"type": "Image", "color": "#1b3a2a99", "corner_radius": 85,
+                                                "raycast_target": False}]},
             label("Objective", "Hunt the animals from your post", (0.5, 1), (0, -120), (800, 44), 28, color=ACCENT),
             zoom,
             {"name": "Task Panel", "active": False,
              "components": [rect((0.5, 0.5), None, None, (0, 160), (560, 70)),
-                            {"type": "Image", "color": PANEL, "cornerRadius": 14}],
+                            {"type": "Image", "color": PANEL, "corner_radius": 14}],
              "children": [label("Message", "", (0, 0), (0, 0), (0, 0), 30, amax=(1, 1))]},
             {"name": "Headshot", "active": False,
              "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
-                            {"type": "Image", "color": "#c92a2acc", "cornerRadius": 16}],
+                            {"type": "Image", "color": "#c92a2acc", "corner_radius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
             hint, objective, pause, over, complete, rate, rewarded, settings_panel(),
             # Sample renderers whose material the rifle's wooden parts take on (skin = gun index);

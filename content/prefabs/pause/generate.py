@@ -11,26 +11,26 @@ ACCENT = "#f0b429ff"
 
 
 def rect(amin, amax=None, pos=(0, 0), size=(0, 0)):
-    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    return {"type": "RectTransform", "anchor_min": list(amin), "anchor_max": list(amax or amin),
+            "anchored_position": list(pos), "size_delta": list(size)}
 
 
 def label(name, s, pos, size, font, color=WHITE):
     return {"name": name, "components": [rect((0.5, 0.5), None, pos, size),
-                                         {"type": "Text", "text": s, "fontSize": font, "bold": True,
+                                         {"type": "Text", "text": s, "font_size": font, "bold": True,
                                           "alignment": "MiddleCenter", "color": color}]}
 
 
 def button(name, caption, pos, color, operation):
     return {"name": name, "components": [
         rect((0.5, 0.5), None, pos, (320, 68)),
-        {"type": "Image", "color": color, "cornerRadius": 14},
+        {"type": "Image", "color": color, "corner_radius": 14},
         {"type": "Button"},
         {"type": "UiCall", "event": "Click", "target": ".", "component": "PausePanel",
-         "operation": operation, "argKind": "None"}],
+         "operation": operation, "arg_kind": "None"}],
         "children": [{"name": "Label", "components": [
             rect((0, 0), (1, 1)),
-            {"type": "Text", "text": caption, "fontSize": 28, "bold": True, "alignment": "MiddleCenter",
+            {"type": "Text", "text": caption, "font_size": 28, "bold": True, "alignment": "MiddleCenter",
              "color": WHITE}]}]}
 
 
@@ -39,15 +39,15 @@ def pause_menu():
               "components": [rect((0, 0), (1, 1)), {"type": "Image", "color": "#000000a6"}],
               "children": [{"name": "Panel", "components": [
                   rect((0.5, 0.5), None, (0, 0), (520, 380)),
-                  {"type": "Image", "color": PANEL, "cornerRadius": 18}],
+                  {"type": "Image", "color": PANEL, "corner_radius": 18}],
                   "children": [
                       label("Title", "PAUSED", (0, 130), (440, 60), 40, ACCENT),
                       label("Hint", "ESC resumes", (0, 78), (440, 32), 20, "#c8ccd0ff"),
-                      button("Resume", "RESUME", (0, 0), "#2f9e44ff", "Resume"),
-                      button("Main Menu", "MAIN MENU", (0, -100), "#55606bff", "Exit"),
+                      button("Resume", "RESUME", (0, 0), "#2f9e44ff", "resume"),
+                      button("Main Menu", "MAIN MENU", (0, -100), "#55606bff", "exit"),
                   ]}]}
     return {"name": "Pause Menu", "components": [
-        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 20},
+        {"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 1, "sort_order": 20},
         {"type": "PausePanel", "panel": "Dialog", "scene": "MainMenu"}],
         "children": [dialog]}
 

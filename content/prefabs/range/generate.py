@@ -386,42 +386,42 @@ def scene():
 
 
 def rt(anchor_min, anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max or anchor_min),
-            "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    return {"type": "RectTransform", "anchor_min": list(anchor_min), "anchor_max": list(anchor_max or anchor_min),
+            "pivot": list(pivot), "anchored_position": list(pos), "size_delta": list(size)}
 
 
 def range_hud():
     return {"name": "Range HUD", "components": [
-        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 3},
+        {"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 1, "sort_order": 3},
         {"type": "RangeScreen", "zoomSlider": "Range HUD/Zoom Slider", "tallyText": "Range HUD/Tally/Value"}],
         "children": [
             {"name": "Tally", "components": [rt((0.5, 1), pivot=(0.5, 1), pos=(0, -16), size=(300, 44)),
-                                             {"type": "Image", "color": "#0d141bb3", "cornerRadius": 12,
-                                              "raycastTarget": False}],
+                                             {"type": "Image", "color": "#0d141bb3", "corner_radius": 12,
+                                              "raycast_target": False}],
              "children": [{"name": "Value", "components": [rt((0, 0), (1, 1), size=(0, 0)),
-                                                           {"type": "Text", "fontSize": 22, "bold": True,
+                                                           {"type": "Text", "font_size": 22, "bold": True,
                                                             "alignment": "MiddleCenter", "color": "#f4f1e8ff",
                                                             "text": "HITS 0   HEAD 0"}]}]},
             {"name": "Zoom Slider", "active": False, "components": [
                 rt((1, 0.5), pivot=(1, 0.5), pos=(-40, 50), size=(44, 320)),
-                {"type": "Image", "color": "#0d141bb3", "cornerRadius": 22},
-                {"type": "Slider", "direction": "TopToBottom", "fillRect": "Range HUD/Zoom Slider/Fill",
-                 "handleRect": "Range HUD/Zoom Slider/Handle", "minValue": 4, "maxValue": 20, "value": 20},
+                {"type": "Image", "color": "#0d141bb3", "corner_radius": 22},
+                {"type": "Slider", "direction": "TopToBottom", "fill_rect": "Range HUD/Zoom Slider/Fill",
+                 "handle_rect": "Range HUD/Zoom Slider/Handle", "min_value": 4, "max_value": 20, "value": 20},
                 {"type": "ZoomSliderManager", "sd": "Range HUD/Zoom Slider"},
                 {"type": "UiCall", "event": "ValueChanged", "target": "Range HUD/Zoom Slider",
-                 "component": "ZoomSliderManager", "operation": "OnZoomValueChange", "argKind": "None"}],
+                 "component": "ZoomSliderManager", "operation": "OnZoomValueChange", "arg_kind": "None"}],
              "children": [
                  {"name": "Fill", "components": [rt((0, 0), (1, 1), size=(0, 0)),
-                                                 {"type": "Image", "color": "#e0a52633", "cornerRadius": 22,
-                                                  "raycastTarget": False}]},
+                                                 {"type": "Image", "color": "#e0a52633", "corner_radius": 22,
+                                                  "raycast_target": False}]},
                  {"name": "Handle", "components": [rt((0.5, 0.5), pivot=(0.5, 0.5), size=(56, 56)),
-                                                   {"type": "Image", "color": "#e0a526ff", "cornerRadius": 28,
-                                                    "raycastTarget": False}]},
+                                                   {"type": "Image", "color": "#e0a526ff", "corner_radius": 28,
+                                                    "raycast_target": False}]},
                  {"name": "Plus", "components": [rt((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(44, 30)),
-                                                 {"type": "Text", "fontSize": 26, "bold": True,
+                                                 {"type": "Text", "font_size": 26, "bold": True,
                                                   "alignment": "MiddleCenter", "color": "#f4f1e8ff", "text": "+"}]},
                  {"name": "Minus", "components": [rt((0.5, 1), pivot=(0.5, 0), pos=(0, 6), size=(44, 30)),
-                                                  {"type": "Text", "fontSize": 26, "bold": True,
+                                                  {"type": "Text", "font_size": 26, "bold": True,
                                                    "alignment": "MiddleCenter", "color": "#f4f1e8ff", "text": "-"}]},
              ]},
         ]}

@@ -241,20 +241,20 @@ def set_layer(node, layer):
 def ui_node(name, rect, components=(), children=()):
     anchor_min, anchor_max, pivot, pos, size = rect
     node = {"name": name, "components": [
-        {"type": "RectTransform", "anchorMin": anchor_min, "anchorMax": anchor_max, "pivot": pivot,
-         "anchoredPosition": pos, "sizeDelta": size}] + list(components)}
+        {"type": "RectTransform", "anchor_min": anchor_min, "anchor_max": anchor_max, "pivot": pivot,
+         "anchored_position": pos, "size_delta": size}] + list(components)}
     if children:
         node["children"] = list(children)
     return node
 
 
 def text(value, size, color="#ffffffff", align="MiddleCenter", bold=True):
-    return {"type": "Text", "text": value, "fontSize": size, "bold": bold, "alignment": align,
+    return {"type": "Text", "text": value, "font_size": size, "bold": bold, "alignment": align,
             "color": color}
 
 
 def image(color, radius=0, **f):
-    c = {"type": "Image", "color": color, "cornerRadius": radius}
+    c = {"type": "Image", "color": color, "corner_radius": radius}
     c.update(f)
     return c
 
@@ -268,7 +268,7 @@ def ui():
                  for n, p, s in (("Left", [-17, 0], [16, 2]), ("Right", [17, 0], [16, 2]),
                                  ("Up", [0, 17], [2, 16]), ("Down", [0, -17], [2, 16]))]
     return {"name": "Showroom UI", "components": [
-        {"type": "Canvas", "referenceResolution": [1280, 720], "matchWidthOrHeight": 1, "sortOrder": 1}],
+        {"type": "Canvas", "reference_resolution": [1280, 720], "match_width_or_height": 1, "sort_order": 1}],
         "children": [
             ui_node("Look Pad", ([0.5, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0]),
                     [{"type": "TouchPad", "sensitivity": 0.05}]),
@@ -284,22 +284,22 @@ def ui():
             ]),
             ui_node("Zoom", ([1, 0.5], [1, 0.5], [1, 0.5], [-40, 10], [22, 260]),
                     [image("#00000080", 11),
-                     {"type": "Slider", "direction": "BottomToTop", "minValue": 0, "maxValue": 1,
-                      "value": 0.6, "fillRect": "Showroom UI/Zoom/Fill"}],
+                     {"type": "Slider", "direction": "BottomToTop", "min_value": 0, "max_value": 1,
+                      "value": 0.6, "fill_rect": "Showroom UI/Zoom/Fill"}],
                     [ui_node("Fill", FULL, [image(accent, 11)])]),
             ui_node("Health", ([0, 0], [0, 0], [0, 0], [20, 24], [300, 26]), [image(panel, 13)], [
                 ui_node("Bar", ([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-8, -8]),
-                        [image("#59d959ff", 9, fillMethod="Horizontal", fillAmount=0.72)]),
+                        [image("#59d959ff", 9, fill_method="Horizontal", fill_amount=0.72)]),
             ]),
             ui_node("Health Label", ([0, 0], [0, 0], [0, 0], [24, 52], [200, 24]),
                     [text("HEALTH", 18, "#ffffffe6", "MiddleLeft", bold=False)]),
             ui_node("Stick", ([0, 0], [0, 0], [0, 0], [60, 110], [170, 170]),
-                    [image("#ffffff30", 85), {"type": "Joystick", "deadZone": 0.1,
+                    [image("#ffffff30", 85), {"type": "Joystick", "dead_zone": 0.1,
                                               "handle": "Showroom UI/Stick/Knob"}],
                     [ui_node("Knob", ([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [70, 70]),
                              [image("#ffffffb0", 35)])]),
             ui_node("Fire Ring", ([1, 0], [1, 0], [1, 0], [-32, 32], [136, 136]),
-                    [image("#ffffffd9", 68, fillMethod="Radial360", fillAmount=0.75)]),
+                    [image("#ffffffd9", 68, fill_method="Radial360", fill_amount=0.75)]),
             ui_node("Fire", ([1, 0], [1, 0], [1, 0], [-40, 40], [120, 120]),
                     [image("#d93829ff", 60), {"type": "HoldButton"}],
                     [ui_node("Label", FULL, [text("FIRE", 28)])]),

@@ -114,7 +114,7 @@ HEAD = {"type": "SphereCollider", "radius": 0.16, "center": [0, 0.13, 0]}
 def soldier():
     return {"comment": "Path soldier: walks its path, runs once the player fires, stops to shoot when the level says.",
             **node("Soldier", tag="Flesh", layer=13,
-                   comps=[{"type": "Animation", "clipsJson": soldier_clips(), "clip": "walk", "playAutomatically": True},
+                   comps=[{"type": "Animation", "clips_json": soldier_clips(), "clip": "walk", "play_automatically": True},
                           {"type": "PathFollower", "speed": 1.5, "orient": "yaw", "loop": "pingpong"},
                           {"type": "EnemyAi", "anim": ".", "muzzleFlash": FLASH, "deadReplacement": "targets/SoldierRagdoll"},
                           BODY],
@@ -124,7 +124,7 @@ def soldier():
 def npc_soldier():
     return {"comment": "NPC soldier: patrols, watches for the player, shoots back; dies through CharacterDamage.",
             **node("NpcSoldier", tag="Flesh", layer=13,
-                   comps=[{"type": "Animation", "clipsJson": soldier_clips(idle=True), "clip": "idle", "playAutomatically": True},
+                   comps=[{"type": "Animation", "clips_json": soldier_clips(idle=True), "clip": "idle", "play_automatically": True},
                           {"type": "AI", "anim": ".", "NPCAttackComponent": "."},
                           {"type": "NPCAttack", "muzzle": "Model/Torso/Arm R/Forearm/Rifle/Muzzle", "muzzleFlash": FLASH},
                           {"type": "CharacterDamage", "deadReplacement": "targets/SoldierRagdoll", "dieSound": "death_grunt"},
@@ -173,7 +173,7 @@ def helicopter():
         node("Skid R", [0.9, -0.55, 0.4], comps=[mesh("Cylinder", DARK, radius=0.06, height=3.6, axis="Z")]),
         rotor, tail_rotor])
     heli = node("Helicopter", tag="Helicopter", layer=0,
-                comps=[{"type": "Animation", "clipsJson": json.dumps(clip, separators=(",", ":")), "clip": "Hover", "playAutomatically": True},
+                comps=[{"type": "Animation", "clips_json": json.dumps(clip, separators=(",", ":")), "clip": "Hover", "play_automatically": True},
                        {"type": "BoxCollider", "size": [2.2, 2.2, 7.5], "center": [0, 0.6, -1.2]},
                        {"type": "ExplosiveObject", "hitPoints": 250, "radius": 12, "explosionDamage": 150, "explosionEffect": "Helicopter/Boom"},
                        {"type": "HeliBlast", "destroyedHeli": "Wreck", "OriginalHeli": "Helicopter", "fireParticle": "Wreck/Fire"}],
@@ -232,7 +232,7 @@ def bullet_cam():
                                                                      tint=[1, 1, 1, 0.35], cast_shadows=False)]),
                              node("Camera", [0.25, 0.08, -0.6],
                                   comps=[{"type": "Camera", "fov": 45, "near_clip": 0.02, "far_clip": 1500, "depth": 5},
-                                         {"type": "Animation", "clipsJson": json.dumps(cam_clip, separators=(",", ":")), "clip": "Ride", "playAutomatically": True},
+                                         {"type": "Animation", "clips_json": json.dumps(cam_clip, separators=(",", ":")), "clip": "Ride", "play_automatically": True},
                                          {"type": "Animator", "rules": ["Finish=true -> Finish 0.2"], "parameters": ["Finish"]}])])}
 
 

@@ -107,10 +107,13 @@ struct PhysicsWorld::Impl {
     uint32_t attach_counter = 0;
     size_t live_colliders = 0, live_bodies = 0;
 
-    // Objects added since the broadphase tree was last rebuilt; many one-by-one inserts (a
-    // level loading) leave a poor tree, so queries and steps rebuild it first.
-    size_t inserts_since_optimize = 0;
-    void optimize_broadphase_if_needed();
+    // Standalone objects (static colliders, triggers) added since the broadphase tree was last
+    // rebuilt. One-by-one inserts (a level loading) leave a deep tree that slows every later
+    // insert and query, so the insert that brings the tree to twice its size at the last
+    // rebuild rebuilds it: the rebuilds of a load cost about two of its final tree, and no
+    // query or step ever waits on one.
+    size_t inserts_since_rebuild = 0;
+    void note_broadphase_insert();
 
     double accumulator = 0;
     uint64_t steps = 0;

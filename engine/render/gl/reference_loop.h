@@ -5,7 +5,7 @@
 
 #include "engine/core/math.h"
 #include "engine/platform/platform.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 
 #include <memory>
 #include <vector>

@@ -399,7 +399,7 @@ TEST_F(Player, ContentFieldsResolveLibraryAliasesInlineClipsAndAutoPlay) {
     door->set_active(false); // fields are read at creation, which waits for activation
     auto* a = door->add_component<eng::Animation>();
     a->clips = {"DoorOpen", "Flash=Blink", "Missing"};
-    a->clipsJson = R"({"clips": [{"name": "Knock", "cues": [{"t": 0.1, "call": "Ping"}]}]})";
+    a->clips_json = R"({"clips": [{"name": "Knock", "cues": [{"t": 0.1, "call": "Ping"}]}]})";
     a->clip = "DoorOpen";
     LogCapture log;
     door->set_active(true);
@@ -419,12 +419,14 @@ TEST_F(Player, ContentFieldsResolveLibraryAliasesInlineClipsAndAutoPlay) {
 TEST_F(Player, ContentCanDriveThePlayerThroughOperations) {
     add_move("Move", "loop");
     anim->clip = "Move";
-    EXPECT_EQ(rig->send_message("Play"), 1);
+    EXPECT_EQ(rig->send_message("play"), 1);
     EXPECT_TRUE(anim->is_playing("Move"));
-    rig->send_message("StopClip", std::string("Move"));
+    rig->send_message("stop_clip", std::string("Move"));
     EXPECT_FALSE(anim->is_playing());
-    rig->send_message("PlayClip", std::string("Move"));
+    rig->send_message("play_clip", std::string("Move"));
     EXPECT_TRUE(anim->is_playing("Move"));
+    rig->send_message("stop");
+    EXPECT_FALSE(anim->is_playing());
 }
 
 // The same scene driven the same way gives the same poses and cues, frame for frame.

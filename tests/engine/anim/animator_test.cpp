@@ -68,7 +68,7 @@ struct AnimatorFixture : AnimFixture {
         animator = rig->add_component<eng::Animator>();
         animator->rules = std::move(rules);
         animator->parameters = {"Spare"};
-        animator->entryClip = std::move(entry);
+        animator->entry_clip = std::move(entry);
         animator->set_enabled(enabled);
         add_hold("Idle", 0);
         add_hold("Zoom", 10);
@@ -101,6 +101,18 @@ TEST_F(AnimatorFixture, BoolChangesStartTheirClips) {
     animator->set_trigger("Open");
     EXPECT_TRUE(anim->is_playing("Gate"));
     EXPECT_FALSE(anim->is_playing("Idle"));
+}
+
+TEST_F(AnimatorFixture, ContentSetsParametersThroughOperations) {
+    make({"Finish=true -> Zoom", "Finish=false -> Idle", "Open! -> Gate"});
+    EXPECT_EQ(rig->send_message("set_true", std::string("Finish")), 1);
+    EXPECT_TRUE(animator->get_bool("Finish"));
+    EXPECT_TRUE(anim->is_playing("Zoom"));
+    rig->send_message("set_false", std::string("Finish"));
+    EXPECT_FALSE(animator->get_bool("Finish"));
+    EXPECT_TRUE(anim->is_playing("Idle"));
+    rig->send_message("set_trigger", std::string("Open"));
+    EXPECT_TRUE(anim->is_playing("Gate"));
 }
 
 TEST_F(AnimatorFixture, DisabledAnimatorActsOnEnableWithEntryClipFirst) {

@@ -5,6 +5,7 @@
 #include "engine/audio/wav.h"
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -152,14 +153,7 @@ TEST(Synth, NormalizeSetsThePeakAndStereoPans) {
     EXPECT_EQ(left, 0.0f);
 }
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("sniper-audio-test-" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name) << text;
-    }
-};
+using test_support::TempDir;
 
 TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
     TempDir dir;
@@ -168,7 +162,7 @@ TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
     dir.write("notes.txt", "not a recipe");
     eng::SoundLibrary lib;
     eng::LogCapture log;
-    EXPECT_EQ(lib.load_folder(dir.path.string()), 1);
+    EXPECT_EQ(lib.load_folder(dir.path().string()), 1);
     EXPECT_TRUE(lib.find("good"));
     EXPECT_FALSE(lib.find("bad"));
     ASSERT_EQ(lib.errors().size(), 1u);
@@ -176,7 +170,7 @@ TEST(SoundLibrary, ABadRecipeIsReportedWithFileAndFieldAndSkipped) {
               std::string::npos)
         << lib.errors()[0];
     EXPECT_TRUE(log.contains("bad.json"));
-    EXPECT_EQ(lib.load_folder((dir.path / "missing").string()), 0);
+    EXPECT_EQ(lib.load_folder((dir.path() / "missing").string()), 0);
 }
 
 // A background load hands out exactly what a blocking load makes: a clip asked for while the
@@ -189,11 +183,11 @@ TEST(SoundLibrary, BackgroundLoadGivesWhatABlockingLoadGives) {
     dir.write("click.json", R"({"duration":0.02,"layers":[{"type":"noise"}]})");
     dir.write("bad.json", R"({"duration":0.1,"layers":[{"type":"tone","wave":"zigzag"}]})");
     eng::SoundLibrary blocking;
-    ASSERT_EQ(blocking.load_folder(dir.path.string()), 3);
+    ASSERT_EQ(blocking.load_folder(dir.path().string()), 3);
 
     eng::SoundLibrary lib;
     eng::LogCapture log;
-    EXPECT_EQ(lib.start_folder(dir.path.string()), 4);
+    EXPECT_EQ(lib.start_folder(dir.path().string()), 4);
     EXPECT_TRUE(lib.loading());
     const eng::AudioClip long_clip = lib.wait("long");
     ASSERT_TRUE(long_clip);
@@ -221,7 +215,7 @@ TEST(SoundLibrary, PollTakesAllInAndDroppingMidLoadIsClean) {
                   R"({"duration":0.3,"layers":[{"type":"tone","freq":)" + std::to_string(200 + 50 * i) + "}]}");
     {
         eng::SoundLibrary lib;
-        lib.start_folder(dir.path.string());
+        lib.start_folder(dir.path().string());
         while (!lib.poll()) {
         }
         EXPECT_FALSE(lib.loading());
@@ -230,7 +224,7 @@ TEST(SoundLibrary, PollTakesAllInAndDroppingMidLoadIsClean) {
     }
     {
         eng::SoundLibrary dropped;
-        dropped.start_folder(dir.path.string());
+        dropped.start_folder(dir.path().string());
     }
 }
 

@@ -174,6 +174,48 @@ TEST_F(Lifecycle, SendMessageCallsTheOperationOnEveryComponentThatHasIt) {
     EXPECT_EQ(a->value, -100);
 }
 
+// Operations bound to a method that returns a value, to one that views a string, and to
+// functions of the component where no single method fits.
+struct Gauge : eng::Component {
+    int value = 0;
+    std::string label;
+    bool grow() { return ++value > 1; }
+    void set_label(std::string_view s) { label = s; }
+    void add(int n, int times) { value += n * times; }
+};
+
+TEST_F(Lifecycle, OperationsBindReturningMethodsStringViewsAndFunctions) {
+    engine.types()
+        .add<Gauge>("Gauge")
+        .op("grow", &Gauge::grow)
+        .op("set_label", &Gauge::set_label)
+        .op("triple", [](Gauge& g, int n) { g.add(n, 3); })
+        .op("reset", [](Gauge& g) { g.value = 0; });
+    const eng::TypeInfo* t = engine.types().find("Gauge");
+    struct Case {
+        const char* op;
+        eng::OpArgKind kind;
+    } cases[] = {{"grow", eng::OpArgKind::None},
+                 {"set_label", eng::OpArgKind::String},
+                 {"triple", eng::OpArgKind::Int},
+                 {"reset", eng::OpArgKind::None}};
+    for (const Case& c : cases) {
+        ASSERT_NE(t->op(c.op), nullptr) << c.op;
+        EXPECT_EQ(t->op(c.op)->arg, c.kind) << c.op;
+    }
+    Node* n = engine.scene().create_node("N");
+    auto* g = static_cast<Gauge*>(n->add_component(*t));
+    n->send_message("grow");
+    n->send_message("triple", 2);
+    EXPECT_EQ(g->value, 7);
+    n->send_message("set_label", std::string("far"));
+    EXPECT_EQ(g->label, "far");
+    n->send_message("set_label", 3); // not a string: reads as empty
+    EXPECT_EQ(g->label, "");
+    n->send_message("reset");
+    EXPECT_EQ(g->value, 0);
+}
+
 TEST_F(Lifecycle, PersistentNodesSurviveSceneChanges) {
     Node* keep = engine.scene().create_node("Keeper");
     engine.make_persistent(keep);

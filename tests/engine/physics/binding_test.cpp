@@ -1,7 +1,7 @@
 // Collider and Rigidbody components driving the physics world from a small scene.
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
-#include "engine/render/mesh.h"
+#include "engine/geometry/mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace eng {
 namespace {
@@ -250,6 +251,46 @@ TEST(QuerySurfaces, BadMeshesAreRefusedWithALogLine) {
     EXPECT_TRUE(log.contains("past its 2 vertices"));
     EXPECT_TRUE(log.contains("height-field"));
     EXPECT_EQ(world.collider_count(), 0u);
+}
+
+// A level of many static boxes added one by one, in row order, the way a load adds them: the
+// broadphase tree is rebuilt several times along the way (at 256, 512 and 1024 boxes), and
+// queries, a body resting on a box and removals must not notice.
+TEST(QueryLargeWorld, BoxesStayFoundWhileALevelLoadsAndUnloads) {
+    constexpr int kSide = 40; // 1600 boxes, 3 m apart
+    auto at = [](int i) { return Vec3{float(i % kSide) * 3, 0, float(i / kSide) * 3}; };
+    PhysicsWorld world;
+    std::vector<ColliderId> boxes;
+    auto add = [&](int i) {
+        boxes.push_back(world.create_collider(
+            {.shape = {.kind = ShapeKind::Box}, .position = at(i), .user = uint64_t(i + 1)}));
+    };
+    // From below, so the crate on box 0 is not in the way.
+    auto hit_at = [&](Vec3 p) -> uint64_t {
+        auto h = world.ray_cast(p - Vec3{0, 5, 0}, {0, 1, 0}, 10);
+        return h ? h->user : 0;
+    };
+    add(0);
+    BodyId crate = world.create_body({.position = {0, 1.5f, 0}});
+    world.create_collider(
+        {.shape = {.kind = ShapeKind::Box, .size = {0.5f, 0.5f, 0.5f}}, .body = crate});
+    for (int i = 1; i < kSide * kSide; ++i) {
+        add(i);
+        if (i % 97 != 0) continue;
+        for (int j : {0, i / 3, i / 2, i - 1, i})
+            EXPECT_EQ(hit_at(at(j)), uint64_t(j + 1)) << "box " << j << " of " << i;
+        EXPECT_EQ(hit_at(at(i + 1)), 0u) << "not added yet: " << i + 1;
+        world.step_fixed();
+    }
+    for (int s = 0; s < 50; ++s)
+        world.step_fixed();
+    EXPECT_NEAR(world.body_position(crate).y, 0.75f, 0.05f) << "the crate still rests on box 0";
+
+    for (size_t i = 0; i < boxes.size(); i += 2)
+        world.destroy_collider(boxes[i]);
+    for (int j = 0; j < kSide * kSide; j += 37)
+        EXPECT_EQ(hit_at(at(j)), j % 2 ? uint64_t(j + 1) : 0u)
+            << "box " << j << " after the unload";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "engine/prefs/prefs.h"
 
 #include "engine/core/log.h"
-#include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ struct QuietInfo {
 };
 
 TEST(PrefsCrashSafety, EveryConfirmedWriteSurvivesSigkill) {
-    prefs_test::TempDir root;
+    test_support::TempDir root;
     QuietInfo quiet;
     std::mt19937 rng(0x5eed);
     fs::path dir;

@@ -2,7 +2,7 @@
 #include "engine/prefs/sqlite_prefs.h"
 
 #include "engine/core/log.h"
-#include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,9 +17,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using prefs_test::read_file;
-using prefs_test::TempDir;
-using prefs_test::write_file;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 std::string random_bytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);

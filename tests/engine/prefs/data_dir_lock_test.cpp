@@ -1,6 +1,6 @@
 #include "engine/prefs/data_dir_lock.h"
 
-#include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-using prefs_test::TempDir;
+using test_support::TempDir;
 
 TEST(DataDirLock, ASecondHolderIsRefusedWithTheDirectoryAndTheFlagNamed) {
     TempDir dir;

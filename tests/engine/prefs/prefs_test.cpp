@@ -3,7 +3,7 @@
 #include "engine/prefs/sqlite_prefs.h"
 
 #include "engine/core/log.h"
-#include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 namespace {
 
-using prefs_test::TempDir;
+using test_support::TempDir;
 
 // Every behaviour test runs on both stores. For the SQLite store, `reopen()` closes the file
 // and opens it again, so a check made after it proves the value came back from disk.
@@ -245,7 +245,7 @@ TEST(OpenPrefs, RelativeDataDirectoryWorks) {
 
 TEST(OpenPrefs, UnusableDataDirectoryGivesWorkingMemoryStore) {
     TempDir dir;
-    prefs_test::write_file(dir.path() / "plain-file", "not a directory");
+    test_support::write_file(dir.path() / "plain-file", "not a directory");
     const std::filesystem::path cases[] = {
         dir.path() / "plain-file",         // a file where the directory should be
         dir.path() / "plain-file" / "sub", // cannot be created below a file

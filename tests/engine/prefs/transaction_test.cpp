@@ -5,7 +5,7 @@
 #include "engine/prefs/sqlite_prefs.h"
 
 #include "engine/core/log.h"
-#include "tests/engine/prefs/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using prefs_test::TempDir;
+using test_support::TempDir;
 
 class Transaction : public ::testing::TestWithParam<bool> {
 protected:

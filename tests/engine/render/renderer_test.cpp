@@ -2,6 +2,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/internal/frame.h" // the frame lists, to check culling and order
 #include "engine/render/renderer.h"
+#include "tests/support/offscreen_gl.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -215,33 +216,17 @@ TEST(WritePng, ReadsBackTheSamePixels) {
 
 class GlRenderer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform_ = make_sdl_platform().release();
-        if (!platform_->open_window({.width = 320, .height = 240, .vsync = false, .hidden = true})) {
-            skip_reason_ = "no GL context can be made here (SDL offscreen / EGL)";
-            return;
-        }
-        renderer_ = Renderer::create({.api = platform_->graphics().api}).release();
-        if (!renderer_) skip_reason_ = "the renderer did not start";
-    }
+    static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = 320, .height = 240}); }
     static void TearDownTestSuite() {
-        delete renderer_;
-        delete platform_;
-        renderer_ = nullptr;
-        platform_ = nullptr;
+        delete gl_;
+        gl_ = nullptr;
     }
     void SetUp() override {
-        if (!skip_reason_.empty()) GTEST_SKIP() << skip_reason_;
+        if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
     }
-    static Renderer& r() { return *renderer_; }
-    static Platform* platform_;
-    static Renderer* renderer_;
-    static std::string skip_reason_;
+    static Renderer& r() { return *gl_->renderer(); }
+    static inline test_support::OffscreenGl* gl_ = nullptr;
 };
-Platform* GlRenderer::platform_ = nullptr;
-Renderer* GlRenderer::renderer_ = nullptr;
-std::string GlRenderer::skip_reason_;
 
 Vec3 rgb(const Bitmap& img, int x, int y) {
     const uint8_t* p = img.pixel(x, y);
@@ -387,7 +372,7 @@ TEST_F(GlRenderer, FarTexturesSampleTheirSmallMipLevels) {
 
 TEST_F(GlRenderer, ABrokenShaderIsAnErrorWithItsLog) {
     LogCapture log;
-    auto broken = Renderer::create({.api = platform_->graphics().api, .inject_shader_error = "this is not GLSL"});
+    auto broken = Renderer::create({.api = gl_->platform().graphics().api, .inject_shader_error = "this is not GLSL"});
     EXPECT_EQ(broken, nullptr);
     EXPECT_TRUE(log.contains("failed to compile"));
 }

@@ -10,6 +10,7 @@
 #include "engine/render/components.h"
 #include "engine/ui/font_metrics.h"
 #include "engine/ui/ui_service.h"
+#include "tests/support/offscreen_gl.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,16 @@ float luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 class ShowroomPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform_ = make_sdl_platform().release();
-        if (!platform_->open_window({.width = kW, .height = kH, .vsync = false, .hidden = true})) {
-            skip_ = "no GL context can be made here (SDL offscreen / EGL)";
-            return;
-        }
         fonts_ = TrueTypeFontMetrics::load_dejavu().release();
-        renderer_ = Renderer::create({.api = platform_->graphics().api, .metrics = fonts_}).release();
-        if (!renderer_) skip_ = "the renderer did not start";
+        gl_ = new test_support::OffscreenGl({.width = kW, .height = kH, .metrics = fonts_});
+        renderer_ = gl_->renderer();
     }
     static void TearDownTestSuite() {
-        delete renderer_;
+        delete gl_;
         delete fonts_;
-        delete platform_;
     }
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
         engine = std::make_unique<Engine>(EngineDesc{.seed = 5, .deterministic_loads = true});
         register_render_types(engine->types());
         register_ui_types(engine->types());
@@ -80,19 +74,14 @@ protected:
         return {s.x, s.y};
     }
 
-    static Platform* platform_;
-    static TrueTypeFontMetrics* fonts_;
-    static Renderer* renderer_;
-    static std::string skip_;
+    static inline test_support::OffscreenGl* gl_ = nullptr;
+    static inline TrueTypeFontMetrics* fonts_ = nullptr;
+    static inline Renderer* renderer_ = nullptr;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ContentLibrary> content;
     UiService* ui = nullptr;
     RenderSystem* rs = nullptr;
 };
-Platform* ShowroomPicture::platform_ = nullptr;
-TrueTypeFontMetrics* ShowroomPicture::fonts_ = nullptr;
-Renderer* ShowroomPicture::renderer_ = nullptr;
-std::string ShowroomPicture::skip_;
 
 TEST_F(ShowroomPicture, SkyTerrainLitShadowedModelsAndUiShow) {
     std::string error;

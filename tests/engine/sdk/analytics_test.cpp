@@ -1,7 +1,7 @@
 #include "engine/sdk/analytics.h"
 
 #include "engine/core/log.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 using namespace eng;
 
 namespace {
+
+using test_support::TempDir;
 
 TEST(AnalyticsTest, EventsOfEveryKindRoundTripInOrder) {
     TempDir dir;

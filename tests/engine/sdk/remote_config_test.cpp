@@ -1,7 +1,7 @@
 #include "engine/sdk/remote_config.h"
 
 #include "engine/core/log.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 using namespace eng;
 
 namespace {
+
+using test_support::TempDir;
 
 // A source that answers only when the test releases it, or never.
 struct GatedSource : RemoteSource {

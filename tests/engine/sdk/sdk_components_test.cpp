@@ -56,6 +56,30 @@ TEST_F(SceneFixture, PathFollowerMovesItsNodeAndObeysPauseStopSpeed) {
     EXPECT_FALSE(f->moving());
 }
 
+TEST_F(SceneFixture, PathFollowerOperationsPauseUntilResumed) {
+    TypeRegistry reg;
+    register_sdk_types(reg);
+    const TypeInfo* type = reg.find("PathFollower");
+    Node* deer = scene->create_node("Deer");
+    auto* f = deer->add_component<PathFollower>();
+    f->waypoints = {waypoint({0, 0, 0}), waypoint({0, 0, 20})};
+    f->speed = 2;
+    auto call = [&](const char* op, OpArg arg = {}) { type->op(op)->call(f, arg); };
+    frames(50);
+    call("pause"); // a button's pause has no duration: it holds until resumed
+    frames(100);
+    EXPECT_NEAR(deer->position().z, 2, 0.05);
+    call("resume");
+    call("change_speed", 4.0f);
+    frames(50);
+    EXPECT_NEAR(deer->position().z, 6, 0.1);
+    call("stop");
+    EXPECT_FALSE(f->moving());
+    call("start_move");
+    EXPECT_TRUE(f->moving());
+    EXPECT_NEAR(deer->position().z, 0, 1e-3);
+}
+
 TEST_F(SceneFixture, DisabledFollowerStartsWhenEnabledAndPathChildrenServe) {
     Node* route = scene->create_node("Route");
     waypoint({0, 0, 0}, route);
@@ -147,7 +171,7 @@ TEST(SdkTypesTest, ComponentsRegisterWithTheirFieldsAndOperations) {
     ASSERT_NE(pf, nullptr);
     for (const char* f : {"waypoints", "path", "speed", "loop", "orient"})
         EXPECT_NE(pf->field(f), nullptr) << f;
-    for (const char* op : {"Pause", "Resume", "Stop", "ChangeSpeed", "StartMove"})
+    for (const char* op : {"pause", "resume", "stop", "change_speed", "start_move"})
         EXPECT_NE(pf->op(op), nullptr) << op;
     EXPECT_EQ(pf->field("loop")->enum_names.size(), 3u);
     ASSERT_NE(reg.find("MinimapMarker"), nullptr);

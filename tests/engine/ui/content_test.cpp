@@ -24,9 +24,9 @@ TEST_F(FromContent, FieldsAndReferencesArrive) {
     auto* slider = zoom->get_component<Slider>();
     EXPECT_FLOAT_EQ(slider->value(), 20); // 25 from content, clamped at creation
     EXPECT_EQ(slider->direction, SliderDirection::BottomToTop);
-    EXPECT_EQ(slider->fillRect.get(), engine.find("Fill"));
+    EXPECT_EQ(slider->fill_rect.get(), engine.find("Fill"));
     auto* sv = engine.find("Levels")->get_component<ScrollView>();
-    EXPECT_EQ(sv->horizontalScrollbar.get(), engine.find("Bar")->get_component<Scrollbar>());
+    EXPECT_EQ(sv->horizontal_scrollbar.get(), engine.find("Bar")->get_component<Scrollbar>());
     EXPECT_EQ(engine.find("Label")->get_component<Text>()->alignment, TextAnchor::MiddleCenter);
     EXPECT_EQ(engine.find("Label")->get_component<Text>()->text(), "II");
     // The pause button sits at the top-left corner of a 1280x720 canvas.

@@ -15,7 +15,7 @@ TEST_F(Controls, SliderClampsAndRaisesValueChangedOnlyOnChange) {
     Node* track = box("Zoom", root, {100, 100}, {200, 20});
     Node* fill = rect("Fill", track, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     auto* s = track->add_component<Slider>();
-    s->fillRect = fill;
+    s->fill_rect = fill;
     track->add_component<Image>();
     bind(track, recv, "SetFloat", UiArgKind::Value, UiEvent::ValueChanged);
     std::vector<float> heard;
@@ -28,12 +28,12 @@ TEST_F(Controls, SliderClampsAndRaisesValueChangedOnlyOnChange) {
     EXPECT_EQ(heard, (std::vector<float>{10, 20, 15}));
     EXPECT_EQ(r->calls.back(), "SetFloat 15.000000");
     EXPECT_FLOAT_EQ(s->normalized_value(), 1);
-    EXPECT_FLOAT_EQ(fill->get_component<RectTransform>()->anchorMax.x, 1);
+    EXPECT_FLOAT_EQ(fill->get_component<RectTransform>()->anchor_max.x, 1);
 
     s->set_whole_numbers(true);
     s->set_value(12.4f);
     EXPECT_FLOAT_EQ(s->value(), 12);
-    EXPECT_FLOAT_EQ(fill->get_component<RectTransform>()->anchorMax.x, 0.4f);
+    EXPECT_FLOAT_EQ(fill->get_component<RectTransform>()->anchor_max.x, 0.4f);
 
     // A touch on the track jumps to the finger, a drag follows it.
     s->set_whole_numbers(false);
@@ -74,17 +74,17 @@ struct ScrollFixture : UiTest {
         for (int i = 0; i < 8; ++i) {
             Node* b = button("Level " + std::to_string(i), content, {float(i) * 200 + 10, 10},
                              {180, 180});
-            bind(b, recv->node(), "SetInt", UiArgKind::Int)->intArg = i;
+            bind(b, recv->node(), "SetInt", UiArgKind::Int)->int_arg = i;
         }
         Node* bar_node = box("Bar", root, {100, 60}, {400, 20});
         bar_node->add_component<Image>();
         Node* handle = rect("Handle", bar_node, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         bar = bar_node->add_component<Scrollbar>();
-        bar->handleRect = handle;
+        bar->handle_rect = handle;
         sv = view->add_component<ScrollView>();
         sv->content = content;
         sv->inertia = inertia;
-        sv->horizontalScrollbar = bar;
+        sv->horizontal_scrollbar = bar;
         step();
     }
 };
@@ -153,7 +153,7 @@ TEST_F(Controls, JoystickPublishesAxesOncePerFrameAndSnapsBack) {
     Node* root = canvas();
     Node* stick = box("Stick", root, {100, 100}, {200, 200}); // centre (200, 200), range 100
     auto* j = stick->add_component<Joystick>();
-    j->deadZone = 0.2f;
+    j->dead_zone = 0.2f;
     Node* knob = rect("Knob", stick, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {60, 60});
     j->handle = knob;
     step();
@@ -163,7 +163,7 @@ TEST_F(Controls, JoystickPublishesAxesOncePerFrameAndSnapsBack) {
     touch(1, TouchPhase::Moved, {400, 200}); // far right, off the stick: clamped to full deflection
     step();
     EXPECT_EQ(j->value(), (Vec2{1, 0}));
-    EXPECT_EQ(knob->get_component<RectTransform>()->anchoredPosition, (Vec2{100, 0}));
+    EXPECT_EQ(knob->get_component<RectTransform>()->anchored_position, (Vec2{100, 0}));
     step(); // published values take effect at the next input frame
     EXPECT_FLOAT_EQ(input->virtual_axis("Horizontal"), 1);
     EXPECT_FLOAT_EQ(input->virtual_axis("Horizontal"), 1); // the same however often read
@@ -182,7 +182,7 @@ TEST_F(Controls, JoystickPublishesAxesOncePerFrameAndSnapsBack) {
     touch(1, TouchPhase::Ended, {200, 260});
     step();
     EXPECT_EQ(j->value(), (Vec2{0, 0}));
-    EXPECT_EQ(knob->get_component<RectTransform>()->anchoredPosition, (Vec2{0, 0}));
+    EXPECT_EQ(knob->get_component<RectTransform>()->anchored_position, (Vec2{0, 0}));
     step();
     EXPECT_FLOAT_EQ(input->virtual_axis("Vertical"), 0);
 }
@@ -313,9 +313,9 @@ TEST_F(Controls, PausePanelStopsTimeOnTheBackKeyAndExitLeavesRunning) {
     back();
     EXPECT_FALSE(dialog->active_self());
     EXPECT_EQ(engine.time().time_scale, 1.0f);
-    pause->Pause();
+    pause->pause();
     LogCapture log;
-    pause->Exit(); // no content: nowhere to go, said so, and still paused
+    pause->exit(); // no content: nowhere to go, said so, and still paused
     EXPECT_TRUE(log.contains("no scene 'MainMenu'"));
     EXPECT_TRUE(pause->paused());
 }

@@ -15,7 +15,7 @@ struct Audit : UiTest {
                 float px = 20) {
         auto* t = box(name, parent, pos, size)->add_component<Text>();
         t->set_text(s);
-        t->fontSize = px;
+        t->font_size = px;
         t->wrap = false;
         t->alignment = TextAnchor::MiddleCenter;
         return t;

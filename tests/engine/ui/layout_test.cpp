@@ -29,7 +29,7 @@ TEST_F(Layout, CanvasScaleBlendsWidthAndHeightInLogSpace) {
         {{1920, 1080}, 0.5f, 1.5f},
     };
     for (const Case& k : cases) {
-        c.matchWidthOrHeight = k.match;
+        c.match_width_or_height = k.match;
         EXPECT_NEAR(c.scale_factor(k.screen), k.scale, 1e-4f) << k.screen.x << "x" << k.screen.y;
     }
 }
@@ -37,7 +37,7 @@ TEST_F(Layout, CanvasScaleBlendsWidthAndHeightInLogSpace) {
 // Anchors and pivots, measured at the reference size and at a window twice as wide as tall.
 TEST_F(Layout, AnchorsAndPivotsAtTwoWindowSizes) {
     Node* root = canvas();
-    root->get_component<Canvas>()->matchWidthOrHeight = 1; // follow the height: 720 units tall
+    root->get_component<Canvas>()->match_width_or_height = 1; // follow the height: 720 units tall
     Node* corner = rect("TopRight", root, {1, 1}, {1, 1}, {1, 1}, {-20, -10}, {200, 50});
     Node* stretch = rect("Bar", root, {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {-100, 40});
     Node* centred =
@@ -79,10 +79,10 @@ TEST_F(Layout, DrawListFollowsHierarchyAndCanvasOrderInWindowPixels) {
     bi->texture = "ui/panel";
     Node* c = box("C", top, {0, 620}, {40, 100});
     auto* ci = c->add_component<Image>();
-    ci->cornerRadius = 8;
-    ci->fillMethod = ImageFillMethod::Radial360;
-    ci->fillAmount = 0.25f;
-    ci->fillClockwise = false;
+    ci->corner_radius = 8;
+    ci->fill_method = ImageFillMethod::Radial360;
+    ci->fill_amount = 0.25f;
+    ci->fill_clockwise = false;
     Node* hidden = box("Hidden", back, {0, 0}, {10, 10});
     hidden->add_component<Image>();
     hidden->set_active(false);
@@ -178,7 +178,7 @@ TEST_F(Layout, TextCommandsScaleWithTheCanvas) {
     Node* label = box("Label", root, {0, 0}, {400, 100});
     auto* t = label->add_component<Text>();
     t->set_text("Kills 3");
-    t->fontSize = 20;
+    t->font_size = 20;
     t->bold = true;
     t->color = {0, 1, 0, 1};
     step();

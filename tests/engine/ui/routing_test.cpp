@@ -11,13 +11,13 @@ TEST_F(Routing, TopMostTargetTakesTheTouch) {
     Node* recv = engine.scene().create_node("Recv");
     auto* r = recv->add_component<Receiver>();
     Node* under = button("Under", back, {0, 0}, {200, 200});
-    bind(under, recv, "SetString", UiArgKind::String)->stringArg = "under";
+    bind(under, recv, "SetString", UiArgKind::String)->string_arg = "under";
     Node* first = button("First", back, {50, 50}, {100, 100});
-    bind(first, recv, "SetString", UiArgKind::String)->stringArg = "first";
+    bind(first, recv, "SetString", UiArgKind::String)->string_arg = "first";
     Node* later = button("Later", back, {80, 80}, {100, 100}); // later sibling: on top of First
-    bind(later, recv, "SetString", UiArgKind::String)->stringArg = "later";
+    bind(later, recv, "SetString", UiArgKind::String)->string_arg = "later";
     Node* over = button("Over", front, {150, 150}, {100, 100}); // higher sort order: on top of all
-    bind(over, recv, "SetString", UiArgKind::String)->stringArg = "over";
+    bind(over, recv, "SetString", UiArgKind::String)->string_arg = "over";
     // A label over the buttons is no raycast target: touches pass through it.
     box("Label", front, {0, 0}, {400, 400})->add_component<Text>()->set_text("label");
     step();
@@ -48,7 +48,7 @@ TEST_F(Routing, ClickThroughInjectedTouchPassesEachArgumentKind) {
     Node* b = button("Next", root, {100, 100}, {200, 80});
     for (const Case& k : cases) {
         UiCall* c = bind(b, recv, k.op, k.kind);
-        c->intArg = 7, c->floatArg = 2.5f, c->stringArg = "Desert";
+        c->int_arg = 7, c->float_arg = 2.5f, c->string_arg = "Desert";
     }
     int listener = 0;
     b->get_component<Button>()->add_listener([&] { ++listener; });
@@ -123,11 +123,11 @@ TEST_F(Routing, CoverPanelAndNonBlockingGroups) {
     step();
     tap(1, {50, 50});
     EXPECT_TRUE(r->calls.empty()); // the cover swallows it
-    cover->add_component<CanvasGroup>()->blocksRaycasts = false;
+    cover->add_component<CanvasGroup>()->blocks_raycasts = false;
     step();
     tap(2, {50, 50});
     EXPECT_EQ(r->calls.size(), 1u);
-    cover->get_component<CanvasGroup>()->blocksRaycasts = true;
+    cover->get_component<CanvasGroup>()->blocks_raycasts = true;
     cover->set_active(false);
     step();
     tap(3, {50, 50});

@@ -57,7 +57,7 @@ struct UiTest : ::testing::Test {
 
     Node* canvas(const std::string& name = "Canvas", int sort = 0) {
         Node* n = engine.scene().create_node(name);
-        n->add_component<Canvas>()->sortOrder = sort;
+        n->add_component<Canvas>()->sort_order = sort;
         return n;
     }
     // A node with a RectTransform placed by anchors, pivot, position and size (canvas units).
@@ -65,11 +65,11 @@ struct UiTest : ::testing::Test {
                Vec2 pos, Vec2 size) {
         Node* n = engine.scene().create_node(name, parent);
         auto* rt = n->add_component<RectTransform>();
-        rt->anchorMin = anchor_min;
-        rt->anchorMax = anchor_max;
+        rt->anchor_min = anchor_min;
+        rt->anchor_max = anchor_max;
         rt->pivot = pivot;
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->anchored_position = pos;
+        rt->size_delta = size;
         return n;
     }
     // A box of `size` whose bottom-left corner sits at `pos` from the parent's bottom-left.
@@ -89,7 +89,7 @@ struct UiTest : ::testing::Test {
         c->target = target;
         c->component = "Receiver";
         c->operation = op;
-        c->argKind = kind;
+        c->arg_kind = kind;
         return c;
     }
 

@@ -25,13 +25,13 @@ struct LevelList : FrontendTest {
         eng::Node* panel = node("LevelSelection");
         panel->add_component<eng::Canvas>();
         eng::Node* view = node("Strip", panel);
-        view->add_component<eng::RectTransform>()->sizeDelta = {400, 100};
+        view->add_component<eng::RectTransform>()->size_delta = {400, 100};
         strip = view->add_component<eng::ScrollView>();
         eng::Node* content_node = node("Content", view);
         auto* crt = content_node->add_component<eng::RectTransform>();
         crt->set_anchors({0, 0}, {0, 1});
         crt->pivot = {0, 0.5f};
-        crt->sizeDelta = {29 * 110.0f, 0};
+        crt->size_delta = {29 * 110.0f, 0};
         strip->content = content_node;
         for (int p = 0; p < button_count; ++p) {
             eng::Node* b = node("Level " + std::to_string(p), content_node);
@@ -271,9 +271,9 @@ TEST_F(LevelList, TappingButtonsThroughTheUi) {
         call->target = list->node();
         call->component = "LevelSelectionController";
         call->operation = op;
-        call->argKind = kind;
-        call->intArg = i;
-        call->stringArg = s;
+        call->arg_kind = kind;
+        call->int_arg = i;
+        call->string_arg = s;
     };
     bind(buttons[2], "SelectMode", eng::UiArgKind::String, 0, "Mountain");
     bind(buttons[2], "SelectLevel", eng::UiArgKind::Int, 0, "");

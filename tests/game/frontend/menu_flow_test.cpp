@@ -205,7 +205,7 @@ TEST_F(Menu, PlayWaitsTwoSecondsThenLoadsAndActivatesOnlyAtNinetyPercent) {
     seconds(1.9);
     EXPECT_FALSE(engine.scene_load_pending());
     EXPECT_EQ(engine.scene().name(), "MainMenu");
-    EXPECT_FLOAT_EQ(bar->fillAmount, 0);
+    EXPECT_FLOAT_EQ(bar->fill_amount, 0);
     for (int f = 0; f < 60 && engine.scene().name() == "MainMenu"; ++f) frames(1);
     EXPECT_EQ(engine.scene().name(), "GamePlay");
     EXPECT_TRUE(log.contains("Pro :"));

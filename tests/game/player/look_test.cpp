@@ -32,7 +32,7 @@ struct Look : RigTest {
             call->event = ev;
             call->component = "InputControl";
             call->operation = "Fire";
-            call->argKind = eng::UiArgKind::Value;
+            call->arg_kind = eng::UiArgKind::Value;
         }
         build();
         for (auto* c : fire->get_components<eng::UiCall>()) c->target = root;
@@ -42,9 +42,9 @@ struct Look : RigTest {
     eng::Node* box(const std::string& name, eng::Node* parent, eng::Vec2 pos, eng::Vec2 size) {
         eng::Node* n = engine.scene().create_node(name, parent);
         auto* rt = n->add_component<eng::RectTransform>();
-        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
-        rt->anchoredPosition = pos;
-        rt->sizeDelta = size;
+        rt->anchor_min = rt->anchor_max = rt->pivot = {0, 0};
+        rt->anchored_position = pos;
+        rt->size_delta = size;
         n->add_component<eng::Image>();
         return n;
     }

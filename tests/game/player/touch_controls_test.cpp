@@ -39,7 +39,7 @@ struct TouchControls : ::testing::Test {
         hud->add_component<eng::Canvas>();
         fire = s.create_node("Fire", hud);
         fire->add_component<eng::RectTransform>()->place({1, 0}, {-120, 120}, {150, 150});
-        fire->add_component<eng::Image>()->raycastTarget = true;
+        fire->add_component<eng::Image>()->raycast_target = true;
         fire->add_component<eng::Button>();
         sw = hud->add_component<TouchControlsSwitch>();
         sw->controls = {fire};

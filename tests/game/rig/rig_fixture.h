@@ -109,7 +109,7 @@ struct RigTest : ::testing::Test {
     eng::Node* add_weapon(const std::string& name, bool owned) {
         eng::Node* w = engine.scene().create_node(name, holder);
         auto* anim = w->add_component<eng::Animation>();
-        anim->clipsJson = R"({"name": "RifleSprinting", "cues": [{"t": 0.5, "call": "NoSuchOperation"}]})";
+        anim->clips_json = R"({"name": "RifleSprinting", "cues": [{"t": 0.5, "call": "NoSuchOperation"}]})";
         auto* wb = w->add_component<WeaponBehavior>();
         wb->haveWeapon = owned;
         wb->AnimationComponent = anim;

@@ -5,6 +5,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/components.h"
 #include "engine/render/image.h"
+#include "tests/support/offscreen_gl.h"
 #include "tests/game/rig/rig_fixture.h"
 
 #include <cstdlib>
@@ -15,23 +16,16 @@ constexpr int kW = 640, kH = 360;
 
 struct RangeView : rigtest::RigTest {
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform_ = eng::make_sdl_platform().release();
-        if (!platform_->open_window({.width = kW, .height = kH, .vsync = false, .hidden = true})) {
-            skip_ = "no GL context can be made here (SDL offscreen / EGL)";
-            return;
-        }
-        renderer_ = eng::Renderer::create({.api = platform_->graphics().api}).release();
-        if (!renderer_) skip_ = "the renderer did not start";
+        gl_ = new test_support::OffscreenGl({.width = kW, .height = kH});
+        renderer_ = gl_->renderer();
     }
     static void TearDownTestSuite() {
-        delete renderer_;
-        delete platform_;
+        delete gl_;
+        gl_ = nullptr;
         renderer_ = nullptr;
-        platform_ = nullptr;
     }
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
         eng::PhysicsSystem::of(engine);
         ui->set_screen_size(kW, kH);
         engine.add_service(std::make_unique<eng::RenderSystem>(
@@ -67,13 +61,9 @@ struct RangeView : rigtest::RigTest {
     }
 
     std::unique_ptr<eng::ContentLibrary> lib;
-    static eng::Platform* platform_;
-    static eng::Renderer* renderer_;
-    static std::string skip_;
+    static inline test_support::OffscreenGl* gl_ = nullptr;
+    static inline eng::Renderer* renderer_ = nullptr;
 };
-eng::Platform* RangeView::platform_ = nullptr;
-eng::Renderer* RangeView::renderer_ = nullptr;
-std::string RangeView::skip_;
 
 TEST_F(RangeView, TheScopePictureIsARoundLensInABlackVignette) {
     const eng::Bitmap hip = shot("range_hip");

@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/render/components.h"
 #include "engine/render/image.h"
+#include "tests/support/offscreen_gl.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -20,23 +21,16 @@ constexpr int kW = 640, kH = 360;
 class ScopeView : public TargetsTest {
 protected:
     static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        platform_ = eng::make_sdl_platform().release();
-        if (!platform_->open_window({.width = kW, .height = kH, .vsync = false, .hidden = true})) {
-            skip_ = "no GL context can be made here (SDL offscreen / EGL)";
-            return;
-        }
-        renderer_ = eng::Renderer::create({.api = platform_->graphics().api}).release();
-        if (!renderer_) skip_ = "the renderer did not start";
+        gl_ = new test_support::OffscreenGl({.width = kW, .height = kH});
+        renderer_ = gl_->renderer();
     }
     static void TearDownTestSuite() {
-        delete renderer_;
-        delete platform_;
+        delete gl_;
+        gl_ = nullptr;
         renderer_ = nullptr;
-        platform_ = nullptr;
     }
     void SetUp() override {
-        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
         eng::register_render_types(engine.types());
         library = std::make_unique<eng::ContentLibrary>(SNIPER_CONTENT_DIR, engine.types());
         engine.set_content(library.get());
@@ -78,13 +72,9 @@ protected:
     std::unique_ptr<eng::ContentLibrary> library;
     eng::Node* cam = nullptr;
     eng::Camera* camera = nullptr;
-    static eng::Platform* platform_;
-    static eng::Renderer* renderer_;
-    static std::string skip_;
+    static inline test_support::OffscreenGl* gl_ = nullptr;
+    static inline eng::Renderer* renderer_ = nullptr;
 };
-eng::Platform* ScopeView::platform_ = nullptr;
-eng::Renderer* ScopeView::renderer_ = nullptr;
-std::string ScopeView::skip_;
 
 } // namespace
 

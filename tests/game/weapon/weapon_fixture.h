@@ -141,12 +141,12 @@ struct WeaponWorld {
         eng::Node* w = engine.scene().create_node(name, holder);
         w->set_active(false);
         auto* sprint = w->add_component<eng::Animation>();
-        sprint->clipsJson = kSprintClip;
-        sprint->playAutomatically = false;
+        sprint->clips_json = kSprintClip;
+        sprint->play_automatically = false;
         eng::Node* mesh = engine.scene().create_node("Model", w);
         auto* anim = mesh->add_component<eng::Animation>();
-        anim->clipsJson = kMeshClips;
-        anim->playAutomatically = false;
+        anim->clips_json = kMeshClips;
+        anim->play_automatically = false;
         eng::Node* muzzle = engine.scene().create_node("Muzzle", mesh);
         muzzle->set_local_position({0, 0, 0.6f});
         eng::Node* lightNode = engine.scene().create_node("Muzzle Light", muzzle);
@@ -206,7 +206,7 @@ struct WeaponWorld {
         camera = cam->add_component<CameraControl>();
         camera->playerObj = root;
         auto* camAnim = cam->add_component<eng::Animation>();
-        camAnim->playAutomatically = false;
+        camAnim->play_automatically = false;
         holder = engine.scene().create_node("Weapons", cam);
         camera->weaponObj = holder;
         holder->add_component<WeaponPivot>();

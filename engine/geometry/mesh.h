@@ -1,7 +1,9 @@
 // Mesh data: triangle meshes generated from primitives, flat-shaded for the low-poly look.
 //
-// Every generator returns CPU-side `MeshData` (no GPU involved, so tests and physics can use
-// it headless); `Renderer::create_mesh` uploads it. Each triangle has its own three vertices
+// Geometry sits below both the renderer and physics: every generator returns CPU-side
+// `MeshData` (no GPU involved, so tests and physics can use it headless, and a collider
+// built from a terrain's height-field is the same ground the renderer draws);
+// `Renderer::create_mesh` uploads it. Each triangle has its own three vertices
 // carrying the face normal, which gives the faceted look. Vertex colours multiply the
 // material colour, so one mesh can carry per-part colours (`append` with a tint) or terrain
 // colours by height and slope.

@@ -1,4 +1,9 @@
-// A fresh directory under the system temp dir for one test, removed with everything in it.
+// Test support: a fresh, empty directory under the system temp folder for one test, removed
+// with everything in it when the test ends.
+//
+//   test_support::TempDir dir;
+//   dir.write("recipe.json", "{}");
+//   load_folder(dir.path().string());
 #pragma once
 
 #include <unistd.h>
@@ -7,15 +12,18 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
-namespace prefs_test {
+namespace test_support {
 
 class TempDir {
 public:
     TempDir() {
+        // The process id keeps parallel test processes apart, the counter the directories of
+        // one process.
         static std::atomic<int> counter{0};
         path_ = std::filesystem::temp_directory_path() /
-                ("sniper-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+                ("sniper-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
@@ -27,6 +35,10 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The path of a file in the directory.
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // Writes `bytes` to a file in the directory, replacing it.
+    void write(const std::string& name, const std::string& bytes) const;
 
 private:
     std::filesystem::path path_;
@@ -42,4 +54,8 @@ inline std::string read_file(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-} // namespace prefs_test
+inline void TempDir::write(const std::string& name, const std::string& bytes) const {
+    write_file(path_ / name, bytes);
+}
+
+} // namespace test_support
