@@ -7,6 +7,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 Module.arguments = Module.arguments || ['--data-dir', '/sniper-data'];
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
+  if (typeof window !== 'undefined' && window.__dbg) ENV.SNIPER_LOG = 'debug';
   FS.mkdir('/sniper-data');
   FS.mount(IDBFS, {}, '/sniper-data');
   addRunDependency('sniper-data');

@@ -5,8 +5,8 @@
 
 The game's threads share memory, which browsers allow only on a cross-origin isolated page:
 every answer carries Cross-Origin-Opener-Policy and Cross-Origin-Embedder-Policy. Files go
-gzip-compressed to browsers that accept it (compressed once, kept while the file is
-unchanged), and with no-cache so a rebuilt page is picked up on reload. --port 0 takes a free
+gzip-compressed to browsers that accept it (compressed when the server starts and again when
+a file changes), and with no-cache so a rebuilt page is picked up on reload. --port 0 takes a free
 port. The first line printed is the address to open.
 """
 import argparse
@@ -41,16 +41,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-cache")
         super().end_headers()
 
-    def gzipped(self, path, stat):
+    @staticmethod
+    def gzipped(path, stat):
         key = (path, stat.st_mtime_ns, stat.st_size)
-        with self.gz_lock:
-            body = self.gz_cache.get(key)
+        with Handler.gz_lock:
+            body = Handler.gz_cache.get(key)
             if body is None:
                 with open(path, "rb") as f:
                     body = gzip.compress(f.read(), compresslevel=6)
-                self.gz_cache = {k: v for k, v in self.gz_cache.items() if k[0] != path}
-                self.gz_cache[key] = body
-                Handler.gz_cache = self.gz_cache
+                Handler.gz_cache = {k: v for k, v in Handler.gz_cache.items() if k[0] != path}
+                Handler.gz_cache[key] = body
         return body
 
     def do_GET(self):
@@ -87,6 +87,11 @@ def main():
     a = ap.parse_args()
     if not os.path.isfile(os.path.join(a.dir, "index.html")):
         sys.exit(f"serve: {a.dir}/index.html is missing: build the web preset first")
+    # Compressed before the first visit, so opening the page does not wait for it.
+    for name in sorted(os.listdir(a.dir)):
+        path = os.path.join(a.dir, name)
+        if os.path.isfile(path) and os.path.splitext(name)[1] in TYPES:
+            Handler.gzipped(path, os.stat(path))
     handler = lambda *args, **kw: Handler(*args, directory=a.dir, **kw)
     server = http.server.ThreadingHTTPServer((a.host, a.port), handler)
     server.daemon_threads = True
