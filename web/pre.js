@@ -7,12 +7,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 Module.arguments = Module.arguments || ['--data-dir', '/sniper-data'];
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
-  if (typeof window !== 'undefined' && window.__dbg) ENV.SNIPER_LOG = 'debug';
+  // page.html?log=debug: the game logs more (start-up phases among others), as SNIPER_LOG=debug.
+  if (typeof location !== 'undefined' && /[?&]log=debug(&|$)/.test(location.search)) ENV.SNIPER_LOG = 'debug';
   FS.mkdir('/sniper-data');
   FS.mount(IDBFS, {}, '/sniper-data');
   addRunDependency('sniper-data');
   FS.syncfs(true, function (err) {
-    if (err) console.warn('sniper: saved data could not be read back (' + err + '); starting fresh');
+    if (err) {
+      // What is stored may still be there: writing this session's fresh state over it would
+      // lose it, so this session keeps its saves in memory only.
+      Module.storageUnreadable = true;
+      console.warn('sniper: saved data could not be read back (' + err + '); this session ' +
+                   'starts fresh and is not saved, so what is stored stays as it was');
+    }
     removeRunDependency('sniper-data');
   });
 });
@@ -34,6 +41,7 @@ Module.preRun.push(function () {
     });
   }
   Module.sniperFlush = function () {
+    if (Module.storageUnreadable) return;
     Module.storageIdle = false;
     if (running) { again = true; return; }
     if (queued) return;

@@ -8,7 +8,8 @@ dialog comes up; Accept, Play, Mountain and Level Play reach a mission whose fra
 screenshot that is not one flat colour); a click in the mission locks the pointer, Escape
 releases it and pauses, Resume plays on; a touch brings the on-screen controls; after a
 reload the title comes back without the consent dialog (the saved data survived in the
-browser's storage); the console shows no error on the way.
+browser's storage); a visit that cannot read that storage starts fresh without writing over
+it; the console shows no error on the way.
 
 --build configures and builds the web preset first (the ctest test does; it is incremental).
 --bench also prints the page's timings as one JSON line: the first title frame after opening
@@ -241,6 +242,26 @@ def main():
         checks.expect(game.point_of("Accept") is None, "after a reload the consent dialog does not come back")
         checks.expect(game.scene() == "MainMenu", "after a reload the game starts on the title")
         shot("reload")
+
+        # A visit whose first read of the browser's storage fails starts fresh, and must not
+        # write that fresh state over what is stored: the next visit still finds the consent.
+        broken = page.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "(() => { const open = IDBFactory.prototype.open; let failed = false;"
+            " IDBFactory.prototype.open = function (...args) {"
+            "   if (!failed) { failed = true; throw new DOMException('refused', 'UnknownError'); }"
+            "   return open.apply(this, args); }; })()"))["identifier"]
+        before = page.evaluate("performance.timeOrigin")
+        page.call("Page.reload")
+        page.wait_for(f"performance.timeOrigin !== {before} && window.Module && Module.firstFrameAt", timeout=60)
+        checks.expect(game.wait_point("Accept", 30) is not None,
+                      "with its storage unreadable the page starts fresh (the consent dialog)")
+        page.wait_for(f"Module.ccall('sniper_frames','number',[],[]) > {game.frames() + 60}", timeout=60)
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=broken)
+        before = page.evaluate("performance.timeOrigin")
+        page.call("Page.reload")
+        page.wait_for(f"performance.timeOrigin !== {before} && window.Module && Module.firstFrameAt", timeout=60)
+        checks.expect(game.wait_point("Play", 30) is not None and game.point_of("Accept") is None,
+                      "after a visit that could not read its storage, the stored consent is still there")
 
         errors = console_errors(page.events)
         for e in errors:
