@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
     // The browser calls each frame at the display's rate; main returns and the page goes on.
     // When the game quits, the page says so (there is no window to close).
     g_running = r.release();
+    MAIN_THREAD_EM_ASM({ Module.gameRunning = true; });
     emscripten_set_main_loop_arg(
         [](void* arg) {
             auto* running = static_cast<Running*>(arg);

@@ -9,7 +9,7 @@ screenshot that is not one flat colour); a click in the mission locks the pointe
 releases it and pauses, Resume plays on; a touch brings the on-screen controls; after a
 reload the title comes back without the consent dialog (the saved data survived in the
 browser's storage); a visit that cannot read that storage starts fresh without writing over
-it; the console shows no error on the way.
+it; the console shows no error on the way; without WebGL 2 the page says so.
 
 --build configures and builds the web preset first (the ctest test does; it is incremental).
 --bench also prints the page's timings as one JSON line: the first title frame after opening
@@ -264,6 +264,17 @@ def main():
                       "after a visit that could not read its storage, the stored consent is still there")
 
         errors = console_errors(page.events)
+
+        # A browser without WebGL 2 gets a message saying so, not a blank page.
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "(() => { const get = HTMLCanvasElement.prototype.getContext;"
+            " HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {"
+            "   return kind === 'webgl2' ? null : get.call(this, kind, ...rest); }; })()"))
+        before = page.evaluate("performance.timeOrigin")
+        page.call("Page.reload")
+        said = page.wait_for(f"performance.timeOrigin !== {before} && document.readyState === 'complete' &&"
+                             " document.getElementById('message-text').textContent", timeout=30)
+        checks.expect(bool(said) and "WebGL 2" in said, "without WebGL 2 the page says the game needs it")
         for e in errors:
             print(f"browser_test:      {e}")
         checks.expect(not errors, "the console shows no error")
