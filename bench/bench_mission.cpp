@@ -5,8 +5,15 @@
 //   directly. The ratio is the price of the data-driven, checked level builder.
 // - GamePlayLoad: loading the mission scene whole and running its first frame (where the
 //   level's group is built), measured against its goal alone.
+// - DesertLoad, MilitaryLoad: the soldier scenes loaded whole and their first frame run (the
+//   level table read and checked, the level's group built and shown), beside a bare read and
+//   parse of the same scene file: the share of the load that is more than reading the file.
 //
 // Whole-run figures come from the simulator (Release):
+//   sniper-sim --mode Desert --all-levels --autoplay --seed 1..3
+//   GamePlayDesert / GamePlayMilitary loads 0.02-0.05 s; 30 missions, 570-590 s of game time
+//   at 222-278x (169-252x with the machine at load 25-40; bench/RESULTS.md)
+//   DesertLoad_Ours 11.3 ms vs 0.91 ms, MilitaryLoad_Ours 12.1 ms vs 1.36 ms (median of 3)
 //   sniper-sim --mode Mountain --all-levels --autoplay --seed 1..3
 //   GamePlay load 0.01-0.02 s; 30 missions, 1130-1170 s of game time at 344-352x (slowest
 //   mission 286x)
@@ -106,20 +113,46 @@ void LevelBuild_Baseline(benchmark::State& state) {
 BENCHMARK(LevelBuild_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LevelBuild_Baseline)->Unit(benchmark::kMicrosecond);
 
-// The whole mission scene as Play loads it (file, check, build, prefabs, level group, go
-// live). A row of its own, against its goal (under 0.25 s): no plain program does the same
-// work, and beside a bare parse of the file the ratio would say nothing.
-void GamePlayLoad(benchmark::State& state) {
+// A mission scene as Play loads it (file, check, build, prefabs, level group, go live).
+void scene_load(benchmark::State& state, const char* scene, const char* mode, int level) {
     eng::Engine& engine = *world().game->engine;
-    Constants::modeSelected = "Mountain";
-    Constants::levelSelected = kLevel;
+    Constants::modeSelected = mode;
+    Constants::levelSelected = level;
+    Constants::desertLevelSelected = level;
     std::string error;
     for (auto _ : state) {
-        if (!engine.load_scene_now("GamePlay", &error)) state.SkipWithError(error.c_str());
-        engine.frame(1.0 / 60); // the starts: the level's group of animals is built here
+        if (!engine.load_scene_now(scene, &error)) state.SkipWithError(error.c_str());
+        engine.frame(1.0 / 60); // the starts: the level's group is built or shown here
         benchmark::DoNotOptimize(engine.scene().roots().size());
     }
 }
+
+void scene_parse(benchmark::State& state, const char* scene) {
+    const auto path = std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json");
+    for (auto _ : state) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
+    }
+}
+
+// The Mountain scene: a row of its own, against its goal (under 0.25 s): no plain program does
+// the same work, and beside a bare parse of the file the ratio would say nothing.
+void GamePlayLoad(benchmark::State& state) { scene_load(state, "GamePlay", "Mountain", kLevel); }
+
 BENCHMARK(GamePlayLoad)->Unit(benchmark::kMillisecond);
+
+// The soldier scenes: the compound (level index 12) and the base (level index 25), with the
+// level table read, checked and the level's group built at load.
+void DesertLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayDesert", "Desert", 12); }
+void DesertLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayDesert"); }
+void MilitaryLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayMilitary", "Desert", 25); }
+void MilitaryLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayMilitary"); }
+
+BENCHMARK(DesertLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(DesertLoad_Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(MilitaryLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(MilitaryLoad_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,1 +1,1 @@
-list(APPEND BENCH_LIBS game_weapon game_rig game_player game_targets game_state engine_physics engine_audio engine_anim engine_prefs engine_ui engine_input)
+list(APPEND BENCH_LIBS game_weapon game_player game_targets game_state engine_physics engine_audio engine_anim engine_prefs engine_ui engine_input)

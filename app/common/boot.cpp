@@ -15,24 +15,24 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/font_metrics.h"
 
-#include <nlohmann/json.hpp>
 #include "engine/sdk/sdk_types.h"
 #include "engine/ui/ui_service.h"
-#include "game/state/constants.h"
 #include "game/audio/register.h"
 #include "game/devtools/register.h"
 #include "game/frontend/register.h"
 #include "game/localization/register.h"
 #include "game/mission/mission_start.h"
 #include "game/mission/register.h"
-#include "game/services/GameServices.h"
-#include "game/services/register.h"
-#include "game/targets/register.h"
-#include "game/weapon/register.h"
 #include "game/player/KeyBindings.h"
 #include "game/player/register.h"
-#include "game/rig/register.h"
+#include "game/range/register.h"
+#include "game/services/GameServices.h"
+#include "game/services/register.h"
+#include "game/state/constants.h"
 #include "game/state/register.h"
+#include "game/targets/register.h"
+#include "game/weapon/register.h"
+#include <nlohmann/json.hpp>
 
 namespace eng {
 
@@ -61,7 +61,8 @@ MissionStartHook& mission_start_hook() {
     // The mission module sets the shared state as the menu would and names the mode's scene.
     static MissionStartHook hook = [](Engine& engine, const MissionStart& start, std::string& scene,
                                       std::string& error) {
-        return mission_start::setup(engine, {.mode = start.mode, .level = start.level}, scene, error);
+        return mission_start::setup(engine, {.mode = start.mode, .level = start.level, .weapon = start.weapon},
+                                    scene, error);
     };
     return hook;
 }
@@ -114,6 +115,7 @@ void register_all_types(TypeRegistry& types) {
     register_rig_types(types);
     register_weapon_types(types);
     register_targets_types(types);
+    register_range_types(types);
     register_mission_types(types);
     register_services_types(types);
     register_game_audio_types(types);

@@ -82,6 +82,7 @@ struct Game {
 struct MissionStart {
     std::string mode;
     int level = 0;
+    int weapon = -1; // the weapon index the weapon panel would have chosen; -1: unchanged
 };
 using MissionStartHook =
     std::function<bool(Engine& engine, const MissionStart& start, std::string& scene, std::string& error)>;

@@ -5,6 +5,7 @@
 #include "engine/physics/colliders.h"
 #include "engine/physics/physics_system.h"
 #include "engine/render/components.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/ui_service.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ constexpr int kShotsBeforeSwitch = 4;
 constexpr float kThreatRange = 60;     // metres: an animal this near is dealt with first
 constexpr long kSkipFrames = 600;      // the weapon settles on the view before the shot
 constexpr float kTargetRadius = 0.28f; // metres of the body the shot must stay within
+constexpr float kScopedFovBelow = 30;  // degrees: a view this narrow is through the scope
 
 float yaw_of(eng::Vec3 f) {
     return glm::degrees(std::atan2(f.x, f.z));
@@ -36,14 +38,53 @@ eng::CapsuleCollider* body_of(const eng::Node* n) {
     return n ? n->get_component<eng::CapsuleCollider>() : nullptr;
 }
 
+bool is_vehicle(const eng::Node* n) {
+    return n && (n->compare_tag("Car") || n->compare_tag("Helicopter"));
+}
+bool is_soldier(const eng::Node* n) {
+    return n && n->compare_tag("Flesh");
+}
+bool is_drum(const eng::Node* n) {
+    return n && n->compare_tag("Metal") && n->name().find("Drum") != std::string::npos;
+}
+
+// The soldier's head: the child collider tagged "Head".
+const eng::SphereCollider* head_of(const eng::Node* n) {
+    if (!n) return nullptr;
+    for (const auto& owned : n->children()) {
+        const eng::Node* c = owned.get();
+        if (c->compare_tag("Head"))
+            if (auto* s = c->get_component<eng::SphereCollider>()) return s;
+        if (const eng::SphereCollider* s = head_of(c)) return s;
+    }
+    return nullptr;
+}
+
+// Still standing as the player sees it: on screen, its body there; a car or helicopter still
+// marked as a target (it loses the mark once it counts), a drum not yet gone up.
 bool alive(const eng::Node* n) {
+    if (!n || !n->active_in_hierarchy() || n->destroying()) return false;
+    if (is_vehicle(n)) return true;
     const eng::CapsuleCollider* c = body_of(n);
-    return n && n->active_in_hierarchy() && !n->destroying() && c && c->enabled();
+    return c && c->enabled();
 }
 
 eng::Vec3 aim_point(const eng::Node* n) {
+    if (is_soldier(n))
+        if (const eng::SphereCollider* h = head_of(n); h && h->enabled())
+            return h->node()->transform_point(h->center);
+    if (is_vehicle(n))
+        if (auto* b = n->get_component<eng::BoxCollider>()) return n->transform_point(b->center);
     const eng::CapsuleCollider* c = body_of(n);
     return c ? n->transform_point(c->center) : n->position() + eng::Vec3{0, 1, 0};
+}
+
+// Metres of the target the shot must stay within.
+float target_radius(const eng::Node* n) {
+    if (is_soldier(n)) return 0.1f;
+    if (is_vehicle(n)) return 0.7f;
+    if (is_drum(n)) return 0.2f;
+    return kTargetRadius;
 }
 
 // Learns the signed degrees-per-pixel of one look axis from what the last motion did.
@@ -70,6 +111,11 @@ void Bot::reset() {
     zoomed_in_ = false;
     shots_since_reload_ = 0;
     since_shot_ = -1;
+    walking_ = false;
+    tracked_.reset();
+    counter_.reset();
+    hack_bar_.reset();
+    tagged_.clear();
 }
 
 eng::Node* Bot::camera(eng::Engine& engine) {
@@ -103,27 +149,115 @@ float hit_chance(const eng::Node* n, eng::Vec3 eye) {
     return v * h;
 }
 
+// The kill counter as the HUD shows it ("kills/total"); false when it cannot be read.
+bool Bot::read_counter(eng::Engine& engine, int& kills, int& total) const {
+    if (!counter_) {
+        eng::Node* hud = engine.find("Gameplay HUD");
+        counter_ = hud ? hud->find_child("Kill Counter/Value") : nullptr;
+        hack_bar_ = hud ? hud->find_child("Hack Progress") : nullptr;
+    }
+    eng::Node* value = counter_.get();
+    auto* text = value ? value->get_component<eng::Text>() : nullptr;
+    return text && std::sscanf(text->text().c_str(), "%d/%d", &kills, &total) == 2;
+}
+
+// What carries `tag` on screen: the scene is searched every few frames (a player's glance),
+// and what was found and has since gone is left out at once.
+const std::vector<eng::Node*>& Bot::tagged(eng::Engine& engine, const char* tag) const {
+    constexpr long kGlanceFrames = 6;
+    Tagged& t = tagged_[tag];
+    if (frame_ - t.found_at >= kGlanceFrames) {
+        t.found.clear();
+        for (eng::Node* n : engine.find_all_with_tag(tag))
+            t.found.emplace_back(n);
+        t.found_at = frame_;
+    }
+    if (t.live_at != frame_) {
+        t.live.clear();
+        for (const eng::Handle<eng::Node>& h : t.found)
+            if (eng::Node* n = h.get(); n && n->compare_tag(tag)) t.live.push_back(n);
+        t.live_at = frame_;
+    }
+    return t.live;
+}
+
+std::vector<eng::Node*> Bot::candidates(eng::Engine& engine, eng::Vec3 eye) const {
+    std::vector<eng::Node*> all;
+    for (const char* tag : {"AnimalFlesh", "Flesh", "Car", "Helicopter"})
+        for (eng::Node* n : tagged(engine, tag))
+            if (alive(n)) all.push_back(n);
+    // Soldiers and vehicles: the kill counter says which can still end the mission. The last
+    // kill is what a head shot has not managed before (a vehicle, or a blast beside a soldier),
+    // so those wait while other targets remain; once one kill is left they come first.
+    int kills = 0, total = 0;
+    if (!read_counter(engine, kills, total) || total - kills > 1) {
+        std::vector<eng::Node*> first;
+        for (eng::Node* n : all)
+            if (!is_vehicle(n) && !near_drum(engine, n)) first.push_back(n);
+        if (!first.empty() && visible_any(engine, eye, first)) return first;
+        std::vector<eng::Node*> soldiers;
+        for (eng::Node* n : all)
+            if (!is_vehicle(n)) soldiers.push_back(n);
+        if (!soldiers.empty() && visible_any(engine, eye, soldiers)) return soldiers;
+        // No soldier in sight: a vehicle, while another stays for the last kill.
+        std::vector<eng::Node*> vehicles;
+        for (eng::Node* n : all)
+            if (is_vehicle(n)) vehicles.push_back(n);
+        if (vehicles.size() > 1) return vehicles;
+        return soldiers;
+    }
+    std::vector<eng::Node*> last;
+    for (eng::Node* n : all)
+        if (is_vehicle(n)) last.push_back(n);
+    if (!last.empty()) return last;
+    for (eng::Node* d : tagged(engine, "Metal"))
+        if (is_drum(d) && alive(d) && near_drum(engine, nullptr, d)) last.push_back(d);
+    if (!last.empty()) return last;
+    return all;
+}
+
+// A soldier within a drum's blast (or, with `drum` given, whether a soldier stands by it).
+bool Bot::near_drum(eng::Engine& engine, const eng::Node* soldier, const eng::Node* drum) const {
+    constexpr float kBlast = 4.5f;
+    if (drum) {
+        for (eng::Node* n : tagged(engine, "Flesh"))
+            if (alive(n) && glm::length(n->position() - drum->position()) < kBlast) return true;
+        return false;
+    }
+    if (!is_soldier(soldier)) return false;
+    for (eng::Node* d : tagged(engine, "Metal"))
+        if (is_drum(d) && alive(d) && glm::length(soldier->position() - d->position()) < kBlast) return true;
+    return false;
+}
+
+bool Bot::sees(eng::Engine& engine, eng::Vec3 eye, const eng::Node* n) const {
+    auto* physics = engine.service<eng::PhysicsSystem>();
+    if (!physics) return true;
+    const eng::Vec3 p = aim_point(n);
+    const float d = glm::length(p - eye);
+    // Only what the eye can see: the first thing on the line is part of the target.
+    const eng::Vec3 dir = (p - eye) / std::max(d, 0.001f);
+    auto hit = physics->ray_cast(eye + dir * 1.0f, dir, d + 2, eng::kAllLayers, false);
+    return !(hit && hit->collider && !hit->collider->node()->is_descendant_of(n));
+}
+
+bool Bot::visible_any(eng::Engine& engine, eng::Vec3 eye, const std::vector<eng::Node*>& nodes) const {
+    return std::any_of(nodes.begin(), nodes.end(), [&](eng::Node* n) { return sees(engine, eye, n); });
+}
+
 eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
     eng::Node* best = nullptr;
     float best_score = -1;
-    auto* physics = engine.service<eng::PhysicsSystem>();
     eng::Node* fallback = nullptr;
-    for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh")) {
-        if (!alive(n)) continue;
+    for (eng::Node* n : candidates(engine, eye)) {
         const bool skipped = std::any_of(skipped_.begin(), skipped_.end(),
                                          [n](const Skip& k) { return k.node.get() == n; });
         if (skipped) {
             if (!fallback) fallback = n;
             continue;
         }
-        const eng::Vec3 p = aim_point(n);
-        const float d = glm::length(p - eye);
-        // Only what the eye can see: the first thing on the line is part of the animal.
-        if (physics) {
-            const eng::Vec3 dir = (p - eye) / std::max(d, 0.001f);
-            auto hit = physics->ray_cast(eye + dir * 1.0f, dir, d + 2, eng::kAllLayers, false);
-            if (hit && hit->collider && !hit->collider->node()->is_descendant_of(n)) continue;
-        }
+        if (!sees(engine, eye, n)) continue;
+        const float d = glm::length(aim_point(n) - eye);
         // The surest shot first; anything closing in on the post (close) comes first anyway.
         const float score = d < kThreatRange ? 10 + 1 / std::max(d, 1.0f) : hit_chance(n, eye);
         if (score > best_score) {
@@ -144,6 +278,48 @@ bool Bot::press_ui(eng::Engine& engine, const std::string& name) {
     input->touch(touch_id_, eng::TouchPhase::Began, p->x, p->y);
     ui_touch_ = 2;
     ui_touch_at_ = *p;
+    return true;
+}
+
+bool Bot::walk_to_task(eng::Engine& engine, eng::InputService& input, eng::Vec3 eye, float yaw,
+                       float pitch) {
+    constexpr float kReach = 8; // metres: a task this near is on the post
+    eng::Node* task = nullptr;
+    float best = kReach;
+    for (const char* tag : {"ComputerHackTrigger", "Usable"})
+        for (eng::Node* n : tagged(engine, tag)) {
+            auto* box = n->get_component<eng::BoxCollider>();
+            if (!box || !box->is_trigger || !box->enabled() || !n->active_in_hierarchy()) continue;
+            const eng::Vec3 d = n->position() - eye;
+            const float flat = std::sqrt(d.x * d.x + d.z * d.z);
+            if (flat < best) {
+                best = flat;
+                task = n;
+            }
+        }
+    // The hack bar on screen: stand still until it is full; the shooting may go on.
+    int kills = 0, total = 0;
+    read_counter(engine, kills, total); // finds the HUD's parts once a scene
+    eng::Node* bar = hack_bar_.get();
+    const bool hacking = bar && bar->active_in_hierarchy();
+    if (!task || hacking || best < 0.35f) {
+        if (walking_) input.key("w", false);
+        walking_ = false;
+        return false;
+    }
+    // Face it (looking down at it) and walk in.
+    const eng::Vec3 to = task->position() - eye;
+    const eng::Vec3 dir = glm::normalize(to);
+    const float err_yaw = eng::delta_angle(yaw, yaw_of(dir));
+    const float err_pitch = std::max(-60.0f, pitch_of(dir)) - pitch;
+    const float dx = std::clamp(kAimGain * err_yaw / gain_x_, -400.0f, 400.0f);
+    const float dy = std::clamp(kAimGain * err_pitch / gain_y_, -400.0f, 400.0f);
+    input.mouse_move(mouse_x_, mouse_y_, dx, dy);
+    sent_x_ = dx;
+    sent_y_ = dy;
+    const bool go = std::abs(err_yaw) < 12;
+    if (go != walking_) input.key("w", go);
+    walking_ = go;
     return true;
 }
 
@@ -207,7 +383,7 @@ void Bot::think(eng::Engine& engine, double) {
     // Something closing in on the post comes before any distant shot.
     if (eng::Node* cur = target_.get();
         cur && frame_ % 10 == 0 && glm::length(aim_point(cur) - eye) > kThreatRange) {
-        for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
+        for (eng::Node* n : tagged(engine, "AnimalFlesh"))
             if (alive(n) && glm::length(aim_point(n) - eye) < kThreatRange) {
                 target_ = n;
                 steady_ = 0;
@@ -220,9 +396,18 @@ void Bot::think(eng::Engine& engine, double) {
         steady_ = 0;
         real_shots_on_target_ = 0;
     }
+    // A task on the post (a chip to take, a computer to hack) comes before the shooting.
+    if (walk_to_task(engine, *input, eye, yaw, pitch)) return;
+    // The counter reads the mission's total: nothing is left to shoot at.
+    if (int kills = 0, total = 0; read_counter(engine, kills, total) && total > 0 && kills >= total) {
+        input->mouse_move(mouse_x_, mouse_y_, 0, 0);
+        sent_x_ = sent_y_ = 0;
+        return;
+    }
+
     eng::Node* t = target_.get();
     if (!t && std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 60) == 0)
-        for (eng::Node* n : engine.find_all_with_tag("AnimalFlesh"))
+        for (eng::Node* n : tagged(engine, "AnimalFlesh"))
             if (alive(n))
                 std::fprintf(stderr, "bot: no target; alive %s at (%.1f %.1f %.1f)\n",
                              n->path().c_str(), n->position().x, n->position().y, n->position().z);
@@ -238,18 +423,32 @@ void Bot::think(eng::Engine& engine, double) {
     const eng::Vec3 dir = to / std::max(dist, 0.001f);
     const float err_yaw = eng::delta_angle(yaw, yaw_of(dir));
     const float err_pitch = pitch_of(dir) - pitch;
+    // A moving target: lead the view by how far its direction turned since the last frame, so
+    // the aim keeps up instead of trailing behind.
+    float lead_yaw = 0, lead_pitch = 0;
+    if (tracked_.get() == t) {
+        lead_yaw = eng::delta_angle(tracked_yaw_, yaw_of(dir));
+        lead_pitch = pitch_of(dir) - tracked_pitch_;
+        if (std::abs(lead_yaw) > 2 || std::abs(lead_pitch) > 2) lead_yaw = lead_pitch = 0;
+    }
+    tracked_ = t;
+    tracked_yaw_ = yaw_of(dir);
+    tracked_pitch_ = pitch_of(dir);
 
-    float dx = std::clamp(kAimGain * err_yaw / gain_x_, -400.0f, 400.0f);
-    float dy = std::clamp(kAimGain * err_pitch / gain_y_, -400.0f, 400.0f);
+    float dx = std::clamp((kAimGain * err_yaw + lead_yaw) / gain_x_, -400.0f, 400.0f);
+    float dy = std::clamp((kAimGain * err_pitch + lead_pitch) / gain_y_, -400.0f, 400.0f);
     input->mouse_move(mouse_x_, mouse_y_, dx, dy);
     sent_x_ = dx;
     sent_y_ = dy;
 
-    // Scoped when the scope picture is on screen, as a player sees it.
+    // Scoped when the scope picture is on screen, as a player sees it, or (where the screen
+    // shows no scope picture) when the view has narrowed to the scope's magnification.
     eng::Node* scope = scope_.get();
     eng::Node* slider = slider_.get();
-    const bool scoped =
-        (scope && scope->active_in_hierarchy()) || (slider && slider->active_in_hierarchy());
+    const auto* lens = cam->get_component<eng::Camera>();
+    const bool scoped = (scope && scope->active_in_hierarchy()) ||
+                        (slider && slider->active_in_hierarchy()) ||
+                        (lens && lens->fov < kScopedFovBelow);
     const float err = std::sqrt(err_yaw * err_yaw + err_pitch * err_pitch);
 
     // Scope up for distant targets, down for close ones; a tap toggles it.
@@ -278,11 +477,11 @@ void Bot::think(eng::Engine& engine, double) {
     if (std::getenv("SNIPER_BOT_DEBUG") && (++debug_tick_ % 30) == 0)
         std::fprintf(stderr,
                      "bot: kick=%.3f target %s d=%.1f err=%.3f (%.3f, %.3f) gain=(%.4f, %.4f) "
-                     "scoped=%d cam=(%.1f %.1f %.1f)\n",
+                     "scoped=%d fov=%.1f cam=(%.1f %.1f %.1f)\n",
                      kick_, t->name().c_str(), dist, err, err_yaw, err_pitch, gain_x_, gain_y_,
-                     scoped ? 1 : 0, eye.x, eye.y, eye.z);
+                     scoped ? 1 : 0, lens ? lens->fov : -1.0f, eye.x, eye.y, eye.z);
     const float tolerance =
-        std::max(0.015f, 0.4f * glm::degrees(std::atan(kTargetRadius / std::max(dist, 1.0f))));
+        std::max(0.015f, 0.4f * glm::degrees(std::atan(target_radius(t) / std::max(dist, 1.0f))));
     steady_ = err < tolerance ? steady_ + 1 : 0;
     const bool ready_scope = dist <= kScopeBeyond || scoped;
     if (steady_ >= kSteadyFrames && cooldown_ == 0 && fire_hold_ == 0 && ready_scope &&

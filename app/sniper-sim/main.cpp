@@ -4,7 +4,8 @@
 //   sniper-sim --scene Range --autoplay [--seed S] ...  (the range bot tries every weapon;
 //              exit 0 when each fired and hit, 1 otherwise)
 //   sniper-sim --mode M --level N [--weapon K] [--autoplay] [--seed S] [--data-dir D]
-//              [--frames N]                  (a mission, set up as the menu would)
+//              [--frames N]                  (a mission, set up as the menu would; "Desert"
+//                                             without --weapon plays the sniper rifle)
 //   sniper-sim --mode M --all-levels [--autoplay] ...   (levels 0..last, one after another)
 //   sniper-sim --analytics [--data-dir D]     (prints the stored analytics events)
 //
@@ -22,6 +23,7 @@
 #include "app/sniper-sim/bot.h"
 #include "app/sniper-sim/flow.h"
 #include "app/sniper-sim/range_bot.h"
+#include "game/mission/DesertLevelBuilder.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
@@ -43,6 +45,7 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr long kMissionFrames = 60L * 60 * 5; // 5 minutes of game time per mission at most
 constexpr long kLeaveFrames = 60L * 8;        // the end dialog's Next must land within this
+constexpr int kDesertWeapon = 1;              // the sniper rifle
 
 struct Args {
     std::string scene;
@@ -108,6 +111,8 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
     eng::Handle<SceneUIManager> screen;
     bool seen_screen = false;
     if (auto* builder = engine.find_component<LevelBuilder>(); builder && !builder->ok())
+        error = builder->error();
+    if (auto* builder = engine.find_component<DesertLevelBuilder>(); builder && !builder->ok())
         error = builder->error();
     if (bot) bot->reset();
     const int shots_before = bot ? bot->shots() : 0; // the bot counts across missions
@@ -181,8 +186,12 @@ int run_missions(eng::Engine& engine, const Args& args) {
         // The first mission starts as the menu would start it; later ones arrive through the
         // end dialog's Next when the previous one was won.
         if (!scene_loaded) {
+            // The bot's choice on the rifle panel of "Desert", unless told otherwise: the sniper
+            // rifle (the panel's first entry is the pistol, no weapon for a tower).
+            const int weapon =
+                args.weapon >= 0 || args.mode != mode::Desert ? args.weapon : kDesertWeapon;
             if (!mission_start::setup(engine,
-                                      {.mode = args.mode, .level = level, .weapon = args.weapon},
+                                      {.mode = args.mode, .level = level, .weapon = weapon},
                                       scene, error))
                 return usage_error(error);
             const auto t0 = std::chrono::steady_clock::now();

@@ -7,8 +7,8 @@
 #include "engine/physics/physics_system.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/RangeTarget.h"
+#include "game/range/RangeTarget.h"
+#include "game/weapon/PlayerWeapons.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 // sniper: the game in a window.
 //
-//   sniper [--scene NAME | --mode M --level N] [--data-dir D] [--size WxH] [--fullscreen]
+//   sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH] [--fullscreen]
 //          [--fps N] [--seed S] [--screenshot FILE [--frames N]]
 //
 // The window's events feed the input service, its size the UI and the renderer; the audio
@@ -41,6 +41,7 @@ namespace {
 struct Args {
     std::string scene, mode, data_dir, screenshot;
     int level = -1;
+    int weapon = -1;
     int width = 1280, height = 720, fps = 60, frames = 60;
     long long seed = -1;
     bool fullscreen = false;
@@ -75,6 +76,8 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
             a.mode = argv[++i];
         } else if (k == "--level") {
             if (!number(a.level, 0, eng::kMaxLevelArg)) return false;
+        } else if (k == "--weapon") {
+            if (!number(a.weapon, 0, eng::kMaxWeaponArg)) return false;
         } else if (k == "--data-dir") {
             if (!has_value) return need("a folder");
             a.data_dir = argv[++i];
@@ -176,7 +179,7 @@ Running* g_running = nullptr;
 
 int usage(const std::string& why) {
     std::fprintf(stderr,
-                 "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N] [--data-dir D] [--size WxH] "
+                 "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH] "
                  "[--fullscreen] [--fps N] [--seed S] [--screenshot FILE [--frames N]]\n",
                  why.c_str());
     return 2;
@@ -223,7 +226,8 @@ int main(int argc, char** argv) {
     if (!args.mode.empty()) {
         const eng::MissionStartHook& hook = eng::mission_start_hook();
         if (!hook) return usage("--mode needs the mission module, which this build does not have");
-        if (!hook(engine, {.mode = args.mode, .level = args.level}, scene, error)) return usage(error);
+        if (!hook(engine, {.mode = args.mode, .level = args.level, .weapon = args.weapon}, scene, error))
+            return usage(error);
     }
     // No scene asked for: the one with the lowest build index, the menu.
     if (scene.empty() && !game->content->scenes().empty()) {

@@ -25,11 +25,11 @@ int ClipLibrary::load_folder(const std::string& folder) {
     int added = 0;
     for (const fs::path& f : files)
         for (ClipPtr& c : load_clip_file(f.string()))
-            if (add(std::move(c))) ++added;
+            if (add(c)) ++added;
     return added;
 }
 
-bool ClipLibrary::add(ClipPtr clip) {
+bool ClipLibrary::add(const ClipPtr& clip) {
     if (!clip) return false;
     auto [it, inserted] = clips_.emplace(clip->name, clip);
     if (!inserted) {

@@ -27,7 +27,7 @@ public:
     // logged and adds none.
     int load_folder(const std::string& folder);
     // Adds a clip under its name; false (logged) when the name is taken.
-    bool add(ClipPtr clip);
+    bool add(const ClipPtr& clip);
     // Null when there is no clip of that name.
     ClipPtr find(std::string_view name) const;
     std::vector<std::string> names() const; // sorted

@@ -129,7 +129,7 @@ const char* type_name(FieldType t) {
     case FieldType::Quat: return "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
     case FieldType::Color: return "[r, g, b(, a)] or \"#rrggbb(aa)\"";
     case FieldType::Enum: return "one of the enum's names";
-    case FieldType::NodeRef: return "a node path";
+    case FieldType::NodeRef:
     case FieldType::ComponentRef: return "a node path";
     case FieldType::Prefab: return "a prefab name";
     case FieldType::List: return "an array";
@@ -172,7 +172,7 @@ std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
         }
         break;
     case FieldType::NodeRef:
-    case FieldType::ComponentRef: ok = v.is_string() || v.is_null(); break;
+    case FieldType::ComponentRef:
     case FieldType::Prefab: ok = v.is_string() || v.is_null(); break;
     case FieldType::List: ok = false; break;
     }

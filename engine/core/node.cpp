@@ -216,8 +216,8 @@ void Node::attach(std::unique_ptr<Component> c, const TypeInfo* type) {
     c->node_ = this;
     c->engine_ = &engine();
     c->time_ = &c->engine_->time();
-    c->type_ = type ? type : engine().types().find(typeid(*c));
     Component& ref = *c;
+    c->type_ = type ? type : engine().types().find(typeid(ref));
     components_.push_back(std::move(c));
     engine().component_attached(ref);
 }

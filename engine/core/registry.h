@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -302,7 +303,7 @@ public:
     template <class T> TypeBuilder<T> add(std::string name) {
         static_assert(std::is_base_of_v<Component, T>);
         auto info = std::make_unique<TypeInfo>();
-        info->name = name;
+        info->name = std::move(name);
         info->cpp_type = typeid(T);
         info->create = [] { return std::unique_ptr<Component>(new T()); };
         TypeInfo& ref = *info;

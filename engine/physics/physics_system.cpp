@@ -41,7 +41,7 @@ void deliver(Collider& self, Collider& other, TriggerPhase phase) {
 } // namespace
 
 PhysicsSystem::PhysicsSystem(Engine& engine, const PhysicsDesc& desc)
-    : engine_(engine), world_(with_engine_step(engine, desc)) {}
+    : world_(with_engine_step(engine, desc)) {}
 
 PhysicsSystem::~PhysicsSystem() = default;
 

@@ -79,7 +79,6 @@ private:
     std::optional<PhysicsHit> to_hit(const std::optional<RayHit>& h) const;
     void dispatch(const TriggerEvent& e);
 
-    Engine& engine_;
     PhysicsWorld world_;
     std::vector<Handle<Collider>> colliders_;
     std::vector<Handle<Rigidbody>> bodies_;

@@ -415,7 +415,7 @@ void PhysicsWorld::Impl::rebuild_body(uint32_t bi) {
 
 void PhysicsWorld::Impl::note_broadphase_insert() {
     ++inserts_since_rebuild;
-    const size_t leaves = size_t(broadphase->m_sets[0].m_leaves + broadphase->m_sets[1].m_leaves);
+    const size_t leaves = size_t(broadphase->m_sets[0].m_leaves) + size_t(broadphase->m_sets[1].m_leaves);
     if (inserts_since_rebuild < 256 || 2 * inserts_since_rebuild < leaves) return;
     // Top-down splits down to groups of 8, which are then paired greedily. Bullet's own
     // optimize() pairs groups of 128 that way, cubic in the group size: for 50,000 boxes it

@@ -21,6 +21,7 @@
 // leak checker of sanitizer builds reports them; these suppressions name the driver's
 // libraries. `pin_loaded_libraries` keeps them mapped to the end, so the checker can still
 // tell which library an allocation came from.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the leak checker looks this name up.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2\nleak:libEGL\nleak:libGLdispatch\nleak:libGLX\nleak:_dri.so\n"
            "leak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libdrm\nleak:libX11\nleak:libdbus-1\n";

@@ -261,7 +261,10 @@ Outcome open_read_write(const std::filesystem::path& file, Conn& conn, MemoryPre
 
     // Everything up to the schema check only reads, so a file found damaged or foreign is moved
     // aside exactly as it was. The first statement reads the header: a non-database fails here.
-    std::string check = pragma_text(conn.db, "PRAGMA quick_check", rc);
+    // The full check, not quick_check: that one misses rows out of key order, and an upsert
+    // then adds a second row for a key instead of replacing it, so a write is lost on reopen
+    // (found by fuzz/prefs.cpp). A prefs file is a few pages: the full check costs nothing.
+    std::string check = pragma_text(conn.db, "PRAGMA integrity_check", rc);
     if (rc != SQLITE_OK) return fail(rc, "");
     if (check != "ok") {
         for (char& c : check)
@@ -318,7 +321,7 @@ int load_read_only(const std::string& name, int flags, const std::filesystem::pa
     int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | flags,
                              nullptr);
     if (rc == SQLITE_OK) {
-        std::string check = pragma_text(db, "PRAGMA quick_check", rc);
+        std::string check = pragma_text(db, "PRAGMA integrity_check", rc); // see open_read_write
         if (rc == SQLITE_OK && check != "ok") rc = SQLITE_CORRUPT;
     }
     if (rc == SQLITE_OK) rc = load_rows(db, file, values);

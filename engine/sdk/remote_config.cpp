@@ -166,7 +166,7 @@ void RemoteConfig::fetch(double cache_age_seconds, std::function<void(FetchResul
     if (worker_.joinable()) worker_.join(); // the previous worker has already handed over
     job_ = std::make_shared<Job>();
     worker_ = std::jthread([job = job_, source = desc_.source](std::stop_token stop) {
-        RemoteReply reply = source->fetch(stop);
+        RemoteReply reply = source->fetch(std::move(stop));
         std::lock_guard lock(job->m);
         job->reply = std::move(reply);
         job->done = true;

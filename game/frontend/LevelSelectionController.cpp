@@ -43,40 +43,58 @@ bool LevelSelectionController::parse_targets(const std::string& text, const std:
         error = file + ": not a level table (an object with a \"levels\" array)";
         return false;
     }
+    constexpr long long kMaxIndex = 999;
+    size_t next = 0;
     for (const nlohmann::json& l : doc["levels"]) {
+        // An entry that names its level index stands there; the others follow in order.
+        size_t at = next;
+        if (l.is_object() && l.contains("index") && l["index"].is_number_integer() &&
+            l["index"].get<long long>() >= 0 && l["index"].get<long long>() <= kMaxIndex)
+            at = static_cast<size_t>(l["index"].get<long long>());
+        next = at + 1;
         // The same rule the mission reads its target by; an entry it would refuse shows as
         // unknown here rather than as a number the mission will not ask for.
         const bool ok = l.is_object() && l.contains("kills") && l["kills"].is_number_integer() &&
                         l["kills"].get<long long>() >= 1 && l["kills"].get<long long>() <= 1000;
-        if (!ok) eng::log_warn(file, ": level ", out.size() + 1, " has no usable \"kills\"");
-        out.push_back(ok ? l["kills"].get<int>() : 0);
+        if (!ok) eng::log_warn(file, ": level ", at + 1, " has no usable \"kills\"");
+        if (out.size() <= at) out.resize(at + 1, 0);
+        out[at] = ok ? l["kills"].get<int>() : 0;
     }
     return true;
 }
 
 void LevelSelectionController::load_targets() {
-    mountainTargets_.clear();
-    auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
-    if (!library || mountainLevelsFile.empty()) return;
+    mountainTargets_ = load_table(engine(), mountainLevelsFile);
+    desertTargets_ = load_table(engine(), desertLevelsFile);
+}
+
+std::vector<int> LevelSelectionController::load_table(eng::Engine& engine, const std::string& file) {
+    std::vector<int> targets;
+    auto* library = dynamic_cast<eng::ContentLibrary*>(engine.content());
+    if (!library || file.empty()) return targets;
     std::filesystem::path path;
-    if (std::string error; !library->content_file(mountainLevelsFile, path, error)) {
-        eng::log_warn("level list: mountainLevelsFile: ", error, "; targets are not shown");
-        return;
+    if (std::string error; !library->content_file(file, path, error)) {
+        eng::log_warn("level list: ", file, ": ", error, "; targets are not shown");
+        return targets;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         eng::log_warn("level list: cannot read ", path.string(), "; targets are not shown");
-        return;
+        return targets;
     }
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
-    if (!parse_targets(text.str(), mountainLevelsFile, mountainTargets_, error)) eng::log_warn("level list: ", error);
+    if (!parse_targets(text.str(), file, targets, error)) eng::log_warn("level list: ", error);
+    return targets;
 }
 
 int LevelSelectionController::target_of(const std::string& m, int lvl) const {
-    if (m != mode::Mountain || lvl < 0 || lvl >= static_cast<int>(mountainTargets_.size())) return 0;
-    return mountainTargets_[static_cast<size_t>(lvl)];
+    const std::vector<int>* targets = m == mode::Mountain ? &mountainTargets_
+                                      : m == mode::Desert ? &desertTargets_
+                                                          : nullptr;
+    if (!targets || lvl < 0 || lvl >= static_cast<int>(targets->size())) return 0;
+    return (*targets)[static_cast<size_t>(lvl)];
 }
 
 std::string LevelSelectionController::reward_words(int target) {
@@ -231,6 +249,7 @@ void LevelSelectionController::register_type(eng::TypeRegistry& reg) {
         .field("specialObjectiveTextLevel11", &LevelSelectionController::specialObjectiveTextLevel11)
         .separator("Beyond the list")
         .field("mountainLevelsFile", &LevelSelectionController::mountainLevelsFile)
+        .field("desertLevelsFile", &LevelSelectionController::desertLevelsFile)
         .op("SelectMode", &LevelSelectionController::SelectMode)
         .op("SelectLevel", &LevelSelectionController::SelectLevel)
         .op("LockedLevel", &LevelSelectionController::LockedLevel)

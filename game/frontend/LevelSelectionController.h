@@ -13,7 +13,8 @@
 // turns Play off (a locked level cannot be chosen). `SelectLevel` writes `Constants`
 // levelSelected and the mode's own index, sends a design event and shows the level's card:
 // its number, the kills the mission will ask (read from the level table the mission reads,
-// `mountainLevelsFile`), the score a win with that many kills pays (300 each, plus 100 per
+// `mountainLevelsFile` or `desertLevelsFile`, an entry's "index" placing it where it has one),
+// the score a win with that many kills pays (300 each, plus 100 per
 // headshot), and the special line of its own levels only.
 //
 // The counter is read through saved::read_unlock_counter, as the mission end reads it: a stored
@@ -58,8 +59,9 @@ public:
     eng::Handle<eng::ScrollView> sniperScrollRect;
     eng::Handle<eng::Text> specialObjectiveTextLevel1;
     eng::Handle<eng::Text> specialObjectiveTextLevel11;
-    // Beyond the list: the level table whose targets the cards show ("Mountain" levels).
+    // Beyond the list: the level tables whose targets the cards show.
     std::string mountainLevelsFile = "levels/mountain.json"; // under the content folder
+    std::string desertLevelsFile = "levels/desert.json";
 
     static constexpr int kLevelButtons = 29;
 
@@ -94,5 +96,6 @@ private:
     void show_card(const std::string& mode, int level);
     void set_play_enabled(bool on);
     void load_targets();
-    std::vector<int> mountainTargets_;
+    static std::vector<int> load_table(eng::Engine& engine, const std::string& file);
+    std::vector<int> mountainTargets_, desertTargets_;
 };

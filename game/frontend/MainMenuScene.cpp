@@ -14,6 +14,7 @@
 #include "game/services/AdCover.h"
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
+#include "game/state/mode_scenes.h"
 #include "game/state/saved_prefs.h"
 
 namespace {
@@ -43,7 +44,8 @@ bool MainMenuScene::zombie_playable() const {
 std::string MainMenuScene::mission_scene() const {
     const std::string& m = Constants::modeSelected;
     if (m == mode::Mountain) return "GamePlay";
-    if (m == mode::Desert) return "GamePlayDesert";
+    // A Desert level is played in its own scene (the desert, or the base from level 22 on).
+    if (m == mode::Desert) return mode_scenes::scene_of(m, Constants::levelSelected);
     if (m == mode::Zombie && zombie_playable()) return kZombieScene;
     return {};
 }

@@ -1,11 +1,10 @@
-// MenuHooks: the narrow door from the front end to the managers of other modules.
+// MenuHooks: the front end's calls to the managers of the modules below it.
 //
 // The menu plays the button click (SoundManager), places banners and interstitials
 // (AdsHandler, with RemoteValues' delay rule), sends analytics design events (CustomAnalytics)
-// and mutes the mission voices (SoundManagerTerrorist). Those live in modules that are built
-// beside this one, so the front end calls them through these hooks, which the wiring installs
-// once at boot (`install_menu_hooks` in the services glue). An unset hook is a quiet no-op: a
-// menu in a test or a tool without those managers simply has nobody to tell. Tests install
+// and mutes the mission voices (SoundManagerTerrorist). Each call goes to its hook when one is
+// installed, else to the manager's static instance (tested for null: a menu without that
+// manager simply has nobody to tell). Nothing installs hooks in the game; tests install
 // recording hooks to check what the menu asked for.
 //
 // `main_menu_showed` stands for AdsHandler's static flag "the menu was already shown in this

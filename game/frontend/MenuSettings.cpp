@@ -2,9 +2,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
+#include "engine/input/input_service.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
-#include "engine/input/input_service.h"
 #include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/MenuHooks.h"
 #include "game/localization/LocalizationGeneric.h"
@@ -251,12 +251,3 @@ void MenuSettings::register_type(eng::TypeRegistry& reg) {
         .op("LeftHandedOnPress", &MenuSettings::LeftHandedOnPress)
         .op("LeftHandedOfPress", &MenuSettings::LeftHandedOfPress);
 }
-
-void CoinBalanceText::on_update() {
-    eng::Text* t = get_component<eng::Text>();
-    if (!t) return;
-    std::string s = std::to_string(saved::read_coins(saved::game_prefs(engine())));
-    if (t->text() != s) t->set_text(std::move(s));
-}
-
-void CoinBalanceText::register_type(eng::TypeRegistry& reg) { reg.add<CoinBalanceText>("CoinBalanceText"); }

@@ -87,10 +87,3 @@ private:
     void step_language(int step);
     void refresh_faces();
 };
-
-// CoinBalanceText: shows the saved coin balance in the Text on its node, every frame.
-class CoinBalanceText : public eng::Component {
-public:
-    void on_update() override;
-    static void register_type(eng::TypeRegistry& reg);
-};

@@ -8,6 +8,7 @@
 #include "game/frontend/MenuHooks.h"
 #include "game/frontend/scene_loading.h"
 #include "game/state/constants.h"
+#include "game/state/mode_scenes.h"
 #include "game/state/saved_prefs.h"
 
 eng::Handle<RifleSelectionMode> RifleSelectionMode::instance;
@@ -154,7 +155,8 @@ void RifleSelectionMode::BuyGun() {
 void RifleSelectionMode::Play() {
     menu::click();
     if (Constants::modeSelected == mode::Mountain) LoadScene("GamePlay");
-    else if (Constants::modeSelected == mode::Desert) LoadScene("GamePlayDesert");
+    else if (Constants::modeSelected == mode::Desert)
+        LoadScene(mode_scenes::scene_of(mode::Desert, Constants::levelSelected));
 }
 
 void RifleSelectionMode::LoadScene(std::string name) { start_sequence("LoadScene", LoadSceneRoutine(std::move(name))); }

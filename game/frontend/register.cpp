@@ -1,5 +1,6 @@
 #include "game/frontend/register.h"
 
+#include "game/frontend/CoinBalanceText.h"
 #include "game/frontend/GdprPopup.h"
 #include "game/frontend/KeyBindingsPanel.h"
 #include "game/frontend/LevelSelectionController.h"

@@ -8,14 +8,13 @@
 #include "engine/render/components.h"
 #include "engine/sdk/path_follower.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/level_table.h"
 #include "game/state/constants.h"
 #include "game/targets/AnimalAttack.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -23,18 +22,8 @@ constexpr float kChestHeight = 0.9f;    // metres above the ground an animal is 
 constexpr float kSightClearance = 0.4f; // metres the ground must stay under a sight line
 constexpr float kSightStep = 4.0f;      // metres between ground samples along a sight line
 
-constexpr float kMaxCoordinate = 5000; // metres from the terrain's centre, either way
-
-// [x, z, ...] with each of the first two a coordinate in range; `size` elements exactly.
-bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out) {
-    float x = 0, z = 0;
-    if (!a.is_array() || a.size() != size ||
-        !eng::json_to_float(a[0], -kMaxCoordinate, kMaxCoordinate, x) ||
-        !eng::json_to_float(a[1], -kMaxCoordinate, kMaxCoordinate, z))
-        return false;
-    out = {x, 0.0f, z};
-    return true;
-}
+using level_table::kMaxCoordinate;
+using level_table::read_xz;
 
 bool read_animal(const nlohmann::json& a, const std::string& where, LevelAnimal& animal,
                  std::string& error) {
@@ -65,21 +54,9 @@ bool read_level(const nlohmann::json& l, const std::string& where, LevelEntry& e
     // "level" is the generator's 1-based number for a reader of the file.
     f.only({"level", "kills", "start", "light", "fog", "wind", "animals", "comment"});
     f.integer("kills", entry.kills, 1, LevelBuilder::kMaxKills, eng::JsonFields::Required);
-    if (const nlohmann::json* s = f.find("start"); f.ok()) {
-        float yaw = 0;
-        if (!s || !read_xz(*s, 3, entry.start) || !eng::json_to_float((*s)[2], -3600, 3600, yaw))
-            return f.fail("start", "must be [x, z, yaw] (metres, degrees)");
-        entry.startYaw = yaw;
-    }
+    if (f.ok() && !level_table::read_start(f, entry.start, entry.startYaw)) return false;
     f.choice("light", entry.light, {"day", "afternoon", "dusk"});
-    if (const nlohmann::json* fog = f.find("fog")) {
-        float a = 0, b = 0;
-        if (!fog->is_array() || fog->size() != 2 || !eng::json_to_float((*fog)[0], 0, 1e6f, a) ||
-            !eng::json_to_float((*fog)[1], 0, 1e6f, b) || a >= b)
-            return f.fail("fog", "must be [start, end] metres with start < end");
-        entry.fogStart = a;
-        entry.fogEnd = b;
-    }
+    if (!level_table::read_fog(f, entry.fogStart, entry.fogEnd)) return false;
     if (const nlohmann::json* wind = f.find("wind")) {
         float x = 0, z = 0;
         if (!wind->is_array() || wind->size() != 2 || !eng::json_to_float((*wind)[0], -100, 100, x) ||
@@ -148,26 +125,12 @@ void LevelBuilder::on_create() {
         return;
     }
 
-    auto* library = dynamic_cast<eng::ContentLibrary*>(engine().content());
-    if (!library) {
-        fail("the level table needs the content library");
+    std::string text, error;
+    if (!level_table::read_text(engine(), levelsFile, text, error)) {
+        fail(error);
         return;
     }
-    std::filesystem::path path;
-    std::string path_error;
-    if (!library->content_file(levelsFile, path, path_error)) {
-        fail("levelsFile: " + path_error);
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("cannot read the level table " + path.string());
-        return;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!parse_levels(text.str(), levelsFile, levels_, error)) {
+    if (!parse_levels(text, levelsFile, levels_, error)) {
         fail(error);
         return;
     }
@@ -210,14 +173,7 @@ eng::Vec3 LevelBuilder::eye_of(const LevelEntry& level) const {
 }
 
 bool LevelBuilder::sees(eng::Vec3 eye, eng::Vec3 target) const {
-    const eng::Vec3 d = target - eye;
-    const float len = glm::length(d);
-    const int steps = std::max(2, static_cast<int>(len / kSightStep));
-    for (int i = 1; i < steps; ++i) {
-        const eng::Vec3 p = eye + d * (static_cast<float>(i) / static_cast<float>(steps));
-        if (ground(p) > p.y - kSightClearance) return false;
-    }
-    return true;
+    return level_table::ground_clears(terrain.get(), eye, target, kSightClearance, kSightStep);
 }
 
 eng::Vec3 LevelBuilder::visible_spot(eng::Vec3 eye, eng::Vec3 wanted) const {
@@ -326,42 +282,7 @@ void LevelBuilder::build_group(const LevelEntry& level) {
 void LevelBuilder::apply_light(const LevelEntry& level) {
     eng::SceneEnvironment* env = environment.get();
     if (!env) return;
-    struct Look {
-        eng::Vec3 sun;
-        eng::Color sun_color, zenith, horizon, fog, amb_sky, amb_ground;
-        float intensity;
-    };
-    Look look{{-0.4f, -0.8f, 0.45f},    {1.0f, 0.95f, 0.82f, 1},
-              {0.20f, 0.45f, 0.85f, 1}, {0.72f, 0.84f, 0.95f, 1},
-              {0.72f, 0.84f, 0.95f, 1}, {0.42f, 0.50f, 0.62f, 1},
-              {0.28f, 0.25f, 0.22f, 1}, 1.1f};
-    if (level.light == "afternoon")
-        look = {{-0.6f, -0.5f, 0.62f},    {1.0f, 0.86f, 0.66f, 1},
-                {0.22f, 0.42f, 0.78f, 1}, {0.86f, 0.80f, 0.70f, 1},
-                {0.82f, 0.80f, 0.74f, 1}, {0.42f, 0.46f, 0.55f, 1},
-                {0.30f, 0.25f, 0.20f, 1}, 1.0f};
-    if (level.light == "dusk")
-        look = {{-0.85f, -0.2f, 0.5f},    {1.0f, 0.58f, 0.32f, 1},
-                {0.16f, 0.20f, 0.42f, 1}, {0.95f, 0.55f, 0.35f, 1},
-                {0.62f, 0.45f, 0.42f, 1}, {0.30f, 0.30f, 0.42f, 1},
-                {0.22f, 0.17f, 0.15f, 1}, 0.75f};
-    env->sun_direction = look.sun;
-    env->sun_color = look.sun_color;
-    env->sun_intensity = look.intensity;
-    env->zenith_color = look.zenith;
-    env->horizon_color = look.horizon;
-    env->fog_color = look.fog;
-    env->ambient_sky = look.amb_sky;
-    env->ambient_ground = look.amb_ground;
-    env->fog = true;
-    env->fog_start = level.fogStart;
-    env->fog_end = level.fogEnd;
-    if (auto* sun = engine().find_component<eng::Light>();
-        sun && sun->type == eng::LightType::Directional) {
-        sun->node()->set_rotation(eng::look_rotation(look.sun));
-        sun->color = look.sun_color;
-        sun->intensity = look.intensity;
-    }
+    level_table::apply_light(engine(), env, level.light, level.fogStart, level.fogEnd);
     if (glm::length(level.wind) > 0) {
         // Fog banks drifting with the wind across the valley between the post and the animals.
         const eng::Vec3 eye = eye_of(level);

@@ -2,16 +2,25 @@
 
 #include "engine/core/engine.h"
 #include "game/mission/SceneUIManager.h"
+#include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
 
 eng::Handle<LevelHandler> LevelHandler::instance;
 
 void LevelHandler::on_create() {
     instance = this;
+    // Targets ask for the player to be placed again; an inactive or disabled handler does not
+    // answer.
+    screen_hooks().reset_player = [self = eng::Handle<LevelHandler>(this)] {
+        LevelHandler* h = self.get();
+        if (h && h->enabled() && h->node()->active_in_hierarchy()) h->ResetPlayer();
+    };
 }
 
 void LevelHandler::on_destroy() {
-    if (instance.get() == this) instance.reset();
+    if (instance.get() != this) return; // a newer handler owns the hook now
+    instance.reset();
+    screen_hooks().reset_player = nullptr;
 }
 
 void LevelHandler::ResetPlayer() {

@@ -35,20 +35,3 @@ void MonsterTrigger::register_type(eng::TypeRegistry& reg) {
         .field("spiralPArticles", &MonsterTrigger::spiralPArticles)
         .field("ZombiesPrefab", &MonsterTrigger::ZombiesPrefab);
 }
-
-void EdgeClimbTriggerActivate::on_trigger_enter(eng::Collider&) {
-    if (eng::BoxCollider* box = triggerToActivate.get()) box->set_enabled(true);
-}
-
-void EdgeClimbTriggerActivate::register_type(eng::TypeRegistry& reg) {
-    reg.add<EdgeClimbTriggerActivate>("EdgeClimbTriggerActivate")
-        .field("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
-}
-
-void ItemPickup::on_start() {
-    node()->set_parent(nullptr, true);
-}
-
-void ItemPickup::register_type(eng::TypeRegistry& reg) {
-    reg.add<ItemPickup>("ItemPickup");
-}

@@ -4,9 +4,6 @@
 // random entry of `ZombiesPrefab` appears, unrotated, at each child of the volume; then the
 // volume's particles, box collider and minimap marker go, so a box-collider volume fires once.
 // An empty `ZombiesPrefab` spawns nothing (logged).
-//
-// EdgeClimbTriggerActivate: enables `triggerToActivate` when anything enters it.
-// ItemPickup: at start detaches its item from the parent, into the scene's root.
 #pragma once
 
 #include "engine/core/component.h"
@@ -16,7 +13,6 @@
 #include <vector>
 
 namespace eng {
-class BoxCollider;
 class Node;
 class TypeRegistry;
 } // namespace eng
@@ -29,22 +25,6 @@ public:
 
     void on_start() override;
     void on_trigger_enter(eng::Collider& other) override;
-
-    static void register_type(eng::TypeRegistry& reg);
-};
-
-class EdgeClimbTriggerActivate : public eng::Component {
-public:
-    eng::Handle<eng::BoxCollider> triggerToActivate;
-
-    void on_trigger_enter(eng::Collider& other) override;
-
-    static void register_type(eng::TypeRegistry& reg);
-};
-
-class ItemPickup : public eng::Component {
-public:
-    void on_start() override;
 
     static void register_type(eng::TypeRegistry& reg);
 };

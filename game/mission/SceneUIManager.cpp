@@ -13,7 +13,6 @@
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
-#include "game/weapon/WeaponScreen.h"
 
 #include <algorithm>
 #include <array>
@@ -156,18 +155,25 @@ void SceneUIManager::on_destroy() {
 void SceneUIManager::install_hooks() {
     ScreenHooks& h = screen_hooks();
     h.game_over = [this] { GameOver(); };
+    h.game_complete = [this] { GameComplete(); };
+    h.head_shot = [this] { HeadShot(); };
+    h.player_ui_active = [this](bool on) {
+        if (eng::Node* ui = playerUi.get()) ui->set_active(on);
+    };
     h.zoom_slider_active = [this](bool t) { ZoomSliderActive(t); };
     h.apply_sniper_material = [this](int i) { ApplySniperMaterial(i); };
     h.in_play = [this] { return in_play(); };
     // A reload in "Mountain" flips the look sensitivity back, as the screen's own control does.
-    weapon_screen::hooks().scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
+    h.scope_sensitivity = [this](bool) { OnScopeSensitivityCall(); };
 }
 
 void SceneUIManager::clear_hooks() {
     // Only our own: a newer screen may already have installed its hooks.
     if (instance && instance.get() != this) return;
-    screen_hooks() = ScreenHooks{};
-    weapon_screen::hooks().scope_sensitivity = nullptr;
+    ScreenHooks& h = screen_hooks();
+    // The level controllers' hooks are theirs to clear.
+    h = ScreenHooks{.reset_player = std::move(h.reset_player),
+                    .active_next_cover = std::move(h.active_next_cover)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,11 +231,13 @@ void SceneUIManager::button_action(const std::string& name) {
         if (screen_services::is_delay_complete_for_ads()) screen_services::show_interstitial_ads();
         screen_services::set_game_started(false);
         screen_services::play_sfx_sound(false);
-        if (scene_routes::advance_level(engine())) {
+        const scene_routes::Advance advance = scene_routes::advance_level(engine());
+        if (advance == scene_routes::Advance::Zombie) {
             // The step past the last "Mountain" level leaves at once; nothing else is scheduled.
             load_now(scene_routes::GamePlayZombie);
             return;
         }
+        next_is_menu_ = advance == scene_routes::Advance::Done;
         show(loading, true);
         engine().set_time_scale(1);
         show(minimapCanvas, false);
@@ -271,7 +279,8 @@ void SceneUIManager::waitToLoadNextLevel() {
     screen_services::play_sfx_sound(false);
     const std::string& m = Constants::modeSelected;
     const std::string scene =
-        scene_routes::next_level_destination(engine(), m, Constants::levelSelected);
+        next_is_menu_ ? std::string(scene_routes::MainMenu)
+                      : scene_routes::next_level_destination(engine(), m, Constants::levelSelected);
     if (scene.empty()) {
         eng::log_warn("SceneUIManager: no next-level scene for mode '", m, "'");
         return;

@@ -154,6 +154,7 @@ private:
     bool leaving_ = false;
     bool sub_panel_up_ = false; // a panel opened from the pause dialog, as the last frame ended
     bool loaded_ = false;
+    bool next_is_menu_ = false; // Next after the last level of the mode
     std::string loaded_name_;
     std::string last_sting_;
     std::shared_ptr<eng::SceneLoad> async_;

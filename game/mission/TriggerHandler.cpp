@@ -6,7 +6,8 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/mission/SceneUIManager.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
+#include "game/state/constants.h"
 
 #include <array>
 
@@ -59,14 +60,30 @@ void TriggerHandler::on_update() {
         *k.flag = false;
         show(hackProgressPanel, false);
         if (k.door) open(*k.door);
-        if (k.wins)
-            if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->GameComplete();
+        if (!k.wins) continue;
+        Constants::computerHack = true;
+        if (SceneUIManager* screen = SceneUIManager::instance.get()) screen->GameComplete();
     }
 }
 
 void TriggerHandler::on_trigger_enter(eng::Collider& other) {
-    if (other.tag() != "Attack") return;
-    if (auto* p = node()->get_component<FPSPlayer>()) p->ApplyDamage(kAttackDamage, nullptr, false);
+    const std::string& tag = other.tag();
+    if (tag == "Attack") {
+        if (auto* p = node()->get_component<FPSPlayer>()) p->ApplyDamage(kAttackDamage, nullptr, false);
+        return;
+    }
+    // Walking into a hack volume starts that hack and shows its bar; leaving abandons it.
+    const std::array<std::pair<const char*, bool*>, 6> hacks{{{"FenceTrigger", &performFenceHack},
+                                                              {"EnterDoorTrigger", &performEnterDoorHack},
+                                                              {"ExitDoorTrigger", &performExitDoorHack},
+                                                              {"SubDoorTrigger", &performSubDoorHack},
+                                                              {"ComputerHackTrigger", &performComputerHack},
+                                                              {"DeactivateMine", &performMineHack}}};
+    for (const auto& [name, flag] : hacks) {
+        if (tag != name) continue;
+        *flag = true;
+        show(hackProgressPanel, true);
+    }
 }
 
 void TriggerHandler::on_trigger_stay(eng::Collider& other) {

@@ -1,6 +1,10 @@
 #include "game/mission/register.h"
 
+#include "game/mission/ChipPickup.h"
+#include "game/mission/DesertLevelBuilder.h"
+#include "game/mission/EdgeClimbTriggerActivate.h"
 #include "game/mission/FirstMissionHint.h"
+#include "game/mission/ItemPickup.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelHandler.h"
 #include "game/mission/MonsterTrigger.h"
@@ -13,6 +17,8 @@ void register_mission_types(eng::TypeRegistry& reg) {
     SceneUIManager::register_type(reg);
     LevelHandler::register_type(reg);
     LevelBuilder::register_type(reg);
+    DesertLevelBuilder::register_type(reg);
+    ChipPickup::register_type(reg);
     TriggerHandler::register_type(reg);
     MonsterTrigger::register_type(reg);
     EdgeClimbTriggerActivate::register_type(reg);

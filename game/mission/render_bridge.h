@@ -1,5 +1,6 @@
-// The mission module's few touches of the render components, kept in one file: the UI and
-// render headers both declare an `eng::Image`, so no file includes both.
+// The mission module's few touches of the render and collider components (renderer check,
+// material copy, the night sky, colliders of the see-through view), kept in one file so the
+// screen and the level code read the same whatever the render components' internals are.
 #pragma once
 
 namespace eng {

@@ -1,30 +1,32 @@
 #include "game/mission/scene_routes.h"
 
 #include "engine/core/engine.h"
+#include "game/frontend/LevelSelectionController.h"
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
-#include "game/targets/mission_link.h"
 
 namespace scene_routes {
 
-bool advance_level(eng::Engine& engine) {
+Advance advance_level(eng::Engine&) {
     const std::string& m = Constants::modeSelected;
     if (m == mode::Desert) {
         Constants::nextClick = 1;
-        if (Constants::desertLevelSelected <= 28) Constants::desertLevelSelected += 1;
+        // Past the last level there is nothing to play: the menu, not the same level again.
+        const bool last = Constants::desertLevelSelected > 28;
+        if (!last) Constants::desertLevelSelected += 1;
         Constants::levelSelected = Constants::desertLevelSelected;
         // The level list recomputes the Desert kill total; it lives in the menu scene, so in a
         // gameplay scene it is usually gone and the level controller sets the total instead.
-        if (eng::Component* list =
-                mission_link::find_controller(engine, "LevelSelectionController"))
-            mission_link::call_op(list->node(), "LevelSelectionController",
-                                  "NumberOfEnemiesDesertLevel");
+        if (LevelSelectionController* list = LevelSelectionController::instance.get();
+            list && list->enabled() && list->node()->active_in_hierarchy())
+            list->NumberOfEnemiesDesertLevel();
+        if (last) return Advance::Done;
     } else if (m == mode::Mountain) {
         if (Constants::mountainLevelSelected > 28) {
             Constants::zombieLevelSelected = 0;
             Constants::levelSelected = 0;
-            return true;
+            return Advance::Zombie;
         }
         Constants::mountainLevelSelected += 1;
         Constants::levelSelected = Constants::mountainLevelSelected;
@@ -32,15 +34,11 @@ bool advance_level(eng::Engine& engine) {
         if (Constants::zombieLevelSelected <= 18) Constants::zombieLevelSelected += 1;
         Constants::levelSelected = Constants::zombieLevelSelected;
     }
-    return false;
+    return Advance::Next;
 }
 
 std::string next_level_scene(const std::string& mode, int level_selected) {
-    if (mode == mode::Mountain) return GamePlay;
-    if (mode == mode::Desert)
-        return level_selected <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
-    if (mode == mode::Zombie) return GamePlayZombie;
-    return "";
+    return mode_scenes::scene_of(mode, level_selected);
 }
 
 std::string next_level_destination(eng::Engine& engine, const std::string& mode,

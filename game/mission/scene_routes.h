@@ -8,6 +8,8 @@
 // What it does not do: load anything (SceneUIManager does).
 #pragma once
 
+#include "game/state/mode_scenes.h"
+
 #include <string>
 
 namespace eng {
@@ -17,17 +19,21 @@ class Engine;
 namespace scene_routes {
 
 inline constexpr const char* MainMenu = "MainMenu";
-inline constexpr const char* GamePlay = "GamePlay";
-inline constexpr const char* GamePlayDesert = "GamePlayDesert";
-inline constexpr const char* GamePlayMilitary = "GamePlayMilitary";
-inline constexpr const char* GamePlayZombie = "GamePlayZombie";
+using mode_scenes::GamePlay;
+using mode_scenes::GamePlayDesert;
+using mode_scenes::GamePlayMilitary;
+using mode_scenes::GamePlayZombie;
+using mode_scenes::kLastDesertSceneLevel;
 
-// Above this Desert level index the next level is played in "GamePlayMilitary".
-inline constexpr int kLastDesertSceneLevel = 20;
+// What the level advance of "Next" did.
+enum class Advance {
+    Next,   // the next level is set: load its scene (next_level_destination)
+    Zombie, // the step after the last "Mountain" level: the caller loads "GamePlayZombie" now
+    Done,   // "Desert" had no level left (the last one was won): back to the menu
+};
 
-// The level advance of "Next". True when the advance itself leaves at once for
-// "GamePlayZombie" (the step after the last "Mountain" level); the caller then loads that.
-bool advance_level(eng::Engine& engine);
+// The level advance of "Next" on `Constants`.
+Advance advance_level(eng::Engine& engine);
 
 // The scene the next level of `mode` is played in ("" for an unknown mode). One rule for
 // both the 3 s load and the 3.5 s fall-back load, so the two can never disagree.

@@ -3,15 +3,14 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/rect_transform.h"
-#include "game/player/ControlSettings.h"
 #include "engine/ui/ui_service.h"
+#include "game/player/ControlSettings.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/TouchControlsSwitch.h"
 #include "game/state/constants.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
-#include "game/weapon/WeaponBehavior.h"
 
 #include <algorithm>
 
@@ -57,11 +56,12 @@ void DesktopControls::on_update() {
     const float wheel = in->device_axis_raw("Mouse ScrollWheel");
     if (wheel == 0) return;
     FPSPlayer* player = get_component<FPSPlayer>();
-    WeaponBehavior* w = player ? player->WeaponBehaviorComponent.get() : nullptr;
+    HeldWeapon* w = player ? player->WeaponBehaviorComponent.get() : nullptr;
     if (player && player->zoomed && w) {
         // Away from the user narrows the view (stronger magnification).
-        const float lo = std::min(w->maxZoomFOV, w->startZoomFOV), hi = std::max(w->maxZoomFOV, w->startZoomFOV);
-        w->zoomFOV = std::clamp(w->zoomFOV - wheel * wheelZoomDegrees / 0.1f, lo, hi);
+        const float strongest = w->strongest_zoom_fov(), weakest = w->weakest_zoom_fov();
+        const float lo = std::min(strongest, weakest), hi = std::max(strongest, weakest);
+        w->set_zoom_fov(std::clamp(w->zoom_fov() - wheel * wheelZoomDegrees / 0.1f, lo, hi));
     } else {
         ic->GunChange(wheel > 0 ? 1.0f : -1.0f);
         wheel_sent_ = true;
@@ -88,26 +88,4 @@ void DesktopControls::on_destroy() {
 
 void DesktopControls::register_type(eng::TypeRegistry& reg) {
     reg.add<DesktopControls>("DesktopControls").field("wheelZoomDegrees", &DesktopControls::wheelZoomDegrees);
-}
-
-void TouchLayout::on_start() {
-    const ControlSettings s = ControlSettings::load(saved::game_prefs(engine()));
-    if (s.leftHanded)
-        for (auto& h : mirrored)
-            if (eng::Node* n = h.get())
-                if (auto* rt = n->get_component<eng::RectTransform>()) {
-                    const eng::Vec2 mn = rt->anchor_min, mx = rt->anchor_max;
-                    rt->anchor_min.x = 1 - mx.x;
-                    rt->anchor_max.x = 1 - mn.x;
-                    rt->pivot.x = 1 - rt->pivot.x;
-                    rt->anchored_position.x = -rt->anchored_position.x;
-                }
-    if (eng::Node* f = fireButton.get())
-        if (auto* rt = f->get_component<eng::RectTransform>()) rt->size_delta *= s.fireButtonSize;
-}
-
-void TouchLayout::register_type(eng::TypeRegistry& reg) {
-    reg.add<TouchLayout>("TouchLayout")
-        .field("mirrored", &TouchLayout::mirrored)
-        .field("fireButton", &TouchLayout::fireButton);
 }

@@ -43,19 +43,3 @@ private:
     bool mouse_on_ui_ = false; // the held left button went down on a control of the screen
     bool zoom_tap_sent_ = false;
 };
-
-// TouchLayout: applies the player's control settings to the on-screen controls at start:
-// mirrors the listed controls for a left-handed layout and scales the fire button.
-#include "engine/core/handle.h"
-
-#include <vector>
-
-class TouchLayout : public eng::Component {
-public:
-    std::vector<eng::Handle<eng::Node>> mirrored; // controls swapped left / right
-    eng::Handle<eng::Node> fireButton;
-
-    void on_start() override;
-
-    static void register_type(eng::TypeRegistry& reg);
-};

@@ -2,8 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/ScreenHooks.h"
-#include "game/rig/FPSPlayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -103,6 +103,3 @@ private:
     void dpad(float value, bool& negHold, bool& posHold, bool& negPress, bool& posPress,
               bool& negState, bool& posState);
 };
-
-// CommonOnScreenControl: an empty component; nothing refers to it.
-class CommonOnScreenControl : public eng::Component {};

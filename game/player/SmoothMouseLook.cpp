@@ -3,10 +3,10 @@
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/ui_service.h"
+#include "game/player/CameraControl.h"
 #include "game/player/ControlSettings.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/state/saved_prefs.h"
 
 #include <algorithm>

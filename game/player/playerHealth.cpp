@@ -2,8 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/slider.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/ScreenHooks.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/state/constants.h"
 
 eng::Handle<playerHealth> playerHealth::instance;

@@ -4,15 +4,17 @@
 #include "engine/core/registry.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
+#include "game/player/CommonOnScreenControl.h"
 #include "game/player/DesktopControls.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/GameOverTrigger.h"
 #include "game/player/InputControl.h"
 #include "game/player/LeanColliderDamage.h"
 #include "game/player/SmoothMouseLook.h"
 #include "game/player/TouchControlsSwitch.h"
+#include "game/player/TouchLayout.h"
 #include "game/player/hitDirection.h"
 #include "game/player/playerHealth.h"
-#include "game/rig/FPSPlayer.h"
 
 void InputControl::register_type(eng::TypeRegistry& reg) {
     reg.add<InputControl>("InputControl")

@@ -1,4 +1,5 @@
-// Registers the component types of the player controls (input, look, health, triggers).
+// Registers the component types of the player: the controls (input, look, health, triggers)
+// and the rig internals (movement, aiming, camera rig, effects).
 #pragma once
 
 namespace eng {
@@ -6,3 +7,4 @@ class TypeRegistry;
 }
 
 void register_player_types(eng::TypeRegistry& reg);
+void register_rig_types(eng::TypeRegistry& reg);

@@ -4,7 +4,7 @@
 #include "engine/audio/audio_service.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/targets/AI.h"
@@ -67,7 +67,7 @@ void CharacterDamage::CountKill() {
     if (Constants::killCounter != Constants::totalEnemies) return;
     if (m == mode::Desert && level == 10 && !Constants::haveChip) return;
     if (m == mode::Desert && level == 11 && !Constants::computerHack) return;
-    mission_link::game_complete(engine());
+    mission_link::game_complete();
 }
 
 void CharacterDamage::DeathSound() {
@@ -88,7 +88,7 @@ void CharacterDamage::CoverCheck() {
     Constants::tempKillCounter += 1;
     if (Constants::tempKillCounter == Constants::zombiesInCover &&
         Constants::modeSelected != mode::Zombie && Constants::coverIndex != Constants::totalCovers)
-        mission_link::active_next_cover(engine());
+        mission_link::active_next_cover();
 }
 
 void CharacterDamage::Die() {

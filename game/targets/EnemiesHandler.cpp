@@ -1,6 +1,7 @@
 #include "game/targets/EnemiesHandler.h"
 
 #include "engine/core/engine.h"
+#include "engine/sdk/path_follower.h"
 #include "game/state/constants.h"
 #include "game/targets/mission_link.h"
 
@@ -33,8 +34,19 @@ void EnemiesHandler::on_start() {
     instance = this;
     Constants::killCounter = 0;
     Constants::headShotCounter = 0;
-    mission_link::reset_player(engine());
-    Constants::totalEnemies = KillsForLevel(Constants::levelSelected);
+    mission_link::reset_player();
+    const int level = Constants::levelSelected;
+    if (levelTotals.empty()) {
+        Constants::totalEnemies = KillsForLevel(level);
+    } else if (level >= 0 && level < static_cast<int>(levelTotals.size()) &&
+               levelTotals[static_cast<size_t>(level)] > 0) {
+        Constants::totalEnemies = levelTotals[static_cast<size_t>(level)];
+    } else {
+        eng::log_error("EnemiesHandler ", node()->path(), ": no kill total for level index ",
+                       level, " (", levelTotals.size(), " totals); the level is not started");
+        Constants::totalEnemies = 0;
+        return;
+    }
     if (eng::Node* group = LevelGroup()) group->set_active(true);
 }
 
@@ -79,9 +91,16 @@ void EnemiesHandler::SpawnNext() {
                       " children)");
         return;
     }
-    const eng::Vec3 at = group->child(static_cast<size_t>(totalEnemiesCreated))->position();
-    if (!engine().instantiate(enemiesModel, at, eng::identity_quat())) return;
+    eng::Node* spawn = group->child(static_cast<size_t>(totalEnemiesCreated));
+    eng::Node* soldier = engine().instantiate(enemiesModel, spawn->position(), eng::identity_quat());
+    if (!soldier) return;
     totalEnemiesCreated += 1;
+    if (spawn->child_count() < 2) return;
+    if (auto* path = soldier->get_component<eng::PathFollower>()) {
+        path->waypoints.clear();
+        for (size_t i = 0; i < spawn->child_count(); ++i)
+            path->waypoints.emplace_back(spawn->child(i));
+    }
 }
 
 void EnemiesHandler::register_type(eng::TypeRegistry& reg) {
@@ -92,5 +111,6 @@ void EnemiesHandler::register_type(eng::TypeRegistry& reg) {
         .field("totalEnemiesCreated", &EnemiesHandler::totalEnemiesCreated)
         .field("enemiesAlreadyCreated", &EnemiesHandler::enemiesAlreadyCreated)
         .field("enemieslength", &EnemiesHandler::enemieslength)
+        .field("levelTotals", &EnemiesHandler::levelTotals)
         .op("InstantiateEnemy", &EnemiesHandler::InstantiateEnemy);
 }

@@ -3,8 +3,8 @@
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
 #include "engine/sdk/path_follower.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/LeanColliderDamage.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/targets/EnemiesHandler.h"
 #include "game/targets/corpse.h"
@@ -65,7 +65,7 @@ void EnemyAi::Die() {
     dying_ = true;
     // The controller counts the soldiers present, this one included, before it is removed.
     if (EnemiesHandler* spawner = EnemiesHandler::instance.get()) spawner->InstantiateEnemy();
-    mission_link::count_kill(engine());
+    mission_link::count_kill();
     eng::Node* self = node();
     if (deadReplacement) {
         corpse::release_arrows(self);

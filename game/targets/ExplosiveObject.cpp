@@ -4,8 +4,9 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/path_follower.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/targets/CharacterDamage.h"
+#include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/LocationDamage.h"
 #include "game/targets/corpse.h"
@@ -45,7 +46,7 @@ void ExplosiveObject::ApplyDamage(float damage) {
 }
 
 void ExplosiveObject::MyDie() {
-    mission_link::count_kill(engine());
+    mission_link::count_kill();
 }
 
 eng::Sequence ExplosiveObject::Detonate() {
@@ -122,8 +123,9 @@ void ExplosiveObject::HandleCollider(eng::Collider& c, eng::Vec3 centre,
         if (!seen(handled, hit)) {
             if (auto* other = hit->get_component<ExplosiveObject>())
                 other->ApplyDamage(explosionDamageAmt);
-            for (const char* prop : {"BreakableObject", "MineExplosion", "AppleFall"})
-                if (mission_link::call_op(hit, prop, "ApplyDamage", explosionDamageAmt)) break;
+            using Kind = DamageableProp::Kind;
+            for (Kind kind : {Kind::Breakable, Kind::Mine, Kind::AppleFall})
+                if (damage_prop(hit, kind, explosionDamageAmt)) break;
         }
     } else if (layer == kPlayerLayer) {
         if (auto* player = hit->get_component_in_parent<FPSPlayer>();

@@ -2,7 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/targets/CharacterDamage.h"

@@ -55,7 +55,7 @@ bool die(eng::Node* part) {
         path->stop();
         path->set_enabled(false);
     }
-    mission_link::count_kill(part->engine());
+    mission_link::count_kill();
     return true;
 }
 

@@ -13,7 +13,6 @@
 #include "game/targets/LocationDamage.h"
 #include "game/targets/NPCAttack.h"
 #include "game/targets/RemoveBody.h"
-#include "game/weapon/BulletMover.h"
 
 void register_targets_types(eng::TypeRegistry& reg) {
     AnimalHandler::register_type(reg);
@@ -29,5 +28,4 @@ void register_targets_types(eng::TypeRegistry& reg) {
     CharacterDamage::register_type(reg);
     ExplosiveObject::register_type(reg);
     HeliBlast::register_type(reg);
-    BulletMover::register_type(reg);
 }

@@ -1,6 +1,6 @@
 // Registers the component types of the targets module (animals, path soldiers and their
-// controller, damage and kill accounting, explosives, the NPC core) and the weapon's bullet
-// camera BulletMover, with their content fields and operations.
+// controller, damage and kill accounting, explosives, the NPC core) with their content fields
+// and operations.
 #pragma once
 
 namespace eng {

@@ -51,7 +51,7 @@ void BulletMover::HandOff() {
     if (flying_ == this) flying_.reset();
     // The animal dies once: a bullet that already killed it on the way counts nothing here.
     if (eng::Node* animal = targetAnimal.get()) animal_life::die(animal);
-    mission_link::set_player_ui_active(engine(), true);
+    mission_link::set_player_ui_active(true);
 }
 
 void BulletMover::on_trigger_enter(eng::Collider& other) {

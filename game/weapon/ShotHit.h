@@ -1,7 +1,6 @@
 // Shot hits: what a weapon's ray found, and the hook a target implements to be told.
 //
-// `RaycastHit` is one ray or sphere cast result as the weapon sees it: the point, the surface
-// normal, the collider's node (its object, with layer and tag), the collider and its body.
+// `RaycastHit` (game/player/RaycastHit.h) is one ray or sphere cast result as the weapon sees it.
 // `ShotTarget` is the small interface a target component implements (an animal, a soldier's
 // hit zone, a range board): after HitObject has applied the game's rules, the weapon finds the
 // nearest ShotTarget on the hit collider's node or its parents and calls `OnShot` once per hit.
@@ -17,23 +16,11 @@
 #include "engine/core/math.h"
 #include "engine/core/node.h"
 #include "engine/physics/colliders.h"
+#include "game/player/RaycastHit.h"
 
 #include <cstdint>
 
-
 class WeaponBehavior;
-
-struct RaycastHit {
-    eng::Vec3 point{0};
-    eng::Vec3 normal{0};
-    float distance = 0;                   // metres from the cast origin
-    eng::Handle<eng::Node> node;          // the collider's object (layer, tag)
-    eng::Handle<eng::Collider> collider;  // the collider component that was hit
-    eng::ColliderId collider_id;          // the same collider in the physics world
-    eng::BodyId body;                     // its body in the physics world; null when static
-    bool is_trigger = false;
-    explicit operator bool() const { return static_cast<bool>(node); }
-};
 
 struct ShotHit {
     RaycastHit hit;

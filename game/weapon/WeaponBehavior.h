@@ -9,10 +9,15 @@
 // the per-frame presentation (look ray, shading, shot origin, ammunition HUD, flash fading,
 // gun angles, flashlight).
 //
+// Hit resolution is the weapon's too: HitObject pushes what it hit, applies the mode's target
+// rule by calling the targets' own routines (KillAnimal, StartRunning, PerformAttack,
+// ApplyDamage ...), counts headshots and shows the impact; a component that implements
+// ShotTarget (ShotHit.h) is told of each hit besides.
+//
 // What it does not do: move or place the weapon in the view (the rig's Ironsights and
-// WeaponPivot do), switch weapons (PlayerWeapons calls InitializeWeapon on the new one), decide
-// what a hit does to a target (HitObject forwards hits to the ShotTarget hook, see ShotHit.h),
-// or draw impacts and tracers (WeaponEffects).
+// WeaponPivot do), switch weapons (PlayerWeapons calls InitializeWeapon on the new one), count
+// kills or end the mission (the targets' death routines do), or draw impacts and tracers
+// (WeaponEffects). The rig sees this weapon through HeldWeapon (game/player/HeldWeapon.h).
 //
 // How to use: put a WeaponBehavior on each weapon object under the rig's weapon holder, give
 // it a child `weaponMesh` with the weapon model and an Animation player carrying the clips
@@ -33,6 +38,7 @@
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
 #include "engine/physics/colliders.h"
+#include "game/player/HeldWeapon.h"
 #include "game/weapon/ShotHit.h"
 
 #include <string>
@@ -63,7 +69,7 @@ struct WeaponRay {
     eng::Vec3 direction{0, 0, 1};
 };
 
-class WeaponBehavior : public eng::Component {
+class WeaponBehavior : public HeldWeapon {
 public:
     WeaponBehavior();
     ~WeaponBehavior() override;
@@ -489,7 +495,7 @@ public:
     void CancelWeaponPull();
     // Starts a reload when one is possible now (the same conditions Reload itself applies);
     // true when it did. The movement component ends a sprint on true.
-    bool CheckForReload();
+    bool CheckForReload() override;
     eng::Vec3 SprayDirection();
     void PlayerAltAutoFireSources(double playTime);
     void MuzzFlash();
@@ -507,7 +513,7 @@ public:
     // ---------------------------------------------------------------------------------------
     // Record check. Empty when every value makes sense; otherwise one message per bad field,
     // each naming the field ("bulletsPerClip: magazine size must be at least 1").
-    std::vector<std::string> ValidateRecord() const;
+    std::vector<std::string> validate_record() const;
     // False once creation found the record unusable; the weapon then never fires or reloads.
     bool record_ok() const { return recordOk_; }
 
@@ -518,63 +524,80 @@ public:
 
     static void register_type(eng::TypeRegistry& reg);
 
+    // ---------------------------------------------------------------------------------------
+    // The rig's view of this weapon (HeldWeapon): the record's own values.
+    bool can_zoom() const override { return canZoom; }
+    float zoom_fov() const override { return zoomFOV; }
+    void set_zoom_fov(float degrees) override { zoomFOV = degrees; }
+    float strongest_zoom_fov() const override { return maxZoomFOV; }
+    float weakest_zoom_fov() const override { return startZoomFOV; }
+    eng::Vec3 view_offset(bool zoomed) const override;
+    Block block() const override;
+    bool swinging() const override { return meleeSwingDelay != 0 || meleeActive; }
+    // The whole record of the weapon the rig holds (FPSPlayer WeaponBehaviorComponent), or null.
+    static WeaponBehavior* of(const eng::Handle<HeldWeapon>& held) {
+        return dynamic_cast<WeaponBehavior*>(held.get());
+    }
+
 private:
+    // Plumbing of the routines above, named in snake_case so it reads apart from the names
+    // the game's content and rules use.
     void op_check_for_reload() { CheckForReload(); }
     // Set-up (WeaponBehavior_Setup.cpp).
-    void ResolveRig();
-    void ResolveSounds();
-    bool FindCrosshair();
+    void resolve_rig();
+    void resolve_sounds();
+    bool find_crosshair();
     // Frame update steps (WeaponBehavior_Update.cpp).
-    void ReloadGuard();
-    void RaiseOrLower();
-    void TriggerBookkeeping();
-    void FireModeButton();
-    void SprintClip();
-    void ManualReload();
-    void HoldAndReleaseDraw();
-    void OffhandStrike();
-    void TriggerDispatch();
-    void BurstContinuation();
+    void reload_guard();
+    void raise_or_lower();
+    void trigger_bookkeeping();
+    void fire_mode_button();
+    void sprint_clip_step();
+    void manual_reload();
+    void hold_and_release_draw();
+    void offhand_strike();
+    void trigger_dispatch();
+    void burst_continuation();
     // Late step (WeaponBehavior_Zoom.cpp, _Motion.cpp).
-    void ScopeLateStep();
-    void WeaponRoll();
+    void scope_late_step();
+    void weapon_roll();
     // Presentation (WeaponBehavior_Presentation.cpp).
-    void LookRay();
-    void ThirdPersonMesh();
-    void HideEmptyWeapon();
-    void Shading();
-    void ShotOrigin();
-    void AmmoHud();
-    void AudioPitch();
-    void FlashFading();
-    void GunAngles();
-    void Flashlight();
+    void look_ray();
+    void third_person_mesh();
+    void hide_empty_weapon();
+    void shading_step();
+    void shot_origin_step();
+    void ammo_hud();
+    void audio_pitch();
+    void flash_fading();
+    void gun_angles_step();
+    void flashlight_step();
     // Shared helpers. (`time` is a field of the record, so the engine's clock is game_time().)
     const eng::Time& game_time() const { return eng::Component::time(); }
-    bool Alive() const;               // the player has at least 1 hit point
-    bool SoundOn() const;             // "soundPref" is 1
-    bool ShellWeapon() const { return bulletsToReload != bulletsPerClip; }
-    bool Reloading() const;           // Ironsights reloading
-    bool Switching() const;           // PlayerWeapons switching
-    bool Zoomed() const;              // FPSPlayer zoomed
-    bool ThirdPerson() const;         // CameraControl thirdPersonActive
-    bool DeadzoneAiming() const;      // SmoothMouseLook dzAiming
-    bool FireHeld() const;            // InputControl fireHold
-    double AudioClock() const;
-    float Now() const;                // game time, seconds
-    const char* SprintClipName() const;
-    float SprintClipTime();
-    void SetReloading(bool on);
-    void ClearOtherfxClip();
-    void PlayOther(const std::string& clip); // otherfx, volume 1, once, when sound is on
+    bool player_alive() const;      // the player has at least 1 hit point
+    bool sound_switch_on() const;   // "soundPref" is 1
+    bool shell_by_shell() const { return bulletsToReload != bulletsPerClip; }
+    bool rig_reloading() const;     // Ironsights reloading
+    bool rig_switching() const;     // PlayerWeapons switching
+    bool scope_up() const;          // FPSPlayer zoomed
+    bool third_person_view() const; // CameraControl thirdPersonActive
+    bool deadzone_aiming() const;   // SmoothMouseLook dzAiming
+    bool fire_held() const;         // InputControl fireHold
+    double audio_clock() const;
+    float game_seconds() const;     // game time, seconds
+    const char* sprint_clip_name() const;
+    float sprint_clip_time();
+    void set_rig_reloading(bool on);
+    void clear_otherfx_clip();
+    void play_other(const std::string& clip); // otherfx, volume 1, once, when sound is on
     // Reload's own refusal conditions, shared with CheckForReload.
-    bool ReloadRefused() const;
-    bool ShellStepDue() const; // reloadTime has passed since the last inserted shell
-    void ApplyMagazineRefill();
-    void SetCamClipsToEnd();
-    void CastPellet();
+    bool reload_refused() const;
+    bool shell_step_due() const; // reloadTime has passed since the last inserted shell
+    void apply_magazine_refill();
+    void set_cam_clips_to_end();
+    void cast_pellet();
     // HitObject, then the hit's ShotTarget (nearest on the collider's node or its parents).
-    void Hit(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast);
+    void hit_and_tell(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast);
 
     bool recordOk_ = true;
     bool created_ = false;

@@ -4,14 +4,14 @@
 #include "game/weapon/WeaponBehavior.h"
 
 #include "engine/core/engine.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/VisibleBody.h"
-#include "game/rig/WeaponPivot.h"
+#include "game/player/VisibleBody.h"
+#include "game/player/WeaponPivot.h"
 #include "game/weapon/ObjectPool.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/ShellEjection.h"
 #include "game/weapon/internal/physics_bridge.h"
 #include "game/weapon/internal/render_bridge.h"
@@ -32,7 +32,7 @@ void WeaponBehavior::MuzzFlash() {
         }
         // Through the scope the smoke would sit in front of the lens, hiding the target just
         // shot at; the scoped view shows none.
-        if (useMuzzleSmoke && !Zoomed() && weapon_render::particles_exists(muzzleSmokeParticles)) {
+        if (useMuzzleSmoke && !scope_up() && weapon_render::particles_exists(muzzleSmokeParticles)) {
             muzzleSmokeColor.a = muzzleSmokeAlpha;
             weapon_render::particles_set_tint(muzzleSmokeParticles, muzzleSmokeColor);
             eng::Node* emitter = weapon_render::particles_node_of(muzzleSmokeParticles);
@@ -61,23 +61,23 @@ void WeaponBehavior::MuzzFlash() {
     e.z = rnd.range_float(0, 360);
     flash->set_local_euler_angles(e);
     // Through the scope the flash would cover the lens for the frames the target falls in.
-    if (!Zoomed()) weapon_render::renderer_set_enabled(muzzleRendererComponent, true);
+    if (!scope_up()) weapon_render::renderer_set_enabled(muzzleRendererComponent, true);
 }
 
 eng::Sequence WeaponBehavior::BarrelSmoke() {
     // The start is taken before the first wait, so only a duration above 0.45 s emits.
-    const float start = Now();
+    const float start = game_seconds();
     co_await eng::wait(0.45);
-    while (Now() < start + barrelSmokeDuration) {
+    while (game_seconds() < start + barrelSmokeDuration) {
         const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
         const PlayerWeapons* pw = PlayerWeaponsComponent.get();
-        if (Now() <= lastMeleeTime + meleeAttackTime || (walker && walker->sprintActive) ||
+        if (game_seconds() <= lastMeleeTime + meleeAttackTime || (walker && walker->sprintActive) ||
             (pw && pw->offhandThrowActive)) {
             barrelSmokeActive = false;
             co_return;
         }
         // None while scoped: the column would rise in front of the lens.
-        const bool emit = (!FireHeld() || Reloading() || Now() - shootStartTime > 0.1f) && !Zoomed();
+        const bool emit = (!fire_held() || rig_reloading() || game_seconds() - shootStartTime > 0.1f) && !scope_up();
         eng::Node* cam = mainCamTransform.get();
         eng::Node* emitter = weapon_render::particles_node_of(barrelSmokeParticles);
         if (emit && cam && emitter) {
@@ -95,14 +95,14 @@ eng::Sequence WeaponBehavior::BarrelSmoke() {
 
 eng::Sequence WeaponBehavior::SpawnShell() {
     if (shellEjectDelay > 0) co_await eng::wait(shellEjectDelay);
-    const bool thirdPerson = ThirdPerson();
+    const bool thirdPerson = third_person_view();
     eng::Node* at = nullptr;
     if (thirdPerson) {
         if (const VisibleBody* vb = VisibleBodyComponent.get()) at = vb->weaponMesh.get();
     } else {
         const WeaponPivot* pivot = WeaponPivotComponent.get();
         const bool dzZoom = pivot && pivot->deadzoneZooming;
-        at = (shellEjectPositionZoom && Zoomed() && !dzZoom) ? shellEjectPositionZoom.get() : shellEjectPosition.get();
+        at = (shellEjectPositionZoom && scope_up() && !dzZoom) ? shellEjectPositionZoom.get() : shellEjectPosition.get();
     }
     shellEjectPos = at;
     ObjectPool* pool = ObjectPool::Find(engine());

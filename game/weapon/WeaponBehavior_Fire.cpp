@@ -1,20 +1,20 @@
 // WeaponBehavior: the firing gate (Fire) with its audio-clock shot clock, the shot sequence
 // (FireOneShot) with one cast per pellet, the spread (SprayDirection) and the scheduled shot
 // sounds of automatic fire (PlayerAltAutoFireSources).
-#include "game/weapon/WeaponBehavior.h"
 #include "game/weapon/BulletMover.h"
+#include "game/weapon/WeaponBehavior.h"
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/VisibleBody.h"
+#include "game/player/VisibleBody.h"
+#include "game/player/WeaponEffects.h"
 #include "game/state/constants.h"
 #include "game/weapon/ObjectPool.h"
-#include "game/weapon/WeaponEffects.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/physics_bridge.h"
 
 #include <cmath>
@@ -23,7 +23,7 @@ void WeaponBehavior::Fire() {
     Constants::fired = true;
     // One alive test for every way a shot is asked for (trigger, burst, release, strike and
     // the crosshair's auto-shoot), and no shot while the game stands still.
-    if (!recordOk_ || !Alive() || game_time().time_scale <= 0 || Constants::gamePause) return;
+    if (!recordOk_ || !player_alive() || game_time().time_scale <= 0 || Constants::gamePause) return;
     // While the bullet camera rides the last shot, the mission is being decided: no new shot.
     if (BulletMover::in_flight()) return;
 
@@ -42,7 +42,7 @@ void WeaponBehavior::Fire() {
                 a->set_volume(otherfx, 1);
                 eng::AudioClip click = a->find_clip(noammoSnd);
                 a->set_clip(otherfx, click);
-                if (SoundOn() && click) a->play_one_shot(otherfx, click, 1);
+                if (sound_switch_on() && click) a->play_one_shot(otherfx, click, 1);
             }
             waterFireState = true;
             cantFireState = false;
@@ -50,22 +50,22 @@ void WeaponBehavior::Fire() {
         return;
     }
 
-    const float gameTime = Now();
-    if (!meleeActive && (doReload || ammo <= 0) && (ShellWeapon() || Reloading())) {
-        const bool passes = ShellWeapon() && !Reloading() && bulletsLeft > 0;
-        if (!passes && !(Reloading() && ShellWeapon() && bulletsLeft >= 2 * bulletsToReload &&
-                         ShellStepDue()))
+    const float gameTime = game_seconds();
+    if (!meleeActive && (doReload || ammo <= 0) && (shell_by_shell() || rig_reloading())) {
+        const bool passes = shell_by_shell() && !rig_reloading() && bulletsLeft > 0;
+        if (!passes && !(rig_reloading() && shell_by_shell() && bulletsLeft >= 2 * bulletsToReload &&
+                         shell_step_due()))
             return;
     }
 
-    if (!((canShoot && !Switching()) || doReleaseFire || meleeActive)) return;
+    if (!((canShoot && !rig_switching()) || doReleaseFire || meleeActive)) return;
     if (!(gameTime > recoveryTime + recoveryTimeAmt || doReleaseFire || meleeActive)) return;
     if (!(gameTime > startTime + readyTimeAmt)) return;
 
     // The shot clock: the audio clock, or game time while the audio clock stands still. The
     // two clocks count from different origins, so the schedule restarts on every change of
     // clock, in both directions.
-    const double audioNow = AudioClock();
+    const double audioNow = audio_clock();
     if (audioNow == oldTime) {
         time = gameTime;
         if (!audioDisabled) {
@@ -87,13 +87,13 @@ void WeaponBehavior::Fire() {
     // The shot goes.
     firePitch = engine().random().range_float(0.96f, 1.0f);
     // The sources take the new pitch now, not a frame later, so this shot's sound starts at it.
-    AudioPitch();
+    audio_pitch();
     eng::AudioService* audio = engine().service<eng::AudioService>();
     if (meleeActive) {
         if (audio && audio->valid(firefx)) {
             eng::AudioClip clip = audio->find_clip(meleeSnd);
             audio->set_clip(firefx, clip);
-            if (SoundOn() && clip) audio->play_one_shot(firefx, clip, fireVol);
+            if (sound_switch_on() && clip) audio->play_one_shot(firefx, clip, fireVol);
         }
         silentShots = true;
     } else {
@@ -101,7 +101,7 @@ void WeaponBehavior::Fire() {
             if (audio && audio->valid(firefx)) {
                 eng::AudioClip clip = audio->find_clip(fireSnd);
                 audio->set_clip(firefx, clip);
-                if (SoundOn() && clip) audio->play_one_shot(firefx, clip, fireVol);
+                if (sound_switch_on() && clip) audio->play_one_shot(firefx, clip, fireVol);
             }
         } else {
             PlayerAltAutoFireSources(nextFireTime);
@@ -111,19 +111,19 @@ void WeaponBehavior::Fire() {
     lastFireTime = nextFireTime;
     nextFireTime += fireRate;
 
-    if (ShellWeapon()) {
+    if (shell_by_shell()) {
         reloadStartTime = reloadEndTime = reloadLastStartTime = -16;
         bulletsReloaded = 0;
     }
     stop_sequence("FireOneShot");
     start_sequence("FireOneShot", FireOneShot());
     stop_sequence("Reload");
-    SetReloading(false);
-    ClearOtherfxClip();
+    set_rig_reloading(false);
+    clear_otherfx_clip();
 
     if (meleeSwingDelay == 0 && !meleeActive) {
         ++bulletsJustFired;
-        if (!ThirdPerson()) MuzzFlash();
+        if (!third_person_view()) MuzzFlash();
         if (spawnShell) start_sequence("SpawnShell", SpawnShell());
     }
     if (walker && walker->holdingObject) return;
@@ -177,7 +177,7 @@ eng::Sequence WeaponBehavior::FireOneShot() {
     }
 
     for (int i = 0; i < projectileCount; ++i) {
-        CastPellet();
+        cast_pellet();
         if (meleeActive) break;
     }
     // The kick lifts the view after the pellets have left: they go where the crosshair was
@@ -185,7 +185,7 @@ eng::Sequence WeaponBehavior::FireOneShot() {
     if (!meleeShot && useWeaponKick) WeaponKick();
 }
 
-void WeaponBehavior::Hit(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast) {
+void WeaponBehavior::hit_and_tell(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast) {
     HitObject(hit, directionArg, isSecondCast);
     // Any target may listen for the shots that reach it (range boards, props of a scene).
     eng::Node* n = hit.node.get();
@@ -203,14 +203,14 @@ void WeaponBehavior::Hit(const RaycastHit& hit, eng::Vec3 directionArg, bool isS
             }
 }
 
-void WeaponBehavior::CastPellet() {
+void WeaponBehavior::cast_pellet() {
     eng::Node* cam = mainCamTransform.get();
     eng::Node* root = playerObj.get();
     if (!cam || !root) return;
     eng::Engine& eng_ = engine();
     const uint32_t mask = static_cast<uint32_t>(bulletMask);
-    const bool thirdPerson = ThirdPerson();
-    const bool dz = DeadzoneAiming();
+    const bool thirdPerson = third_person_view();
+    const bool dz = deadzone_aiming();
 
     direction = SprayDirection();
     const eng::Vec3 camPos = cam->position();
@@ -241,11 +241,11 @@ void WeaponBehavior::CastPellet() {
             dir = weaponLookDirection + direction;
         }
         if (auto hit = weapon_physics::ray(eng_, from, dir, range, mask)) {
-            Hit(*hit, reported, false);
+            hit_and_tell(*hit, reported, false);
             if (eng::Node* n = hit->node.get(); n && n->compare_tag("Water"))
                 if (auto beyond = weapon_physics::ray(eng_, hit->point, direction, range,
                                                       static_cast<uint32_t>(liquidMask)))
-                    Hit(*beyond, reported, true);
+                    hit_and_tell(*beyond, reported, true);
         }
         if (useTracers && fx) {
             if (thirdPerson) {
@@ -273,12 +273,12 @@ void WeaponBehavior::CastPellet() {
             const float zoomDistance = cc ? cc->zoomDistance : 0;
             auto hit = weapon_physics::sphere(eng_, camPos, r, camFwd, rangeAmt + zoomDistance + 0.5f * rangeAmt * h, mask);
             if (!hit) hit = weapon_physics::ray(eng_, camPos, camFwd, rangeAmt + zoomDistance, mask);
-            if (hit) Hit(*hit, camFwd, false);
+            if (hit) hit_and_tell(*hit, camFwd, false);
         } else {
             const eng::Vec3 dir = weaponLookDirection + direction;
             auto hit = weapon_physics::sphere(eng_, camPos, r, dir, rangeAmt + 0.5f * rangeAmt * h, mask);
             if (!hit) hit = weapon_physics::ray(eng_, camPos, dir, rangeAmt, mask);
-            if (hit) Hit(*hit, direction, false);
+            if (hit) hit_and_tell(*hit, direction, false);
         }
         return;
     }
@@ -354,7 +354,7 @@ void WeaponBehavior::PlayerAltAutoFireSources(double playTime) {
     const eng::SourceId s = curAutofireAsource ? autoFireAsource1 : autoFireAsource2;
     if (a->valid(s)) {
         a->set_volume(s, fireVol);
-        if (SoundOn() && clip) a->play_scheduled(s, playTime);
+        if (sound_switch_on() && clip) a->play_scheduled(s, playTime);
     }
     curAutofireAsource = !curAutofireAsource;
 }

@@ -17,21 +17,22 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics_system.h"
 #include "engine/sdk/path_follower.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/WeaponEffects.h"
 #include "game/state/constants.h"
 #include "game/targets/AnimalAttack.h"
 #include "game/targets/AnimalHandler.h"
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/DamageManager.h"
+#include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
 #include "game/targets/animal_life.h"
 #include "game/targets/mission_link.h"
 #include "game/targets/target_state.h"
 #include "game/weapon/BulletMover.h"
+#include "game/weapon/HitMarker.h"
 #include "game/weapon/ShotHit.h"
-#include "game/weapon/WeaponEffects.h"
-#include "game/weapon/WeaponScreen.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
 
     // The player's hit marker: a living target or a range target, never terrain or props.
     if (!isSecondCast && ((layer == kTargetLayer && !downBefore) || listens_for_shots(obj)))
-        weapon_screen::target_hit();
+        if (HitMarker* marker = HitMarker::current()) marker->Show();
 
     // 3. Dispatch on the layer.
     if (layer == kTargetLayer && !downBefore) {
@@ -114,7 +115,7 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                                                      : nullptr;
                 BulletMover* bullet = copy ? copy->get_component<BulletMover>() : nullptr;
                 if (bullet) {
-                    mission_link::set_player_ui_active(eng, false);
+                    mission_link::set_player_ui_active(false);
                     bullet->BulletFired(hit.point, animal_life::root_of(obj));
                 } else {
                     // No bullet to ride: the shot kills at once rather than never.
@@ -158,15 +159,15 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
             }
         }
     } else if (layer == kBreakableLayer) {
-        if (mission_link::call_op(obj, "BreakableObject", "ApplyDamage", damageAmt)) hit_marker();
+        if (damage_prop(obj, DamageableProp::Kind::Breakable, damageAmt)) hit_marker();
     } else if (layer == kPropLayer) {
-        if (mission_link::call_op(obj, "AppleFall", "ApplyDamage", damageAmt)) hit_marker();
-        if (mission_link::call_op(obj, "BreakableObject", "ApplyDamage", damageAmt)) {
+        if (damage_prop(obj, DamageableProp::Kind::AppleFall, damageAmt)) hit_marker();
+        if (damage_prop(obj, DamageableProp::Kind::Breakable, damageAmt)) {
             hit_marker();
         } else if (auto* explosive = obj->get_component<ExplosiveObject>()) {
             explosive->ApplyDamage(damageAmt);
             hit_marker();
-        } else if (mission_link::call_op(obj, "MineExplosion", "ApplyDamage", damageAmt)) {
+        } else if (damage_prop(obj, DamageableProp::Kind::Mine, damageAmt)) {
             hit_marker();
         }
     }
@@ -179,12 +180,14 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
     // 5. Headshot.
     if (obj->compare_tag("Head") && !downBefore) {
         if (!last_target()) {
-            mission_link::head_shot(eng);
+            mission_link::head_shot();
             auto* path = obj->get_component_in_parent<eng::PathFollower>();
             auto* soldier = obj->get_component_in_parent<EnemyAi>();
             if (path && soldier) {
                 path->stop();
                 soldier->set_enabled(false);
+                // A stopped soldier that never died would leave the mission one kill short.
+                soldier->Die();
             } else if (auto* character = obj->get_component_in_parent<CharacterDamage>()) {
                 const eng::Vec3 from = cam ? cam->position() : node()->position();
                 character->ApplyDamage(kHeadHitDamage, directionArg, from,

@@ -3,12 +3,12 @@
 #include "game/weapon/WeaponBehavior.h"
 
 #include "engine/core/engine.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/HorizontalBob.h"
+#include "game/player/Ironsights.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/HorizontalBob.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/WeaponPivot.h"
+#include "game/player/WeaponPivot.h"
 
 #include <cmath>
 
@@ -20,11 +20,11 @@ float smooth_damp_angle(float current, float target, float& velocity, float smoo
 } // namespace
 
 void WeaponBehavior::WeaponKick() {
-    if (ThirdPerson()) return;
+    if (third_person_view()) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     const bool melee = meleeSwingDelay != 0;
     const bool prone = walker && walker->prone;
-    if ((Zoomed() || prone) && !melee) {
+    if ((scope_up() || prone) && !melee) {
         kickUpAmt = kickUp;
         kickSideAmt = kickSide;
         kickRollAmt = kickRoll;
@@ -38,7 +38,7 @@ void WeaponBehavior::WeaponKick() {
     eng::Random& rnd = engine().random();
     const float side = rnd.range_float(-2 * kickSideAmt, 2 * kickSideAmt);
     const float up = rnd.range_float(1.5f * kickUpAmt, 2 * kickUpAmt);
-    const bool dz = DeadzoneAiming();
+    const bool dz = deadzone_aiming();
     if (!dz) {
         const float v = rnd.value();
         const float roll = v <= 0.5f ? rnd.range_float(-kickRollAmt, -0.5f * kickRollAmt)
@@ -68,25 +68,25 @@ void WeaponBehavior::WeaponKick() {
     }
 }
 
-void WeaponBehavior::WeaponRoll() {
+void WeaponBehavior::weapon_roll() {
     const eng::Time& t = game_time();
-    if (!doWeaponRoll || t.time_scale <= 0 || t.delta <= 0 || DeadzoneAiming()) return;
+    if (!doWeaponRoll || t.time_scale <= 0 || t.delta <= 0 || deadzone_aiming()) return;
     eng::Node* mesh = weaponMesh.get();
     if (!mesh) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     const FPSPlayer* player = FPSPlayerComponent.get();
     const bool melee = meleeSwingDelay != 0;
-    const bool zoomed = Zoomed();
+    const bool zoomed = scope_up();
     const bool canBackstab = player && player->canBackstab;
 
     if (walker && walker->canRun)
         rollBobAmt = sprintRollBob;
-    else if (zoomed && !melee && !Reloading())
+    else if (zoomed && !melee && !rig_reloading())
         rollBobAmt = zoomRollBob;
     else
         rollBobAmt = walkRollBob;
     rollSmoothSpeedAmt = melee && zoomed ? 0.2f : rollSmoothSpeed;
-    if (Now() - shootStartTime < fireRate)
+    if (game_seconds() - shootStartTime < fireRate)
         weapRollAmt = 0;
     else if (zoomIsBlock && zoomed)
         weapRollAmt = canBackstab ? backstabRoll : blockRoll;
@@ -126,4 +126,10 @@ void WeaponBehavior::CancelWeaponPull() {
     pullAnimState = false;
     fireHoldTimer = 0;
     fireHoldMult = 0;
+}
+
+// Where the rig holds this weapon in front of the camera: the scope or the hip position.
+eng::Vec3 WeaponBehavior::view_offset(bool zoomed) const {
+    return zoomed ? eng::Vec3(weaponZoomXPosition, weaponZoomYPosition, weaponZoomZPosition)
+                  : eng::Vec3(weaponUnzoomXPosition, weaponUnzoomYPosition, weaponUnzoomZPosition);
 }

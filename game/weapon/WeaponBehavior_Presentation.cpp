@@ -5,12 +5,12 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "game/player/AmmoText.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
-#include "game/rig/AmmoText.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/WeaponPivot.h"
+#include "game/player/WeaponPivot.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/physics_bridge.h"
 #include "game/weapon/internal/render_bridge.h"
 
@@ -22,7 +22,7 @@ float smooth_damp_angle(float current, float target, float& velocity, float smoo
 }
 } // namespace
 
-void WeaponBehavior::LookRay() {
+void WeaponBehavior::look_ray() {
     if (const FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) {
         horizontal = walker->inputX;
         vertical = walker->inputY;
@@ -35,9 +35,9 @@ void WeaponBehavior::LookRay() {
     weaponLookDirection = glm::length(to) > 0 ? glm::normalize(to) : cam->forward();
 }
 
-void WeaponBehavior::ThirdPersonMesh() {
+void WeaponBehavior::third_person_mesh() {
     eng::Node* mesh = weaponMesh.get();
-    if (ThirdPerson()) {
+    if (third_person_view()) {
         if (!thirdpersonState) {
             if (mesh && WeaponAnimationComponent) mesh->set_local_scale(eng::Vec3(0.001f));
             thirdpersonState = true;
@@ -48,12 +48,12 @@ void WeaponBehavior::ThirdPersonMesh() {
     }
 }
 
-void WeaponBehavior::HideEmptyWeapon() {
+void WeaponBehavior::hide_empty_weapon() {
     if (!doReload && !nonReloadWeapon && ammo < 1)
         if (FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) walker->hideWeapon = true;
 }
 
-void WeaponBehavior::Shading() {
+void WeaponBehavior::shading_step() {
     const float rate = 5 * game_time().smooth_delta;
     // The tint multiplies each part's authored colour: white leaves it as modelled.
     auto apply = [this](const eng::Color& c) {
@@ -69,13 +69,13 @@ void WeaponBehavior::Shading() {
         shaded = false;
         return;
     }
-    if (eng::Node* sun = sunLightObj.get(); sun && Now() - lastUpdate > updateInterval) {
+    if (eng::Node* sun = sunLightObj.get(); sun && game_seconds() - lastUpdate > updateInterval) {
         if (eng::Node* cam = mainCamTransform.get()) {
             litPos = cam->position() - 0.25f * cam->up();
             if (!manualShadingMode)
                 shaded = weapon_physics::line(engine(), litPos, sun->position(), static_cast<uint32_t>(bulletMask));
         }
-        lastUpdate = Now();
+        lastUpdate = game_seconds();
     }
     if (shaded) {
         if (smoothedColor.r > shadeColor.r) {
@@ -88,7 +88,7 @@ void WeaponBehavior::Shading() {
     }
 }
 
-void WeaponBehavior::ShotOrigin() {
+void WeaponBehavior::shot_origin_step() {
     if (eng::Node* o = shotOrigin.get()) {
         origin = o->position();
     } else if (eng::Node* m = muzzleFlash.get()) {
@@ -97,7 +97,7 @@ void WeaponBehavior::ShotOrigin() {
     }
 }
 
-void WeaponBehavior::AmmoHud() {
+void WeaponBehavior::ammo_hud() {
     // The HUD texts are optional: looked up again while the second one is missing.
     if (!ammoGuiObj)
         if (const PlayerWeapons* pw = PlayerWeaponsComponent.get()) ammoGuiObj = pw->ammoGuiObjInstance;
@@ -124,7 +124,7 @@ void WeaponBehavior::AmmoHud() {
     if (AmmoText2.size() > 1) fill(AmmoText2[1].get());
 }
 
-void WeaponBehavior::AudioPitch() {
+void WeaponBehavior::audio_pitch() {
     eng::AudioService* a = engine().service<eng::AudioService>();
     if (!a) return;
     const float scale = game_time().time_scale;
@@ -134,9 +134,9 @@ void WeaponBehavior::AudioPitch() {
         if (a->valid(s)) a->set_pitch(s, shot);
 }
 
-void WeaponBehavior::FlashFading() {
+void WeaponBehavior::flash_fading() {
     const float dt = game_time().delta;
-    const bool thirdPerson = ThirdPerson();
+    const bool thirdPerson = third_person_view();
     if (muzzleFlash) {
         if (thirdPerson) {
             weapon_render::renderer_set_enabled(muzzleRendererComponent, false);
@@ -151,7 +151,7 @@ void WeaponBehavior::FlashFading() {
     }
     if (muzzleLightObj && !thirdPerson && weapon_render::light_enabled(muzzleLightComponent)) {
         float intensity = weapon_render::light_intensity(muzzleLightComponent);
-        if (intensity > 0 && Now() - shootStartTime > muzzleLightDelay) {
+        if (intensity > 0 && game_seconds() - shootStartTime > muzzleLightDelay) {
             intensity -= muzzleLightReduction * dt;
             weapon_render::light_set_intensity(muzzleLightComponent, std::max(intensity, 0.0f));
         }
@@ -159,7 +159,7 @@ void WeaponBehavior::FlashFading() {
     }
 }
 
-void WeaponBehavior::GunAngles() {
+void WeaponBehavior::gun_angles_step() {
     const float sd = game_time().smooth_delta;
     if (!(sd > 0) || unarmed) return;
     const WeaponPivot* pivot = WeaponPivotComponent.get();
@@ -169,14 +169,14 @@ void WeaponBehavior::GunAngles() {
     node()->set_local_euler_angles(gunAngles);
 }
 
-void WeaponBehavior::Flashlight() {
+void WeaponBehavior::flashlight_step() {
     if (!useLight) return;
     eng::Node* base = lightBaseObj.get();
     if (eng::Node* spotNode = weapon_render::light_node_of(spot); base && spotNode)
         spotNode->set_rotation(flipLightFacing ? base->rotation() * eng::angle_axis(180, eng::kUp) : base->rotation());
     const InputControl* in = InputComponent.get();
     if (!in || !(in->flashlightPress || (useZoomSwitch && in->zoomPress))) return;
-    PlayOther(noammoSnd);
+    play_other(noammoSnd);
     lightOn = !lightOn;
     weapon_render::renderer_set_enabled(lightConeMesh, lightOn);
     weapon_render::light_set_enabled(spot, lightOn);

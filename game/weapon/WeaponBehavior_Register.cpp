@@ -2,17 +2,17 @@
 // operations buttons and messages call.
 #include "game/weapon/WeaponBehavior.h"
 
+#include "game/player/AmmoText.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
+#include "game/player/Ironsights.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/AmmoText.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/VisibleBody.h"
-#include "game/rig/WeaponPivot.h"
-#include "game/weapon/WeaponEffects.h"
+#include "game/player/VisibleBody.h"
+#include "game/player/WeaponEffects.h"
+#include "game/player/WeaponPivot.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/render_bridge.h"
 
 void WeaponBehavior::register_type(eng::TypeRegistry& reg) {

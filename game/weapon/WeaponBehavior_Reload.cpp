@@ -5,13 +5,12 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
 #include "game/state/constants.h"
-#include "game/weapon/WeaponScreen.h"
 
 #include <cmath>
 
@@ -19,8 +18,8 @@ namespace {
 constexpr float kClosedScopeSensitivity = 0.04f; // look sensitivity with the scope closed
 }
 
-bool WeaponBehavior::ReloadRefused() const {
-    if (!recordOk_ || !Alive()) return true;
+bool WeaponBehavior::reload_refused() const {
+    if (!recordOk_ || !player_alive()) return true;
     if (meleeActive) return true;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     if (walker && walker->hideWeapon) return true;
@@ -32,11 +31,11 @@ bool WeaponBehavior::ReloadRefused() const {
 }
 
 bool WeaponBehavior::CheckForReload() {
-    if (Reloading() || ammo <= 0 || !doReload || bulletsLeft >= bulletsPerClip) return false;
-    if (Now() - shootStartTime <= fireRate || FireHeld()) return false;
+    if (rig_reloading() || ammo <= 0 || !doReload || bulletsLeft >= bulletsPerClip) return false;
+    if (game_seconds() - shootStartTime <= fireRate || fire_held()) return false;
     // A reload that Reload would refuse is not reported, so the caller does not end a sprint
     // for nothing.
-    if (ReloadRefused()) return false;
+    if (reload_refused()) return false;
     sprintReloadState = true;
     start_sequence("Reload", Reload());
     return true;
@@ -53,18 +52,18 @@ eng::Sequence WeaponBehavior::Reload() {
         // reload request and every shell step.
         if (SmoothMouseLook* look = MouseLookComponent.get())
             look->XSensitivity = look->YSensitivity = kClosedScopeSensitivity;
-        weapon_screen::scope_sensitivity(false);
+        screen::scope_sensitivity(false);
     }
 
-    if (ReloadRefused()) co_return;
+    if (reload_refused()) co_return;
     if (player) player->zoomed = false;
 
     eng::Animation* w = WeaponAnimationComponent.get();
     eng::Animation* cam = CameraAnimationComponent.get();
     eng::AudioService* audio = engine().service<eng::AudioService>();
-    const bool shell = ShellWeapon();
+    const bool shell = shell_by_shell();
     if (!shell) {
-        PlayOther(reloadSnd);
+        play_other(reloadSnd);
         const char* camClip = PistolSprintAnim                                             ? "CameraReloadPistol"
                               : (weaponNumber == 5 || weaponNumber == 6 || weaponNumber == 7) ? "CameraReloadAK47"
                                                                                            : "CameraReloadMP5";
@@ -79,16 +78,16 @@ eng::Sequence WeaponBehavior::Reload() {
             w->cross_fade("Reload", 0.35f);
         }
     }
-    SetReloading(true);
-    reloadStartTime = Now();
+    set_rig_reloading(true);
+    reloadStartTime = game_seconds();
     burstState = false;
     burstShotsFired = 0;
     if (!shell || bulletsReloaded > 0) co_await eng::wait(reloadTime);
 
     bulletsNeeded = bulletsPerClip - bulletsLeft;
     if (!shell) {
-        SetReloading(false);
-        ApplyMagazineRefill();
+        set_rig_reloading(false);
+        apply_magazine_refill();
         co_return;
     }
 
@@ -111,7 +110,7 @@ eng::Sequence WeaponBehavior::Reload() {
         bulletsReloaded += n;
     }
     if (bulletsNeeded <= 0) {
-        SetReloading(false);
+        set_rig_reloading(false);
         bulletsReloaded = 0;
         co_return;
     }
@@ -124,15 +123,15 @@ eng::Sequence WeaponBehavior::Reload() {
     if (w)
         if (eng::AnimationState* s = w->find_state("Reload")) s->set_speed(moreSteps ? shellRldAnimSpeed : 1);
     if (!moreSteps) {
-        reloadLastStartTime = Now();
-        SetReloading(false);
+        reloadLastStartTime = game_seconds();
+        set_rig_reloading(false);
     }
     if (audio && audio->valid(otherfx)) {
         audio->set_volume(otherfx, 1);
         const float scale = game_time().time_scale;
         audio->set_pitch(otherfx, engine().random().range_float(0.95f * scale, scale));
         eng::AudioClip c = audio->find_clip(clip);
-        if (SoundOn() && c) audio->play_one_shot(otherfx, c, 1);
+        if (sound_switch_on() && c) audio->play_one_shot(otherfx, c, 1);
     }
     if (w && w->has_clip("Reload")) {
         w->rewind("Reload");
@@ -143,5 +142,5 @@ eng::Sequence WeaponBehavior::Reload() {
         cam->state("CameraReloadSingle").set_speed(1);
         cam->cross_fade("CameraReloadSingle", 0.35f);
     }
-    reloadEndTime = Now();
+    reloadEndTime = game_seconds();
 }

@@ -6,19 +6,19 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
+#include "game/player/AmmoText.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
+#include "game/player/Ironsights.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/AmmoText.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/VisibleBody.h"
-#include "game/rig/WeaponPivot.h"
+#include "game/player/VisibleBody.h"
+#include "game/player/WeaponEffects.h"
+#include "game/player/WeaponPivot.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
-#include "game/weapon/WeaponEffects.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/internal/render_bridge.h"
 
 #include <algorithm>
@@ -29,80 +29,80 @@ WeaponBehavior::~WeaponBehavior() = default;
 // ---------------------------------------------------------------------------------------------
 // Shared helpers.
 
-float WeaponBehavior::Now() const { return static_cast<float>(game_time().time); }
+float WeaponBehavior::game_seconds() const { return static_cast<float>(game_time().time); }
 
-bool WeaponBehavior::Alive() const {
+bool WeaponBehavior::player_alive() const {
     const FPSPlayer* p = FPSPlayerComponent.get();
     return p && p->hitPoints >= 1;
 }
 
-bool WeaponBehavior::SoundOn() const { return saved::sound_on(saved::game_prefs(engine())); }
+bool WeaponBehavior::sound_switch_on() const { return saved::sound_on(saved::game_prefs(engine())); }
 
-bool WeaponBehavior::Reloading() const {
+bool WeaponBehavior::rig_reloading() const {
     const Ironsights* i = IronsightsComponent.get();
     return i && i->reloading;
 }
 
-void WeaponBehavior::SetReloading(bool on) {
+void WeaponBehavior::set_rig_reloading(bool on) {
     if (Ironsights* i = IronsightsComponent.get()) i->reloading = on;
 }
 
-bool WeaponBehavior::Switching() const {
+bool WeaponBehavior::rig_switching() const {
     const PlayerWeapons* w = PlayerWeaponsComponent.get();
     return w && w->switching;
 }
 
-bool WeaponBehavior::Zoomed() const {
+bool WeaponBehavior::scope_up() const {
     const FPSPlayer* p = FPSPlayerComponent.get();
     return p && p->zoomed;
 }
 
-bool WeaponBehavior::ThirdPerson() const {
+bool WeaponBehavior::third_person_view() const {
     const CameraControl* c = CameraControlComponent.get();
     return c && c->thirdPersonActive;
 }
 
-bool WeaponBehavior::DeadzoneAiming() const {
+bool WeaponBehavior::deadzone_aiming() const {
     const SmoothMouseLook* m = MouseLookComponent.get();
     return m && m->dzAiming;
 }
 
-bool WeaponBehavior::FireHeld() const {
+bool WeaponBehavior::fire_held() const {
     const InputControl* in = InputComponent.get();
     return in && in->fireHold;
 }
 
-double WeaponBehavior::AudioClock() const {
+double WeaponBehavior::audio_clock() const {
     const eng::AudioService* a = engine().service<eng::AudioService>();
     // Without an audio service the clock stands still, and the shot clock falls back to game
     // time exactly as it does for a stalled device.
     return a ? a->dsp_time() : 0.0;
 }
 
-const char* WeaponBehavior::SprintClipName() const {
+const char* WeaponBehavior::sprint_clip_name() const {
     return PistolSprintAnim ? "PistolSprinting" : "RifleSprinting";
 }
 
-float WeaponBehavior::SprintClipTime() {
+float WeaponBehavior::sprint_clip_time() {
     eng::Animation* a = AnimationComponent.get();
     if (!a) return 0;
-    const eng::AnimationState* s = a->find_state(SprintClipName());
+    const eng::AnimationState* s = a->find_state(sprint_clip_name());
     return s ? s->normalized_time() : 0;
 }
 
-void WeaponBehavior::ClearOtherfxClip() {
+void WeaponBehavior::clear_otherfx_clip() {
     if (auto* a = engine().service<eng::AudioService>(); a && a->valid(otherfx)) a->set_clip(otherfx, nullptr);
 }
 
-void WeaponBehavior::PlayOther(const std::string& clip) {
+void WeaponBehavior::play_other(const std::string& clip) {
     eng::AudioService* a = engine().service<eng::AudioService>();
     if (!a || !a->valid(otherfx)) return;
     a->set_volume(otherfx, 1);
     a->set_clip(otherfx, a->find_clip(clip));
-    if (SoundOn() && !clip.empty()) a->play_one_shot(otherfx, a->find_clip(clip), 1);
+    if (sound_switch_on() && !clip.empty()) a->play_one_shot(otherfx, a->find_clip(clip), 1);
 }
 
-void WeaponBehavior::SetCamClipsToEnd() {
+void WeaponBehavior::set_cam_clips_to_end() {
     eng::Animation* cam = CameraAnimationComponent.get();
     if (!cam) return;
     for (const char* name :
@@ -113,7 +113,7 @@ void WeaponBehavior::SetCamClipsToEnd() {
 // ---------------------------------------------------------------------------------------------
 // Reference resolution, shared by creation and selection.
 
-void WeaponBehavior::ResolveRig() {
+void WeaponBehavior::resolve_rig() {
     myTransform = node();
     CameraControl* cc = nullptr;
     if (eng::Node* tagged = engine().find_with_tag("MainCamera")) cc = tagged->get_component<CameraControl>();
@@ -160,7 +160,7 @@ void WeaponBehavior::ResolveRig() {
     }
 }
 
-void WeaponBehavior::ResolveSounds() {
+void WeaponBehavior::resolve_sounds() {
     if (PlayerWeapons* pw = PlayerWeaponsComponent.get()) aSources = pw->aSources;
     eng::AudioService* a = engine().service<eng::AudioService>();
     auto source = [&](size_t i) { return i < aSources.size() ? aSources[i] : eng::SourceId{}; };
@@ -171,7 +171,7 @@ void WeaponBehavior::ResolveSounds() {
     if (a && a->valid(firefx)) a->set_clip(firefx, a->find_clip(fireSnd));
 }
 
-bool WeaponBehavior::FindCrosshair() {
+bool WeaponBehavior::find_crosshair() {
     crossHair = engine().find("Crosshair(Clone)", true);
     return static_cast<bool>(crossHair);
 }
@@ -183,7 +183,7 @@ void WeaponBehavior::on_create() {
     Constants::headShotDetect = false;
     Constants::fired = false;
 
-    ResolveRig();
+    resolve_rig();
 
     if (eng::Node* mesh = weaponMesh.get()) {
         weaponMeshInitalPos = mesh->local_position();
@@ -207,7 +207,7 @@ void WeaponBehavior::on_create() {
         }
     }
 
-    ResolveSounds();
+    resolve_sounds();
 
     // Shading: every renderer under the weapon model except the one excluded carries a
     // per-object material whose "_Color" the shade tint drives.
@@ -270,7 +270,7 @@ void WeaponBehavior::on_create() {
         recoveryTimeAmt = PistolSprintAnim ? 0.2f : 0.4f;
     }
 
-    FindCrosshair();
+    find_crosshair();
     created_ = true;
 }
 
@@ -279,7 +279,7 @@ void WeaponBehavior::on_start() {
     // loaded when that player is created). A record that would break the weapon at run time is
     // refused with each bad field named; the weapon then stays silent instead of dividing by
     // zero later.
-    const std::vector<std::string> problems = ValidateRecord();
+    const std::vector<std::string> problems = validate_record();
     recordOk_ = problems.empty();
     for (const std::string& p : problems) eng::log_warn("weapon ", node()->path(), ": ", p);
 }
@@ -288,11 +288,11 @@ void WeaponBehavior::on_start() {
 // Selection.
 
 void WeaponBehavior::InitializeWeapon() {
-    ResolveRig();
+    resolve_rig();
     if (eng::Node* holder = weaponObj.get())
         if (PlayerWeapons* pw = holder->get_component<PlayerWeapons>()) PlayerWeaponsComponent = pw;
 
-    ResolveSounds();
+    resolve_sounds();
     if (eng::AudioService* a = engine().service<eng::AudioService>()) {
         if (a->valid(firefx)) {
             a->set_spatial_blend(firefx, 0);
@@ -318,12 +318,12 @@ void WeaponBehavior::InitializeWeapon() {
     }
 
     const bool canReady = !unarmed && (ammo > 0 || doReload || meleeSwingDelay > 0) &&
-                          game_time().time_since_scene_load() > 2 && Switching();
+                          game_time().time_since_scene_load() > 2 && rig_switching();
     if (!canReady) return;
 
     stop_sequence("Reload");
-    SetReloading(false);
-    startTime = Now();
+    set_rig_reloading(false);
+    startTime = game_seconds();
     gunAngles = gunAnglesTarget;
     node()->set_local_euler_angles(gunAngles);
 
@@ -339,7 +339,7 @@ void WeaponBehavior::InitializeWeapon() {
         return;
     }
     readyTimeAmt = readyTime;
-    PlayOther(readySnd);
+    play_other(readySnd);
     const PlayerWeapons* pw = PlayerWeaponsComponent.get();
     if (w && !(pw && pw->offhandThrowActive) && w->has_clip("Ready")) {
         w->rewind("Ready");
@@ -351,7 +351,7 @@ void WeaponBehavior::InitializeWeapon() {
 // ---------------------------------------------------------------------------------------------
 // The record check.
 
-std::vector<std::string> WeaponBehavior::ValidateRecord() const {
+std::vector<std::string> WeaponBehavior::validate_record() const {
     std::vector<std::string> out;
     if (unarmed) return out;
     auto bad = [&](const char* field, const std::string& why) { out.push_back(std::string(field) + ": " + why); };
@@ -383,9 +383,9 @@ std::vector<std::string> WeaponBehavior::ValidateRecord() const {
         bad("weaponMesh", "the weapon model has no Animation player");
     }
     if (const eng::Animation* a = node()->get_component<eng::Animation>()) {
-        if (!a->has_clip(SprintClipName()))
+        if (!a->has_clip(sprint_clip_name()))
             bad(PistolSprintAnim ? "PistolSprintAnim" : "AnimationComponent",
-                std::string("clip \"") + SprintClipName() + "\" is missing");
+                std::string("clip \"") + sprint_clip_name() + "\" is missing");
     } else {
         bad("AnimationComponent", "the weapon object has no Animation player for the sprint clips");
     }

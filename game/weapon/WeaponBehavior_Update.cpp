@@ -5,48 +5,48 @@
 
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
 #include "game/player/InputControl.h"
+#include "game/player/Ironsights.h"
 #include "game/player/SmoothMouseLook.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/PlayerWeapons.h"
+#include "game/weapon/PlayerWeapons.h"
 
 void WeaponBehavior::on_update() {
     if (!recordOk_) return;
     // The rig may have come up after this weapon was created: finish the set-up then.
-    if (!FPSPlayerComponent || !PlayerWeaponsComponent || !mainCamTransform) ResolveRig();
-    if (aSources.empty()) ResolveSounds();
+    if (!FPSPlayerComponent || !PlayerWeaponsComponent || !mainCamTransform) resolve_rig();
+    if (aSources.empty()) resolve_sounds();
     const eng::Time& t = game_time();
     if (t.time_scale > 0 && t.delta > 0) {
-        LookRay();
-        ThirdPersonMesh();
-        HideEmptyWeapon();
-        Shading();
-        ShotOrigin();
-        AmmoHud();
+        look_ray();
+        third_person_mesh();
+        hide_empty_weapon();
+        shading_step();
+        shot_origin_step();
+        ammo_hud();
         if (!unarmed) {
-            if (Alive()) {
-                ReloadGuard();
-                RaiseOrLower();
-                TriggerBookkeeping();
-                FireModeButton();
-                if (Now() - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
+            if (player_alive()) {
+                reload_guard();
+                raise_or_lower();
+                trigger_bookkeeping();
+                fire_mode_button();
+                if (game_seconds() - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
             }
-            SprintClip();
+            sprint_clip_step();
         }
     }
-    AudioPitch();
+    audio_pitch();
     if (t.time_scale <= 0) return;
     if (!unarmed) {
-        if (Alive()) {
-            FlashFading();
-            ManualReload();
-            HoldAndReleaseDraw();
-            OffhandStrike();
-            TriggerDispatch();
-            BurstContinuation();
-            if (Now() - shootStartTime > 0.2f) shooting = false;
+        if (player_alive()) {
+            flash_fading();
+            manual_reload();
+            hold_and_release_draw();
+            offhand_strike();
+            trigger_dispatch();
+            burst_continuation();
+            if (game_seconds() - shootStartTime > 0.2f) shooting = false;
         } else {
             // A dead player's weapon goes quiet: no draw, no shot clip.
             eng::Animation* w = WeaponAnimationComponent.get();
@@ -57,13 +57,13 @@ void WeaponBehavior::on_update() {
             if (w && w->has_clip("Fire")) w->stop("Fire");
         }
     }
-    GunAngles();
-    Flashlight();
+    gun_angles_step();
+    flashlight_step();
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void WeaponBehavior::ApplyMagazineRefill() {
+void WeaponBehavior::apply_magazine_refill() {
     bulletsNeeded = bulletsPerClip - bulletsLeft;
     if (ammo < bulletsNeeded) {
         bulletsLeft += ammo;
@@ -74,30 +74,30 @@ void WeaponBehavior::ApplyMagazineRefill() {
     }
 }
 
-bool WeaponBehavior::ShellStepDue() const {
+bool WeaponBehavior::shell_step_due() const {
     // The next shell step's wait ends in the very frame reloadTime has passed, and resumes
     // after the frame update; a millisecond of slack keeps that frame (rather than a float
     // tie) as the one in which a held trigger may break in.
-    return Now() > reloadEndTime + reloadTime - 0.001f;
+    return game_seconds() > reloadEndTime + reloadTime - 0.001f;
 }
 
-void WeaponBehavior::ReloadGuard() {
-    lastReload = Now() < reloadLastStartTime + reloadLastTime;
+void WeaponBehavior::reload_guard() {
+    lastReload = game_seconds() < reloadLastStartTime + reloadLastTime;
     if (!doReload || meleeActive) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-    const bool fireHeld = FireHeld();
+    const bool fireHeld = fire_held();
     const bool sprintBreak = walker && walker->sprintActive && walker->moving && !walker->sprintReload &&
                              !fireHeld && !walker->cancelSprint;
-    const bool shellBreak = ShellWeapon() && fireHeld && bulletsReloaded >= 2 * bulletsToReload &&
-                            ShellStepDue();
+    const bool shellBreak = shell_by_shell() && fireHeld && bulletsReloaded >= 2 * bulletsToReload &&
+                            shell_step_due();
     const bool hidden = walker && walker->hideWeapon;
 
     if (sprintBreak || shellBreak || hidden) {
-        if (!Reloading()) return;
-        SetReloading(false);
+        if (!rig_reloading()) return;
+        set_rig_reloading(false);
         stop_sequence("Reload");
         eng::Animation* w = WeaponAnimationComponent.get();
-        if (ShellWeapon()) {
+        if (shell_by_shell()) {
             reloadStartTime = reloadEndTime = reloadLastStartTime = -16;
             bulletsReloaded = 0;
             if (w && w->has_clip("Neutral")) {
@@ -105,36 +105,36 @@ void WeaponBehavior::ReloadGuard() {
                 w->play("Neutral");
             }
         }
-        SetCamClipsToEnd();
-        if (!ShellWeapon() && Now() > reloadStartTime + 0.5f * reloadTime && !sprintReloadState) {
+        set_cam_clips_to_end();
+        if (!shell_by_shell() && game_seconds() > reloadStartTime + 0.5f * reloadTime && !sprintReloadState) {
             // Past half-way the new magazine is already in: keep it.
-            ApplyMagazineRefill();
+            apply_magazine_refill();
             sprintReloadState = true;
             return;
         }
-        ClearOtherfxClip();
-        if (!ShellWeapon() && w && w->has_clip("Reload")) {
+        clear_otherfx_clip();
+        if (!shell_by_shell() && w && w->has_clip("Reload")) {
             w->state("Reload").set_speed(-1.5f * reloadAnimSpeed);
             w->cross_fade("Reload", 0.35f);
         }
         return;
     }
 
-    if (bulletsLeft < 1 && Now() - shootStartTime > fireRate && (canShoot || (walker && walker->sprintReload)) &&
-        ammo >= 1 && !Reloading() && !Switching() && !hidden && Now() > startTime + readyTimeAmt) {
+    if (bulletsLeft < 1 && game_seconds() - shootStartTime > fireRate && (canShoot || (walker && walker->sprintReload)) &&
+        ammo >= 1 && !rig_reloading() && !rig_switching() && !hidden && game_seconds() > startTime + readyTimeAmt) {
         start_sequence("Reload", Reload());
         if (eng::Animation* w = WeaponAnimationComponent.get()) {
-            if (!ShellWeapon())
+            if (!shell_by_shell())
                 if (eng::AnimationState* s = w->find_state("Reload")) s->set_speed(reloadAnimSpeed);
             if (eng::AnimationState* s = w->find_state("Ready")) s->set_speed(readyAnimSpeed);
         }
     }
 }
 
-void WeaponBehavior::RaiseOrLower() {
+void WeaponBehavior::raise_or_lower() {
     auto raise = [this] {
         if (!sprintState) {
-            recoveryTime = Now();
+            recoveryTime = game_seconds();
             sprintState = true;
         }
         canShoot = true;
@@ -161,10 +161,10 @@ void WeaponBehavior::RaiseOrLower() {
     if (!(pw && pw->offhandThrowActive) && AnimationComponent) hideAnimState = false;
     if (iron) iron->climbMove = 0;
 
-    const bool others = (walker->sprintActive || walker->prone) && (!Reloading() || walker->sprintReload) &&
-                        !walker->crouched && !(Zoomed() && meleeSwingDelay == 0) && !walker->cancelSprint &&
+    const bool others = (walker->sprintActive || walker->prone) && (!rig_reloading() || walker->sprintReload) &&
+                        !walker->crouched && !(scope_up() && meleeSwingDelay == 0) && !walker->cancelSprint &&
                         !(walker->jumping && !walker->grounded) && walker->fallingDistance <= 0.75f &&
-                        !(FireHeld() && !walker->prone);
+                        !(fire_held() && !walker->prone);
     const bool moves = (walker->forwardSprintOnly && walker->inputY != 0) ||
                        (!walker->forwardSprintOnly && walker->moving) || (walker->prone && walker->inputX != 0);
     if (others && moves) {
@@ -176,11 +176,11 @@ void WeaponBehavior::RaiseOrLower() {
     }
 }
 
-void WeaponBehavior::TriggerBookkeeping() {
-    if (FireHeld()) {
+void WeaponBehavior::trigger_bookkeeping() {
+    if (fire_held()) {
         if (cantFireState && canShoot && doReload && bulletsLeft < 1 && ammo < 1 && !meleeIfNoAmmo &&
-            SprintClipTime() < 0.35f) {
-            PlayOther(noammoSnd);
+            sprint_clip_time() < 0.35f) {
+            play_other(noammoSnd);
             cantFireState = false;
             shooting = false;
         }
@@ -188,20 +188,20 @@ void WeaponBehavior::TriggerBookkeeping() {
     }
     waterFireState = false;
     cantFireState = true;
-    if (Now() - oldTimeChecked > 2) {
-        oldTime = AudioClock();
-        oldTimeChecked = Now();
+    if (game_seconds() - oldTimeChecked > 2) {
+        oldTime = audio_clock();
+        oldTimeChecked = game_seconds();
     }
 }
 
-void WeaponBehavior::FireModeButton() {
+void WeaponBehavior::fire_mode_button() {
     const InputControl* in = InputComponent.get();
     const bool pressed = in && (in->fireModePress || in->xboxDpadUpPress);
     if (!pressed) {
         fireModeState = true;
         return;
     }
-    if (!fireModeState || !canShoot || Reloading() || SprintClipTime() >= 0.35f) return;
+    if (!fireModeState || !canShoot || rig_reloading() || sprint_clip_time() >= 0.35f) return;
     burstShotsFired = 0;
     burstState = false;
     doReleaseFire = false;
@@ -219,52 +219,52 @@ void WeaponBehavior::FireModeButton() {
         muzzleFlashReduction = multi ? 2.0f : 3.5f;
     }
     fireModeState = false;
-    PlayOther(noammoSnd);
+    play_other(noammoSnd);
 }
 
-void WeaponBehavior::SprintClip() {
+void WeaponBehavior::sprint_clip_step() {
     eng::Animation* anim = AnimationComponent.get();
-    if (!anim || !anim->has_clip(SprintClipName())) return;
+    if (!anim || !anim->has_clip(sprint_clip_name())) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-    const bool raised = canShoot || Reloading() || !walker || walker->hideWeapon || walker->crouched ||
+    const bool raised = canShoot || rig_reloading() || !walker || walker->hideWeapon || walker->crouched ||
                         (walker->proneRisen && walker->midPos < walker->standingCamHeight) ||
                         walker->cancelSprint || !walker->moving;
     PlayerWeapons* pw = PlayerWeaponsComponent.get();
-    eng::AnimationState& s = anim->state(SprintClipName());
+    eng::AnimationState& s = anim->state(sprint_clip_name());
     // The flag means "the clip plays forward, the weapon is lowered". The switcher also plays
     // this clip (forward after a switch while the player can run), so the flag is read off
     // the clip: a weapon the switcher left lowered comes up again as soon as it should.
     sprintAnimState = s.speed() > 0 && s.normalized_time() > 0;
     if (raised) {
         if (!sprintAnimState) return;
-        if (pw) pw->sprintSwitchTime = Now();
+        if (pw) pw->sprintSwitchTime = game_seconds();
         if (s.normalized_time() > 1) s.set_normalized_time(1);
         s.set_speed(PistolSprintAnim ? -4.0f : -2.0f);
-        anim->cross_fade(SprintClipName(), 0.35f);
+        anim->cross_fade(sprint_clip_name(), 0.35f);
         sprintAnimState = false;
     } else {
         if (sprintAnimState) return;
-        if (pw) pw->sprintSwitchTime = Now();
+        if (pw) pw->sprintSwitchTime = game_seconds();
         if (s.normalized_time() < 0) s.set_normalized_time(0);
         s.set_speed(PistolSprintAnim ? 4.0f : 2.0f);
-        anim->cross_fade(SprintClipName(), 0.35f);
+        anim->cross_fade(sprint_clip_name(), 0.35f);
         sprintAnimState = true;
-        if (Switching() && Reloading())
+        if (rig_switching() && rig_reloading())
             if (eng::Animation* w = WeaponAnimationComponent.get(); w && w->has_clip("Reload"))
                 w->cross_fade("Reload", 0.35f);
     }
 }
 
-void WeaponBehavior::ManualReload() {
+void WeaponBehavior::manual_reload() {
     const InputControl* in = InputComponent.get();
     if (!in || !in->reloadPress) return;
-    if (Reloading() || ammo < 1 || !doReload || bulletsLeft >= bulletsPerClip) return;
-    if (Now() - shootStartTime <= fireRate || FireHeld()) return;
+    if (rig_reloading() || ammo < 1 || !doReload || bulletsLeft >= bulletsPerClip) return;
+    if (game_seconds() - shootStartTime <= fireRate || fire_held()) return;
     sprintReloadState = true;
     start_sequence("Reload", Reload());
 }
 
-void WeaponBehavior::HoldAndReleaseDraw() {
+void WeaponBehavior::hold_and_release_draw() {
     if (!fireOnRelease || ammo < 1 || meleeActive || hideAnimState) return;
     PlayerWeapons* pw = PlayerWeaponsComponent.get();
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
@@ -274,8 +274,8 @@ void WeaponBehavior::HoldAndReleaseDraw() {
     const InputControl* in = InputComponent.get();
     const bool offhand = pw && pw->offhandThrowActive;
     const bool isGrenade = pw && weaponNumber == pw->grenadeWeapon;
-    const bool drawing = (FireHeld() && !offhand) || (isGrenade && pw->pullGrenadeState);
-    const float now = Now();
+    const bool drawing = (fire_held() && !offhand) || (isGrenade && pw->pullGrenadeState);
+    const float now = game_seconds();
     if (drawing && now - shootStartTime > fireRate && now > releaseTime + releaseTimer) {
         if (fireHoldTimer < maxHoldTime) {
             fireHoldTimer += game_time().delta;
@@ -301,7 +301,7 @@ void WeaponBehavior::HoldAndReleaseDraw() {
                     cam->cross_fade("CameraSwitch", 0.1f);
                 }
             }
-            if (!pullSnd.empty()) PlayOther(pullSnd);
+            if (!pullSnd.empty()) play_other(pullSnd);
             pullAnimState = releaseAnimState = fireOnReleaseState = true;
             doReleaseFire = false;
             pullTimer = now;
@@ -310,7 +310,7 @@ void WeaponBehavior::HoldAndReleaseDraw() {
     } else if (fireOnReleaseState && now > pullTimer + pullTime && now > startTime + readyTimeAmt) {
         pullAnimState = false;
         releaseTimer = now;
-        if (doReload && Reloading()) {
+        if (doReload && rig_reloading()) {
             fireOnReleaseState = false;
         } else {
             if (eng::Animation* w = WeaponAnimationComponent.get(); w && w->has_clip("Fire")) {
@@ -336,7 +336,7 @@ void WeaponBehavior::HoldAndReleaseDraw() {
     }
     if (!fireOnReleaseState && now > releaseTime + releaseTimer) {
         if (releaseAnimState) {
-            if (!(doReload && Reloading())) doReleaseFire = true;
+            if (!(doReload && rig_reloading())) doReleaseFire = true;
             if (auto* a = engine().service<eng::AudioService>(); a && a->valid(otherfx)) a->stop(otherfx);
             releaseAnimState = false;
         }
@@ -344,7 +344,7 @@ void WeaponBehavior::HoldAndReleaseDraw() {
     }
 }
 
-void WeaponBehavior::OffhandStrike() {
+void WeaponBehavior::offhand_strike() {
     if (!offhandMeleeAttack) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     if (walker && walker->holdingObject) return;
@@ -353,7 +353,7 @@ void WeaponBehavior::OffhandStrike() {
 
     const InputControl* in = InputComponent.get();
     const PlayerWeapons* pw = PlayerWeaponsComponent.get();
-    const float now = Now();
+    const float now = game_seconds();
     const bool asked = in && (in->meleePress || (meleeSwingDelay == 0 && meleeIfNoAmmo && bulletsLeft <= 0 &&
                                                  ammo <= 0 && in->firePress));
     if (asked && !meleeActive && now - shootStartTime > fireRate && now - lastMeleeTime > meleeAttackTime &&
@@ -364,8 +364,8 @@ void WeaponBehavior::OffhandStrike() {
         lastMeleeTime = now;
         meleeBlendState = true;
         stop_sequence("Reload");
-        SetReloading(false);
-        ClearOtherfxClip();
+        set_rig_reloading(false);
+        clear_otherfx_clip();
         if (eng::Animation* w = WeaponAnimationComponent.get()) {
             if (eng::AnimationState* s = w->find_state("Reload")) s->set_normalized_time(1);
             if (eng::AnimationState* s = w->find_state("Fire")) s->set_normalized_time(1);
@@ -377,7 +377,7 @@ void WeaponBehavior::OffhandStrike() {
     }
     if (meleeActive && now - lastMeleeTime >= meleeAttackTime) {
         meleeActive = false;
-        if (meleeBlendState && ShellWeapon()) {
+        if (meleeBlendState && shell_by_shell()) {
             if (eng::Animation* w = WeaponAnimationComponent.get(); w && w->has_clip("Ready")) {
                 w->cross_fade("Ready", 0.35f);
                 w->state("Ready").set_normalized_time(1);
@@ -387,8 +387,8 @@ void WeaponBehavior::OffhandStrike() {
     }
 }
 
-void WeaponBehavior::TriggerDispatch() {
-    const bool request = fireOnRelease ? doReleaseFire : FireHeld();
+void WeaponBehavior::trigger_dispatch() {
+    const bool request = fireOnRelease ? doReleaseFire : fire_held();
     const bool blocked = fireOnRelease ? waterFireState : meleeActive;
     if (!request || blocked) {
         burstHold = false;
@@ -410,12 +410,12 @@ void WeaponBehavior::TriggerDispatch() {
     }
 }
 
-void WeaponBehavior::BurstContinuation() {
+void WeaponBehavior::burst_continuation() {
     if (!burstState || !burstFire) return;
     float sprintTime = 0;
     if (eng::Animation* a = AnimationComponent.get())
         if (const eng::AnimationState* s = a->find_state("RifleSprinting")) sprintTime = s->normalized_time();
-    if (!canShoot || Reloading() || Switching() || sprintTime > 0.35f || Now() <= startTime + readyTimeAmt) {
+    if (!canShoot || rig_reloading() || rig_switching() || sprintTime > 0.35f || game_seconds() <= startTime + readyTimeAmt) {
         burstShotsFired = 0;
         burstState = false;
         Fire();

@@ -4,21 +4,21 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/graphic.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/internal/physics_bridge.h"
 
 void WeaponBehavior::on_late_update() {
     if (!recordOk_) return;
-    ScopeLateStep();
-    WeaponRoll();
+    scope_late_step();
+    weapon_roll();
 }
 
-void WeaponBehavior::ScopeLateStep() {
-    const bool zoomed = Zoomed();
+void WeaponBehavior::scope_late_step() {
+    const bool zoomed = scope_up();
     if (eng::Node* sniper = node()->find_child("Sniper")) {
         for (const char* part : {"ArmMeshes", "All"})
             if (eng::Node* n = sniper->find_child(part)) n->set_active(!zoomed);
@@ -45,8 +45,19 @@ void WeaponBehavior::ScopeLateStep() {
     eng::Node* target = hit->node.get();
     if (!target || !(target->compare_tag("Flesh") || target->compare_tag("Head"))) return;
     // The crosshair may be spawned after this weapon: look for it again until it exists.
-    if (!crossHair) FindCrosshair();
+    if (!crossHair) find_crosshair();
     if (eng::Node* ch = crossHair.get())
         if (eng::Image* img = ch->get_component_in_children<eng::Image>(true)) img->color = {1, 0, 0, img->color.a};
     if (const InputControl* in = InputComponent.get(); in && in->autoShoot) Fire();
+}
+
+// The guard the raised scope gives the player against a hit (FPSPlayer ApplyDamage).
+HeldWeapon::Block WeaponBehavior::block() const {
+    return Block{.scope_blocks = zoomIsBlock,
+                 .defense = blockDefenseAmt,
+                 .only_melee = onlyBlockMelee,
+                 .hit_cancels = hitCancelsBlock,
+                 .ready_at = shootStartTime + fireRate,
+                 .coverage = blockCoverage,
+                 .sound = &blockSound};
 }

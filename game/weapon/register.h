@@ -1,5 +1,6 @@
-// Registers the component types of the weapon module (WeaponBehavior, WeaponEffects,
-// ObjectPool, ShellEjection) with their content fields and operations.
+// Registers the component types of the weapon module (WeaponBehavior, the switcher
+// PlayerWeapons, HitMarker, ObjectPool, ShellEjection, ZoomSliderManager and the bullet
+// camera BulletMover) with their content fields and operations.
 #pragma once
 
 namespace eng {

@@ -107,7 +107,8 @@ def humanoid(head_comps):
 
 
 FLASH = "Model/Torso/Arm R/Forearm/Rifle/Flash"
-BODY = {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}
+# The body ends at the shoulders: above it the head collider is the first thing a shot meets.
+BODY = {"type": "CapsuleCollider", "radius": 0.3, "height": 1.5, "center": [0, 0.75, 0]}
 HEAD = {"type": "SphereCollider", "radius": 0.16, "center": [0, 0.13, 0]}
 
 
@@ -204,13 +205,15 @@ def car():
 
 
 def drum():
-    return {"comment": "Explosive fuel drum.",
-            **node("ExplosiveDrum", layer=0,
-                   comps=[{"type": "CapsuleCollider", "radius": 0.32, "height": 0.95, "center": [0, 0.47, 0]},
+    # The root is the drum's middle (placed half a drum above the ground): the blast starts
+    # there, clear of the ground it stands on.
+    return {"comment": "Explosive fuel drum (its origin is its middle, 0.47 m above the ground).",
+            **node("ExplosiveDrum", tag="Metal", layer=0,
+                   comps=[{"type": "CapsuleCollider", "radius": 0.32, "height": 0.95},
                           {"type": "ExplosiveObject", "hitPoints": 30, "radius": 7, "explosionDamage": 180, "explosionEffect": "Boom"}],
-                   children=[node("Drum", [0, 0.47, 0], comps=[mesh("Cylinder", "#b3241c", radius=0.3, height=0.92, segments=14)]),
-                             node("Band Top", [0, 0.72, 0], comps=[mesh("Cylinder", "#e0c020", radius=0.305, height=0.07, segments=14)]),
-                             node("Band Low", [0, 0.22, 0], comps=[mesh("Cylinder", "#e0c020", radius=0.305, height=0.07, segments=14)]),
+                   children=[node("Drum", comps=[mesh("Cylinder", "#b3241c", radius=0.3, height=0.92, segments=14)]),
+                             node("Band Top", [0, 0.25, 0], comps=[mesh("Cylinder", "#e0c020", radius=0.305, height=0.07, segments=14)]),
+                             node("Band Low", [0, -0.25, 0], comps=[mesh("Cylinder", "#e0c020", radius=0.305, height=0.07, segments=14)]),
                              boom()])}
 
 

@@ -1,8 +1,8 @@
 #include "app/common/boot.h"
 #include "app/sniper-sim/range_bot.h"
 #include "engine/core/engine.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/RangeTarget.h"
+#include "game/range/RangeTarget.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/WeaponBehavior.h"
 
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include "engine/ui/ui_service.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/player/ControlSettings.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/RangeTarget.h"
+#include "game/range/RangeTarget.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/weapon/WeaponBehavior.h"
@@ -134,7 +134,7 @@ protected:
     }
     WeaponBehavior* weapon() {
         FPSPlayer* p = FPSPlayer::instance.get();
-        return p ? p->WeaponBehaviorComponent.get() : nullptr;
+        return p ? WeaponBehavior::of(p->WeaponBehaviorComponent) : nullptr;
     }
     eng::Node* camera() { return engine().find("Main Camera"); }
     // The rifle is up and the first seconds of a scene (no fire, no switch) have passed.

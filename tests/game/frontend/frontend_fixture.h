@@ -71,7 +71,7 @@ struct FrontendTest : ::testing::Test {
     eng::UiService* ui = nullptr;
     eng::MemoryPrefs* prefs = nullptr;
     eng::HeadlessPlatform* platform = nullptr;
-    FakeContent content{{"MainMenu", "GamePlay", "GamePlayDesert"}};
+    FakeContent content{{"MainMenu", "GamePlay", "GamePlayDesert", "GamePlayMilitary"}};
     MenuCalls calls;
 
     FrontendTest() {

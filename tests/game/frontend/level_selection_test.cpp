@@ -186,6 +186,11 @@ TEST_F(LevelList, CardsShowTheLevelsOwnTargetAndWhatAWinPays) {
         R"({"levels": [{"kills": 2}, {"kills": 3}, {"kills": "many"}, {"kills": 0}]})", "t.json", targets,
         error));
     EXPECT_EQ(targets, (std::vector<int>{2, 3, 0, 0}));
+    // A table whose entries name their index (the soldier levels'): each stands at its index.
+    ASSERT_TRUE(LevelSelectionController::parse_targets(
+        R"({"levels": [{"index": 2, "kills": 4}, {"index": 0, "kills": 2}, {"kills": 7}]})", "d.json", targets,
+        error));
+    EXPECT_EQ(targets, (std::vector<int>{2, 7, 4}));
     EXPECT_FALSE(LevelSelectionController::parse_targets("[1, 2]", "t.json", targets, error));
     EXPECT_NE(error.find("t.json"), std::string::npos);
     EXPECT_EQ(LevelSelectionController::reward_words(2), "600 + 100 / HEADSHOT");

@@ -223,6 +223,19 @@ TEST_F(Menu, LevelNineUsesTheOtherLoadingPicture) {
     EXPECT_EQ(engine.scene().name(), "GamePlayDesert");
 }
 
+TEST_F(Menu, PlayOnADesertLevelLoadsTheSceneItIsPlayedIn) {
+    for (const auto& [level, scene] : {std::pair{20, "GamePlayDesert"}, std::pair{22, "GamePlayMilitary"}}) {
+        engine.new_scene("MainMenu");
+        build();
+        Constants::modeSelected = "Desert";
+        prefs->set_int("lastLevelUnlock", 29);
+        Constants::levelSelected = level;
+        menu_->LevelSelectionPlay();
+        for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f) frames(1);
+        EXPECT_EQ(engine.scene().name(), scene) << "level " << level;
+    }
+}
+
 TEST_F(Menu, ZombieWithoutAPlayableSceneIsNotOfferedAndNeverStrandsThePlayer) {
     build();
     EXPECT_FALSE(zombieButton->interactable);

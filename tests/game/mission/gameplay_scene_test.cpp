@@ -1,5 +1,6 @@
 // The shipped "GamePlay" scene and its level table, loaded through the game's boot.
 #include "app/common/boot.h"
+#include "booted_game.h"
 #include "engine/physics/colliders.h"
 #include "engine/ui/graphic.h"
 #include "game/mission/LevelBuilder.h"
@@ -24,24 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GamePlayScene : ::testing::Test {
-    fs::path dir;
-    std::unique_ptr<eng::Game> game;
-    void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("mission-scene-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        std::string error;
-        game = eng::boot({.seed = 3, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR}, error);
-        ASSERT_TRUE(game) << error;
-    }
-    void TearDown() override {
-        game.reset();
-        fs::remove_all(dir);
-    }
-    eng::Engine& engine() { return *game->engine; }
+struct GamePlayScene : BootedGame {
     bool start(int level) {
         std::string scene, error;
         if (!mission_start::setup(engine(), {.mode = "Mountain", .level = level}, scene, error)) {

@@ -10,8 +10,7 @@
 #include "engine/ui/ui_service.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
-#include "game/rig/FPSPlayer.h"
-#include "tests/support/offscreen_gl.h"
+#include "game/player/FPSPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +23,23 @@ namespace fs = std::filesystem;
 constexpr int kW = 640, kH = 360;
 
 struct MissionScope : ::testing::Test {
-    static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = kW, .height = kH, .renderer = false}); }
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        platform_ = eng::make_sdl_platform().release();
+        if (!platform_->open_window({.width = kW, .height = kH, .vsync = false, .hidden = true}))
+            skip_ = "no GL context can be made here (SDL offscreen / EGL)";
+    }
     static void TearDownTestSuite() {
-        delete gl_;
-        gl_ = nullptr;
+        delete platform_;
+        platform_ = nullptr;
     }
     void SetUp() override {
-        if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
         dir = fs::temp_directory_path() / ("mission-scope-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         std::string error;
         game = eng::boot({.seed = 3, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR, .headless = false,
-                          .platform = &gl_->platform(), .audio_device = false},
+                          .platform = platform_, .audio_device = false},
                          error);
         ASSERT_TRUE(game) << error;
         game->engine->service<eng::UiService>()->set_screen_size(kW, kH);
@@ -68,8 +72,11 @@ struct MissionScope : ::testing::Test {
 
     fs::path dir;
     std::unique_ptr<eng::Game> game;
-    static inline test_support::OffscreenGl* gl_ = nullptr;
+    static eng::Platform* platform_;
+    static std::string skip_;
 };
+eng::Platform* MissionScope::platform_ = nullptr;
+std::string MissionScope::skip_;
 
 TEST_F(MissionScope, TheScopedViewIsTheRoundLensInABlackVignette) {
     const FPSPlayer* player = FPSPlayer::instance.get();

@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NextCase{"MountainLastButOne", mode::Mountain, 28, "GamePlay", 29},
                       NextCase{"DesertStaysInTheDesert", mode::Desert, 19, "GamePlayDesert", 20},
                       NextCase{"DesertMovesToTheBase", mode::Desert, 20, "GamePlayMilitary", 21},
-                      NextCase{"DesertTopReplays", mode::Desert, 29, "GamePlayMilitary", 29},
+                      NextCase{"DesertTopLeadsToTheMenu", mode::Desert, 29, "MainMenu", 29},
                       // "GamePlayZombie" is not in this build: the menu instead.
                       NextCase{"ZombieSceneMissing", mode::Zombie, 4, "MainMenu", 5},
                       // A first win opens one more button (Desert 3): Mountain 2 is still

@@ -12,7 +12,7 @@
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/TriggerHandler.h"
 #include "game/mission/register.h"
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/state/constants.h"
 #include "game/state/register.h"
 

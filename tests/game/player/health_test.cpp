@@ -4,7 +4,7 @@
 #include "game/player/GameOverTrigger.h"
 #include "game/player/LeanColliderDamage.h"
 #include "game/player/playerHealth.h"
-#include "tests/game/rig/rig_fixture.h"
+#include "tests/game/player/rig_fixture.h"
 
 namespace {
 

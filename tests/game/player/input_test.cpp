@@ -1,6 +1,6 @@
 // InputControl: direction buttons, virtual sticks with their dead zone, the direction pad,
 // the restart guard and the setters.
-#include "tests/game/rig/rig_fixture.h"
+#include "tests/game/player/rig_fixture.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include "engine/ui/ui_call.h"
 #include "game/player/ControlSettings.h"
 #include "game/player/register.h"
-#include "game/rig/register.h"
-#include "tests/game/rig/rig_fixture.h"
+#include "tests/game/player/rig_fixture.h"
 
 namespace {
 

@@ -1,1 +1,1 @@
-list(APPEND TEST_EXTRA_LIBS game_player game_weapon engine_physics engine_audio engine_ui engine_input engine_prefs engine_anim)
+list(APPEND TEST_EXTRA_LIBS game_range game_weapon game_targets game_player engine_physics engine_audio engine_ui engine_input engine_prefs engine_anim engine_content engine_render engine_sdk engine_platform)

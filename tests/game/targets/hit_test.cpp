@@ -4,12 +4,13 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
+#include "game/player/WeaponEffects.h"
 #include "game/targets/CharacterDamage.h"
+#include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
 #include "game/weapon/BulletMover.h"
 #include "game/weapon/WeaponBehavior.h"
-#include "game/weapon/WeaponEffects.h"
 
 using namespace targets_test;
 
@@ -274,8 +275,8 @@ TEST_F(HitTest, DesertChildZoneOfAnIdleChargerProvokesIt) {
 }
 
 TEST_F(HitTest, HeadHitsOnSoldiers) {
-    // A path soldier stops where it stands; an NPC character takes 1000 and dies; on the last
-    // target neither happens and only the headshot counter grows.
+    // A path soldier stops where it stands and dies (counted once); an NPC character takes 1000
+    // and dies; on the last target neither happens and only the headshot counter grows.
     for (bool last : {false, true}) {
         calls = {};
         mission(mode::Desert, 3, last ? 2 : 0);
@@ -304,6 +305,7 @@ TEST_F(HitTest, HeadHitsOnSoldiers) {
         gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
         EXPECT_EQ(ai->enabled(), last);
         EXPECT_EQ(path->moving(), last);
+        EXPECT_EQ(ai->dying(), !last);
         if (!last) {
             // A second head hit on the stopped soldier pays nothing more.
             gun->HitObject(hit_on(head, head->position()), {0, 0, 1}, false);
@@ -312,8 +314,8 @@ TEST_F(HitTest, HeadHitsOnSoldiers) {
         EXPECT_EQ(damage->hitPoints, last ? 100.0f : -900.0f);
         EXPECT_EQ(calls.head_shot, last ? 0 : 2);
         EXPECT_EQ(Constants::headShotCounter, 2);
-        EXPECT_EQ(Constants::killCounter, last ? 2 : 1);
-        engine.destroy(soldier);
+        EXPECT_EQ(Constants::killCounter, 2) << "the soldier and the NPC, or neither on the last target";
+        if (last) engine.destroy(soldier);
         step();
     }
 }
@@ -380,4 +382,53 @@ TEST_F(HitTest, AHitPushesAFallingBodyAlongTheShot) {
     step(3);
     EXPECT_GT(body->velocity().z, 1.0f) << "force 200 over one 0.02 s step gives an impulse of 2";
     EXPECT_NEAR(light->velocity().z, 0.0f, 1e-4f) << "a body without gravity is not pushed";
+}
+
+namespace {
+
+// A damageable prop of one kind that records the damage it was given.
+struct RecordingProp : eng::Component, DamageableProp {
+    Kind kind = Kind::Breakable;
+    std::vector<float> taken;
+    Kind prop_kind() const override { return kind; }
+    void ApplyDamage(float damage) override { taken.push_back(damage); }
+};
+
+} // namespace
+
+TEST_F(HitTest, PropsTakeTheShotByLayerInTheRulesOrder) {
+    using Kind = DamageableProp::Kind;
+    // (layer, props on the object, which of them take the damage)
+    struct Case {
+        const char* name;
+        int layer;
+        std::vector<Kind> props;
+        std::vector<bool> damaged;
+    } cases[] = {
+        {"breakable on layer 1", 1, {Kind::Breakable}, {true}},
+        {"an apple is not hit on layer 1", 1, {Kind::AppleFall}, {false}},
+        {"apple and breakable both on layer 0", 0, {Kind::AppleFall, Kind::Breakable}, {true, true}},
+        {"breakable before a mine", 0, {Kind::Mine, Kind::Breakable}, {false, true}},
+        {"a mine alone", 0, {Kind::Mine}, {true}},
+        {"no prop on the target layer", 13, {Kind::Breakable}, {false}},
+    };
+    gun->damage = 40;
+    for (const Case& c : cases) {
+        eng::Node* n = scene().create_node(c.name);
+        n->set_position({0, 0, 10});
+        n->set_layer(c.layer);
+        n->add_component<eng::BoxCollider>();
+        std::vector<RecordingProp*> props;
+        for (Kind k : c.props) {
+            props.push_back(n->add_component<RecordingProp>());
+            props.back()->kind = k;
+        }
+        shoot(n);
+        for (size_t i = 0; i < props.size(); ++i) {
+            EXPECT_EQ(props[i]->taken.size(), c.damaged[i] ? 1u : 0u) << c.name << " prop " << i;
+            if (c.damaged[i] && !props[i]->taken.empty()) {
+                EXPECT_EQ(props[i]->taken[0], 40) << c.name;
+            }
+        }
+    }
 }

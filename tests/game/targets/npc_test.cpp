@@ -2,7 +2,7 @@
 // patrol, the head-shot freeze, hit zones.
 #include "targets_fixture.h"
 
-#include "game/rig/FPSPlayer.h"
+#include "game/player/FPSPlayer.h"
 #include "game/targets/AI.h"
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/LocationDamage.h"

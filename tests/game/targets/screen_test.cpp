@@ -17,7 +17,9 @@ struct ScreenTest : TargetsTest {
     WeaponBehavior* gun = nullptr;
 
     ScreenTest() {
-        engine.destroy(screen); // the stand-in goes; the real screen takes its place
+        // The stand-in goes (and clears its hooks); the real screen takes its place.
+        engine.destroy(screen);
+        step();
         eng::Node* canvas = scene().create_node("Canvas");
         realHud = scene().create_node("PlayerUi", canvas);
         banner = scene().create_node("HeadShot", canvas);

@@ -3,8 +3,8 @@
 #include "targets_fixture.h"
 
 #include "engine/core/log.h"
+#include "game/player/FPSPlayer.h"
 #include "game/player/LeanColliderDamage.h"
-#include "game/rig/FPSPlayer.h"
 #include "game/targets/ArrowObject.h"
 #include "game/targets/EnemiesHandler.h"
 #include "game/targets/EnemyAi.h"
@@ -233,6 +233,64 @@ TEST_F(SoldierTest, ReplacementLimits) {
         EXPECT_EQ(spawner->totalEnemiesCreated, c.created_later)
             << "level " << c.level << " flesh " << c.flesh_present;
     }
+}
+
+TEST_F(SoldierTest, TotalsFromTheLevelDataAndALevelWithoutOneIsNotStarted) {
+    struct Case {
+        int level;
+        std::vector<int> totals;
+        int expected; // totalEnemies after the start
+        bool shown;   // the level's group
+    };
+    const Case cases[] = {{12, std::vector<int>(30, 7), 7, true},
+                          {3, {2, 2, 3}, 0, false},       // past the list's end
+                          {2, {2, 2, 0, 4}, 0, false}};   // an entry without a total
+    for (const Case& c : cases) {
+        engine.new_scene("Totals");
+        Constants::reset();
+        Constants::totalEnemies = 9; // the previous mission's
+        Constants::levelSelected = c.level;
+        auto* spawner = scene().create_node("Enemies")->add_component<EnemiesHandler>();
+        spawner->levelTotals = c.totals;
+        eng::Node* group = scene().create_node("Group");
+        group->set_active(false);
+        spawner->enemiesLevelPositions.assign(30, {});
+        spawner->enemiesLevelPositions[static_cast<size_t>(c.level)] = group;
+        eng::LogCapture log;
+        step();
+        EXPECT_EQ(Constants::totalEnemies, c.expected) << "level " << c.level;
+        EXPECT_EQ(group->active_self(), c.shown) << "level " << c.level;
+        if (!c.shown) {
+            EXPECT_TRUE(log.contains("no kill total for level index " + std::to_string(c.level)));
+        }
+    }
+}
+
+TEST_F(SoldierTest, AReplacementWalksThePathOfItsSpawnPoint) {
+    scene().create_node("Level")->add_component<FakeLevelHandler>();
+    auto* spawner = scene().create_node("Enemies")->add_component<EnemiesHandler>();
+    eng::Node* group = scene().create_node("Level 0");
+    eng::Node* spawn = scene().create_node("Spawn", group);
+    spawn->set_position({0, 0, 60});
+    for (int i = 0; i < 3; ++i)
+        scene().create_node("Point", spawn)->set_position({10.0f * static_cast<float>(i), 0, 60});
+    spawner->enemiesLevelPositions = {group};
+    content.prefabs["Walker"] = [](eng::Scene& s, eng::Node* parent) {
+        eng::Node* n = s.create_node("Walker", parent);
+        n->set_tag("Flesh");
+        n->add_component<eng::PathFollower>()->speed = 2;
+        return n;
+    };
+    spawner->enemiesModel = eng::PrefabRef{"Walker"};
+    step();
+    spawner->InstantiateEnemy();
+    eng::Node* soldier = engine.find("Walker(Clone)");
+    ASSERT_TRUE(soldier);
+    auto* path = soldier->get_component<eng::PathFollower>();
+    ASSERT_TRUE(path);
+    ASSERT_EQ(path->waypoints.size(), 3u);
+    seconds(3);
+    EXPECT_GT(soldier->position().x, 1.0f) << "it walks the spawn point's path";
 }
 
 TEST_F(SoldierTest, KillsPerLevelAndMissingLevelEntriesAreSkippedWithALogLine) {

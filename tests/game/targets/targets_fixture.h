@@ -1,6 +1,6 @@
-// A headless engine for the targets: physics, animation, the targets' types, and stand-ins
-// for the mission side ("SceneUIManager", "LevelHandler", "ZombiesHandler") that count the
-// calls they get. Prefabs come from a small in-code content source, so tests can say what a
+// A headless engine for the targets: physics, animation, the targets' and the weapon's types,
+// and stand-ins for the mission side (the gameplay screen, the level handler, the cover-wave
+// controller) that install the mission hooks as the real ones do and count the calls they get. Prefabs come from a small in-code content source, so tests can say what a
 // bullet or a dead body is made of.
 #pragma once
 
@@ -11,11 +11,14 @@
 #include "engine/sdk/minimap.h"
 #include "engine/sdk/path_follower.h"
 #include "engine/sdk/sdk_types.h"
+#include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
 #include "game/targets/AnimalAttack.h"
 #include "game/targets/AnimalHandler.h"
 #include "game/targets/DamageManager.h"
 #include "game/targets/register.h"
+#include "game/weapon/register.h"
+#include "tests/game/support/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +36,52 @@ struct Calls {
 };
 inline Calls calls;
 
+// Each stand-in clears only the hooks it installed itself, as the real components do: a real
+// gameplay screen created after a stand-in keeps its hooks when the stand-in goes.
 struct FakeScreen : eng::Component {
+    inline static eng::Handle<FakeScreen> installed;
     eng::Handle<eng::Node> playerUi;
-    void GameComplete() { ++calls.game_complete; }
-    void HeadShot() { ++calls.head_shot; }
+    void on_create() override {
+        installed = this;
+        ScreenHooks& h = screen_hooks();
+        h.game_complete = [] { ++calls.game_complete; };
+        h.head_shot = [] { ++calls.head_shot; };
+        h.player_ui_active = [self = eng::Handle<FakeScreen>(this)](bool on) {
+            if (FakeScreen* s = self.get(); s && s->playerUi) s->playerUi->set_active(on);
+        };
+    }
+    void on_destroy() override {
+        if (installed.get() != this) return;
+        installed.reset();
+        ScreenHooks& h = screen_hooks();
+        h.game_complete = nullptr;
+        h.head_shot = nullptr;
+        h.player_ui_active = nullptr;
+    }
 };
 struct FakeLevelHandler : eng::Component {
-    void ResetPlayer() { ++calls.reset_player; }
+    inline static eng::Handle<FakeLevelHandler> installed;
+    void on_create() override {
+        installed = this;
+        screen_hooks().reset_player = [] { ++calls.reset_player; };
+    }
+    void on_destroy() override {
+        if (installed.get() != this) return;
+        installed.reset();
+        screen_hooks().reset_player = nullptr;
+    }
 };
 struct FakeZombies : eng::Component {
-    void ActiveNextCover() { ++calls.next_cover; }
+    inline static eng::Handle<FakeZombies> installed;
+    void on_create() override {
+        installed = this;
+        screen_hooks().active_next_cover = [] { ++calls.next_cover; };
+    }
+    void on_destroy() override {
+        if (installed.get() != this) return;
+        installed.reset();
+        screen_hooks().active_next_cover = nullptr;
+    }
 };
 
 // Prefabs built by code, by name.
@@ -76,29 +115,20 @@ inline const char* kAnimalClips = R"({"clips": [
   {"name": "Death", "wrap": "clamp_forever", "tracks": [{"path": "", "property": "scale", "keys": [[0, [1, 1, 1]], [0.5, [1, 1, 1]]]}]}
 ]})";
 
-struct TargetsTest : ::testing::Test {
-    eng::Engine engine{eng::EngineDesc{.seed = 11}};
+struct TargetsTest : ::testing::Test, game_test::GameWorld {
     CodeContent content;
     eng::PhysicsSystem* physics = nullptr;
     eng::Node* screen = nullptr;
     eng::Node* hud = nullptr;
 
-    TargetsTest() {
-        Constants::reset();
+    TargetsTest() : GameWorld(11) {
         calls = {};
         auto& types = engine.types();
         eng::register_physics_types(types);
         eng::register_anim_types(types);
         eng::register_sdk_types(types);
         register_targets_types(types);
-        types.add<FakeScreen>("SceneUIManager")
-            .field("playerUi", &FakeScreen::playerUi)
-            .op("GameComplete", &FakeScreen::GameComplete)
-            .op("HeadShot", &FakeScreen::HeadShot);
-        types.add<FakeLevelHandler>("LevelHandler")
-            .op("ResetPlayer", &FakeLevelHandler::ResetPlayer);
-        types.add<FakeZombies>("ZombiesHandler")
-            .op("ActiveNextCover", &FakeZombies::ActiveNextCover);
+        register_weapon_types(types);
         engine.set_content(&content);
         engine.new_scene("Targets");
         physics = &eng::PhysicsSystem::of(engine);
@@ -107,14 +137,7 @@ struct TargetsTest : ::testing::Test {
         hud = scene().create_node("PlayerUi", screen);
         screen->add_component<FakeScreen>()->playerUi = hud;
     }
-    ~TargetsTest() override { Constants::reset(); }
-
-    eng::Scene& scene() { return engine.scene(); }
-    void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i)
-            engine.frame(1 / 60.0);
-    }
-    void seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
+    void seconds(double s) { step_seconds(s); }
 
     void mission(const char* mode, int total, int kills = 0, int level = 0) {
         Constants::modeSelected = mode;

@@ -3,7 +3,7 @@
 // time and plays the hit sound; a shot into the ground or a wall shows nothing.
 #include "tests/game/weapon/weapon_fixture.h"
 
-#include "game/rig/HitMarker.h"
+#include "game/weapon/HitMarker.h"
 
 namespace {
 
@@ -74,7 +74,20 @@ TEST_F(HitMarking, AMarkerGoneLeavesTheWeaponSilent) {
     block("Deer", 10, 13);
     step();
     tap_fire(); // no marker answers; nothing breaks
-    EXPECT_FALSE(weapon_screen::hooks().target_hit);
+    EXPECT_EQ(HitMarker::current(), nullptr);
+}
+
+TEST_F(HitMarking, AnOlderMarkerThatGoesReleasesItsSoundAndLeavesTheNewerAnswering) {
+    marker->Show(); // the older marker has made its sound source
+    const eng::SourceId older = marker->sound_source();
+    ASSERT_TRUE(audio->valid(older));
+    eng::Node* hud2 = engine.scene().create_node("HUD 2");
+    auto* newer = hud2->add_component<HitMarker>();
+    ASSERT_EQ(HitMarker::current(), newer);
+    engine.destroy(marker->node());
+    step();
+    EXPECT_FALSE(audio->valid(older)) << "the older marker's source is released with it";
+    EXPECT_EQ(HitMarker::current(), newer);
 }
 
 } // namespace

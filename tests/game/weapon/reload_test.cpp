@@ -142,7 +142,7 @@ TEST_F(Reload, CheckForReloadReportsOnlyAReloadThatWillHappen) {
 TEST_F(Reload, MountainReloadSetsTheClosedScopeSensitivityEveryTime) {
     Constants::modeSelected = "Mountain";
     std::vector<bool> screenCalls;
-    weapon_screen::hooks().scope_sensitivity = [&](bool fine) { screenCalls.push_back(fine); };
+    screen_hooks().scope_sensitivity = [&](bool fine) { screenCalls.push_back(fine); };
     build({[](WeaponBehavior& w) {
         w.bulletsPerClip = 6;
         w.bulletsToReload = 1;

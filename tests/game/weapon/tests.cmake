@@ -1,1 +1,1 @@
-list(APPEND TEST_EXTRA_LIBS game_rig game_player game_state engine_physics engine_audio engine_ui engine_input engine_prefs engine_anim engine_content engine_render)
+list(APPEND TEST_EXTRA_LIBS game_range game_weapon game_targets game_player game_state engine_physics engine_audio engine_ui engine_input engine_prefs engine_anim engine_content engine_render)

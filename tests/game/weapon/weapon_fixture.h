@@ -14,25 +14,26 @@
 #include "engine/input/input_service.h"
 #include "engine/physics/physics_system.h"
 #include "engine/prefs/memory_prefs.h"
+#include "engine/render/components.h"
 #include "engine/ui/ui_service.h"
+#include "game/player/CameraControl.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/FPSRigidBodyWalker.h"
+#include "game/player/HorizontalBob.h"
 #include "game/player/InputControl.h"
+#include "game/player/Ironsights.h"
 #include "game/player/ScreenHooks.h"
 #include "game/player/SmoothMouseLook.h"
+#include "game/player/WeaponEffects.h"
+#include "game/player/WeaponPivot.h"
 #include "game/player/register.h"
-#include "game/rig/CameraControl.h"
-#include "game/rig/FPSPlayer.h"
-#include "game/rig/FPSRigidBodyWalker.h"
-#include "game/rig/HorizontalBob.h"
-#include "game/rig/Ironsights.h"
-#include "game/rig/PlayerWeapons.h"
-#include "game/rig/WeaponPivot.h"
-#include "game/rig/register.h"
+#include "game/range/register.h"
 #include "game/state/constants.h"
+#include "game/weapon/PlayerWeapons.h"
 #include "game/weapon/ShotHit.h"
 #include "game/weapon/WeaponBehavior.h"
-#include "game/weapon/WeaponEffects.h"
-#include "game/weapon/WeaponScreen.h"
 #include "game/weapon/register.h"
+#include "tests/game/support/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace eng {
-// engine/render/components.h; not included here, as its eng::Image (a picture) and the UI's
-// eng::Image (engine/ui/graphic.h) cannot meet in one file.
-void register_render_types(TypeRegistry& reg);
-} // namespace eng
 
 namespace weapontest {
 
@@ -61,12 +56,7 @@ public:
     }
 };
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
+using game_test::read_file;
 
 // The weapon model's clips and the weapon object's sprint clip.
 inline const char* kMeshClips = R"({"clips": [
@@ -79,34 +69,16 @@ inline const char* kSprintClip =
     R"({"name": "RifleSprinting", "wrap": "clamp_forever", "tracks": [{"path": "", "property": "position", "keys": [[0, [0, 0, 0]], [0.5, [0.1, -0.15, 0]]]}]})";
 
 // The scene; `WeaponTest` is the gtest fixture over it, and a test may build more of them.
-struct WeaponWorld {
-    eng::Engine engine{eng::EngineDesc{.seed = 7}};
-    eng::InputService* input = nullptr;
-    eng::AudioService* audio = nullptr;
-    eng::MemoryPrefs* prefs = nullptr;
+struct WeaponWorld : game_test::GameWorld, game_test::RigServices, game_test::Rig {
     eng::PhysicsSystem* physics = nullptr;
-
-    eng::Node* root = nullptr;
-    eng::Node* pivot = nullptr;
-    eng::Node* cam = nullptr;
-    eng::Node* holder = nullptr;
     eng::Node* wall = nullptr;
     HitCounter* wallHits = nullptr;
-    std::vector<eng::Node*> weapons;
-    FPSPlayer* player = nullptr;
-    InputControl* control = nullptr;
-    FPSRigidBodyWalker* walker = nullptr;
-    Ironsights* sights = nullptr;
-    SmoothMouseLook* look = nullptr;
-    CameraControl* camera = nullptr;
-    PlayerWeapons* switcher = nullptr;
     WeaponEffects* effects = nullptr;
     std::vector<bool> sliderCalls;
     // Puts render components on each weapon's muzzle and flash light (tests that need them).
     std::function<void(eng::Node& muzzle, eng::Node& light)> dressMuzzle;
 
-    WeaponWorld() {
-        Constants::reset();
+    WeaponWorld() : GameWorld(7) {
         Constants::modeSelected = "Desert";
         Constants::gunSelected = 0;
         eng::register_ui_types(engine.types());
@@ -117,23 +89,12 @@ struct WeaponWorld {
         register_weapon_types(engine.types());
         register_player_types(engine.types());
         register_rig_types(engine.types());
-        input = &engine.add_service(std::make_unique<eng::InputService>(
-            std::string_view(read_file(std::string(SNIPER_CONTENT_DIR) + "/input.json"))));
-        engine.add_service(std::make_unique<eng::UiService>());
-        audio = &engine.add_service(std::make_unique<eng::AudioService>());
+        register_range_types(engine.types());
+        static_cast<game_test::RigServices&>(*this) = game_test::add_rig_services(engine);
         engine.add_service(std::make_unique<eng::AnimationSystem>());
         physics = &eng::PhysicsSystem::of(engine);
-        auto p = std::make_unique<eng::MemoryPrefs>();
-        prefs = p.get();
-        engine.add_service<eng::Prefs>(std::move(p));
-        prefs->set_int("soundPref", 1);
-        for (const char* name : {"shot", "click", "reload", "reload_last", "ready", "switch"})
-            audio->add_clip(eng::make_clip(name, std::vector<float>(4800, 0.1f)));
+        add_clips({"shot", "click", "reload", "reload_last", "ready", "switch"}, 4800);
         screen_hooks().zoom_slider_active = [this](bool on) { sliderCalls.push_back(on); };
-    }
-    virtual ~WeaponWorld() {
-        screen_hooks() = {};
-        weapon_screen::hooks() = {};
     }
 
     // A weapon object with its model and clips; `tune` sets the record before creation.
@@ -195,40 +156,25 @@ struct WeaponWorld {
         wall->set_tag("Stone");
         wallHits = wall->add_component<HitCounter>();
 
-        root = engine.scene().create_node("FPS Player");
-        root->set_tag("Player");
-        root->set_layer(11);
-        // Input first, so its fields are this frame's when the weapon reads them.
-        control = root->add_component<InputControl>();
-        pivot = engine.scene().create_node("Look", root);
-        pivot->set_local_position({0, 0.9f, 0});
-        cam = engine.scene().create_node("Main Camera", pivot);
-        camera = cam->add_component<CameraControl>();
-        camera->playerObj = root;
-        auto* camAnim = cam->add_component<eng::Animation>();
-        camAnim->play_automatically = false;
-        holder = engine.scene().create_node("Weapons", cam);
-        camera->weaponObj = holder;
-        holder->add_component<WeaponPivot>();
-        for (size_t i = 0; i < tunes.size(); ++i) add_weapon("Weapon " + std::to_string(i), tunes[i]);
-        for (const std::string& p : prefabWeapons) add_prefab_weapon(p);
-        switcher = holder->add_component<PlayerWeapons>();
-        for (eng::Node* w : weapons) switcher->weaponOrder.push_back(w);
-        walker = root->add_component<FPSRigidBodyWalker>();
-        root->add_component<HorizontalBob>();
-        sights = root->add_component<Ironsights>();
-        eng::Node* fx = engine.scene().create_node("Effects", root);
-        effects = fx->add_component<WeaponEffects>();
-        look = pivot->add_component<SmoothMouseLook>();
-        player = root->add_component<FPSPlayer>();
+        Rig::build(engine.scene(),
+                   {.add_weapons =
+                        [&](Rig& r) {
+                            auto* camAnim = r.cam->add_component<eng::Animation>();
+                            camAnim->play_automatically = false;
+                            for (size_t i = 0; i < tunes.size(); ++i)
+                                add_weapon("Weapon " + std::to_string(i), tunes[i]);
+                            for (const std::string& p : prefabWeapons) add_prefab_weapon(p);
+                        },
+                    .before_player =
+                        [&](Rig& r) {
+                            eng::Node* fx = engine.scene().create_node("Effects", r.root);
+                            effects = fx->add_component<WeaponEffects>();
+                        },
+                    .input_first = true});
     }
 
     WeaponBehavior* weapon(int i = 0) { return weapons[static_cast<size_t>(i)]->get_component<WeaponBehavior>(); }
 
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(1 / 60.0);
-    }
-    void step_seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
     // Past the scene's first seconds (reloads refused, no ready delay) and standing still.
     void settle() { step_seconds(2.5); }
     // Holds the trigger for `seconds`, then lets go for one frame.
@@ -243,10 +189,6 @@ struct WeaponWorld {
         step();
         control->Fire(false);
         step();
-    }
-    std::string clip_of(eng::SourceId s) const {
-        eng::AudioClip c = audio->source_clip(s);
-        return c ? c->name : "";
     }
 };
 

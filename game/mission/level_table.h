@@ -1,0 +1,61 @@
+// Level tables: what the level builders of the gameplay scenes share.
+//
+// What it does: reads a level table's text from inside the content folder (a path that leaves
+// it is refused), reads an [x, z] pair of metres, and lights a level by a named look (sun,
+// sky, ambient, fog), so every scene's levels are lit from one table of looks.
+//
+// What it does not do: know a table's schema (each builder reads its own entries).
+//
+//   std::string text, error;
+//   if (!level_table::read_text(engine(), levelsFile, text, error)) return fail(error);
+//   level_table::apply_light(engine(), env, "dusk", 120, 900);
+#pragma once
+
+#include "engine/core/math.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace eng {
+class Engine;
+class JsonFields;
+class SceneEnvironment;
+class Terrain;
+} // namespace eng
+
+namespace level_table {
+
+inline constexpr float kMaxCoordinate = 5000; // metres from the terrain's centre, either way
+
+// The names `apply_light` knows: Mountain's "day", "afternoon", "dusk"; the desert's
+// "desert_day" (ochre haze) and "desert_evening"; the base's "base_dusk".
+inline constexpr const char* kLights[] = {"day",        "afternoon",      "dusk",
+                                          "desert_day", "desert_evening", "base_dusk"};
+
+// The text of `file` (relative, inside the content folder); false with `error` naming it.
+bool read_text(eng::Engine& engine, const std::string& file, std::string& text,
+               std::string& error);
+
+// [x, z, ...]: exactly `size` elements, the first two coordinates within kMaxCoordinate.
+bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out);
+
+// The level's "start": [x, z, yaw] (metres, degrees); required. False (and `f` failed) when
+// missing or out of range.
+bool read_start(eng::JsonFields& f, eng::Vec3& start, float& yaw);
+
+// The optional "fog": [start, end] metres with start < end; unchanged when missing.
+bool read_fog(eng::JsonFields& f, float& start, float& end);
+
+// Whether the ground stays `clearance` metres below the line from `eye` to `target`, sampled
+// every `step` metres (a null terrain is flat ground at 0).
+bool ground_clears(const eng::Terrain* terrain, eng::Vec3 eye, eng::Vec3 target, float clearance,
+                   float step);
+
+// Sun, sky, ambient and fog of the named look (an unknown name lights as "day"), on the
+// scene's environment and its directional light.
+void apply_light(eng::Engine& engine, eng::SceneEnvironment* env, const std::string& light,
+                 float fog_start, float fog_end);
+
+} // namespace level_table

@@ -1,8 +1,0 @@
-#include "game/rig/VisibleBody.h"
-
-#include "engine/core/registry.h"
-#include "engine/core/node.h"
-
-void VisibleBody::register_type(eng::TypeRegistry& reg) {
-    reg.add<VisibleBody>("VisibleBody").field("weaponMesh", &VisibleBody::weaponMesh);
-}

@@ -1,0 +1,2 @@
+#include "game/low/l.h"
+#include "game/right/r.h"

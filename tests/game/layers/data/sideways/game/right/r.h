@@ -1,0 +1,1 @@
+#include "game/low/l.h"

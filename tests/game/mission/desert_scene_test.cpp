@@ -1,0 +1,268 @@
+// The shipped soldier scenes ("GamePlayDesert", "GamePlayMilitary") and their level table,
+// loaded through the game's boot; the table reader's refusals; the bot on a task level.
+#include "app/common/boot.h"
+#include "booted_game.h"
+#include "engine/physics/colliders.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/slider.h"
+#include "game/mission/DesertLevelBuilder.h"
+#include "game/mission/SceneUIManager.h"
+#include "game/mission/TriggerHandler.h"
+#include "game/mission/mission_start.h"
+#include "game/state/constants.h"
+#include "game/state/saved_prefs.h"
+#include "game/targets/EnemiesHandler.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shipped_table() {
+    std::ifstream in(fs::path(SNIPER_CONTENT_DIR) / "levels/desert.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct DesertScene : BootedGame {
+    // Loads the level's scene as the menu would; the builder of the loaded scene.
+    DesertLevelBuilder* start(int level, const std::string& scene_name = "") {
+        std::string scene, error;
+        if (!mission_start::setup(engine(), {.mode = "Desert", .level = level}, scene, error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        if (!scene_name.empty()) scene = scene_name;
+        if (!engine().load_scene_now(scene, &error)) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        builder_ = engine().find_component<DesertLevelBuilder>();
+        frames(1);
+        return builder_.get();
+    }
+    // Loads the level's scene and keeps the builder's verdict; a refused level leaves for the
+    // menu at the end of its first frame.
+    void start_refused(int level, const std::string& scene_name, const std::string& expected) {
+        std::string scene, error;
+        ASSERT_TRUE(mission_start::setup(engine(), {.mode = "Desert", .level = level}, scene, error)) << error;
+        ASSERT_TRUE(engine().load_scene_now(scene_name.empty() ? scene : scene_name, &error)) << error;
+        auto* builder = engine().find_component<DesertLevelBuilder>();
+        ASSERT_TRUE(builder);
+        EXPECT_FALSE(builder->ok());
+        EXPECT_NE(builder->error().find(expected), std::string::npos) << builder->error();
+        frames(2);
+        EXPECT_EQ(engine().scene().name(), "MainMenu") << "never a mission that cannot end";
+    }
+    eng::Handle<DesertLevelBuilder> builder_;
+};
+
+TEST(DesertTable, EveryLevelIndexHasItsEntryTotalAndAWayToEnd) {
+    std::vector<DesertLevel> levels;
+    std::string error;
+    ASSERT_TRUE(DesertLevelBuilder::parse_levels(shipped_table(), "desert.json", levels, error)) << error;
+    ASSERT_EQ(levels.size(), 30u);
+    const int first_totals[] = {2, 2, 3, 4, 4, 4, 5, 6, 6, 5};
+    for (int i = 0; i < 30; ++i) {
+        const DesertLevel& l = levels[static_cast<size_t>(i)];
+        ASSERT_EQ(l.index, i) << "every index has an entry of its own";
+        if (i < 10) {
+            EXPECT_EQ(l.kills, first_totals[i]) << "level " << i;
+        }
+        EXPECT_EQ(l.scene, i <= 20 ? "GamePlayDesert" : "GamePlayMilitary") << "level " << i;
+        EXPECT_GE(static_cast<int>(l.spawns.size()), l.kills) << "level " << i;
+        const int targets = static_cast<int>(l.soldiers.size() + l.vehicles.size());
+        EXPECT_GE(targets, l.kills) << "level " << i << " has enough targets for its total";
+        // A head shot cannot take the last target: each level keeps a vehicle or a drum.
+        EXPECT_TRUE(!l.vehicles.empty() || !l.explosives.empty()) << "level " << i;
+    }
+    auto has_volume = [&](int level, const char* tag) {
+        for (const DesertVolume& v : levels[static_cast<size_t>(level)].volumes)
+            if (v.tag == tag && v.floor == "post") return true;
+        return false;
+    };
+    EXPECT_TRUE(has_volume(10, "Chip")) << "level 10 ends with the chip";
+    EXPECT_TRUE(has_volume(11, "ComputerHackTrigger")) << "level 11 ends with the hack";
+}
+
+struct BadTable {
+    const char* name;
+    const char* edit; // a JSON patch of levels[3] (merged), or "drop" to remove entry 3
+    const char* expected;
+};
+
+class DesertTableRefuses : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(DesertTableRefuses, NamingFileEntryAndField) {
+    const BadTable& c = GetParam();
+    nlohmann::json doc = nlohmann::json::parse(shipped_table());
+    nlohmann::json& entry = doc["levels"][3];
+    if (std::string(c.edit) == "drop")
+        doc["levels"].erase(3);
+    else if (std::string(c.edit) == "no kills")
+        entry.erase("kills");
+    else
+        entry.merge_patch(nlohmann::json::parse(c.edit));
+    std::vector<DesertLevel> levels;
+    std::string error;
+    const bool ok = DesertLevelBuilder::parse_levels(doc.dump(), "levels/desert.json", levels, error);
+    if (std::string(c.edit) == "drop") {
+        // The table itself reads; the scene refuses the level (DesertScene below).
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(levels[3].index, -1);
+        return;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("levels/desert.json"), std::string::npos) << error;
+    EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+    EXPECT_TRUE(levels.empty()) << "nothing half-read";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DesertTableRefuses,
+    ::testing::Values(
+        BadTable{"NoKillTotal", "no kills", "levels[3]: field 'kills'"},
+        BadTable{"UnknownVolumeTag", R"({"volumes": [{"tag": "LaunchTrigger", "at": [0, 0]}]})",
+                 "levels[3].volumes[0]: field 'tag'"},
+        BadTable{"IndexTwice", R"({"index": 2})", "level index 2 is given twice"},
+        BadTable{"WrongScene", R"({"scene": "GamePlayMilitary"})", "is played in GamePlayDesert"},
+        BadTable{"IndexOutOfRange", R"({"index": 30})", "field 'index'"},
+        BadTable{"UnknownKey", R"({"enemies": 3})", "enemies"},
+        BadTable{"SoldierFarAway", R"({"soldiers": [{"at": [1e9, 0]}]})", "levels[3].soldiers[0]: field 'at'"},
+        BadTable{"UnknownLight", R"({"light": "noon"})", "field 'light'"},
+        BadTable{"VehicleKind", R"({"vehicles": [{"kind": "Tank", "at": [0, 0]}]})", "field 'kind'"},
+        BadTable{"LongObjective", R"({"objective": "Take every chip, hack every computer, open every door and then walk all the way home"})",
+                 "field 'objective'"},
+        BadTable{"MissingEntry", "drop", ""}),
+    [](const auto& tc) { return std::string(tc.param.name); });
+
+TEST_F(DesertScene, EachSceneHoldsOneScreenAndItsLevelsStart) {
+    struct Case {
+        int level;
+        const char* scene;
+    };
+    for (const Case c : {Case{0, "GamePlayDesert"}, Case{11, "GamePlayDesert"}, Case{20, "GamePlayDesert"},
+                         Case{21, "GamePlayMilitary"}, Case{29, "GamePlayMilitary"}}) {
+        DesertLevelBuilder* builder = start(c.level);
+        ASSERT_TRUE(builder) << c.level;
+        ASSERT_TRUE(builder->ok()) << builder->error();
+        EXPECT_EQ(engine().scene().name(), c.scene);
+        EXPECT_EQ(engine().find_components<SceneUIManager>(true).size(), 1u) << c.scene;
+        const DesertLevel& entry = builder->levels()[static_cast<size_t>(c.level)];
+        EXPECT_EQ(Constants::totalEnemies, entry.kills) << "level " << c.level;
+        ASSERT_TRUE(builder->group());
+        EXPECT_TRUE(builder->group()->active_self()) << "the handler showed the level's group";
+        eng::Node* player = engine().find("FPS Player");
+        EXPECT_NEAR(player->position().x, entry.start.x, 0.01);
+        EXPECT_NEAR(player->position().z, entry.start.z, 0.01);
+        frames(60);
+        EXPECT_NEAR(player->position().x, entry.start.x, 2.5) << "the player stands on the tower";
+        EXPECT_GT(player->position().y, 10.0f) << "a high position";
+        EXPECT_EQ(SceneUIManager::instance->killCounterText->text(),
+                  "0/" + std::to_string(entry.kills));
+        EXPECT_GE(static_cast<int>(engine().find_all_with_tag("Flesh").size()),
+                  static_cast<int>(entry.soldiers.size()));
+    }
+}
+
+TEST_F(DesertScene, ALevelOfTheOtherSceneIsRefusedAndLeadsToTheMenu) {
+    start_refused(22, "GamePlayDesert", "level index 22 is not played in this scene (0..20)");
+}
+
+TEST_F(DesertScene, AMissingKillTotalRefusesTheLevelInsteadOfKeepingTheLastOne) {
+    // A table without level 3, in a content folder of its own.
+    const fs::path content = dir / "content";
+    fs::create_directories(content);
+    fs::copy(SNIPER_CONTENT_DIR, content, fs::copy_options::recursive);
+    nlohmann::json doc = nlohmann::json::parse(shipped_table());
+    doc["levels"].erase(3);
+    std::ofstream(content / "levels/desert.json") << doc.dump();
+    game.reset();
+    std::string error;
+    game = eng::boot({.seed = 3, .data_dir = dir / "data", .content_dir = content}, error);
+    ASSERT_TRUE(game) << error;
+    Constants::totalEnemies = 6; // left by an earlier mission
+    start_refused(3, "", "levels/desert.json has no entry (and no kill total) for level index 3");
+}
+
+// Walks the player into the first volume tagged `tag` of the level's group.
+void enter_volume(eng::Engine& engine, const char* tag) {
+    eng::Node* volume = nullptr;
+    for (eng::Node* n : engine.find_all_with_tag(tag))
+        volume = n;
+    ASSERT_TRUE(volume) << tag;
+    engine.find("FPS Player")->set_position(volume->position() + eng::Vec3{0, 0.2f, 0});
+}
+
+TEST_F(DesertScene, LevelElevenEndsWhenTheComputerHackIsFull) {
+    ASSERT_TRUE(start(11));
+    ASSERT_TRUE(SceneUIManager::instance);
+    enter_volume(engine(), "ComputerHackTrigger");
+    frames(30);
+    auto* hack = engine().find("FPS Player")->get_component<TriggerHandler>();
+    ASSERT_TRUE(hack);
+    EXPECT_TRUE(hack->performComputerHack);
+    EXPECT_TRUE(hack->hackProgressPanel->active_self()) << "the bar is on screen";
+    EXPECT_EQ(SceneUIManager::instance->objectiveText->text(), "Hack the computer on your tower");
+    frames(60 * 6);
+    EXPECT_TRUE(Constants::computerHack);
+    frames(60 * 3);
+    EXPECT_TRUE(SceneUIManager::instance->end_shown());
+    EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+TEST_F(DesertScene, LevelTenNeedsTheChipBesideItsKills) {
+    ASSERT_TRUE(start(10));
+    EXPECT_FALSE(Constants::haveChip) << "reset at the level's start";
+    Constants::killCounter = Constants::totalEnemies; // every target down, no chip yet
+    frames(60 * 3);
+    EXPECT_FALSE(SceneUIManager::instance->end_shown());
+    enter_volume(engine(), "Usable");
+    frames(60 * 3);
+    EXPECT_TRUE(Constants::haveChip);
+    EXPECT_TRUE(SceneUIManager::instance->end_shown()) << "the chip's task check completes it";
+}
+
+// The bot plays a task level of each scene (walking into the volume on level 11) and one of
+// the base; what it earned is what the store holds afterwards.
+TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
+    std::string tmpl = (fs::temp_directory_path() / "desert-sim-sums-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    const std::string sim = std::string(SNIPER_BIN_DIR) + "/sniper-sim";
+    if (!fs::exists(sim)) GTEST_SKIP() << "sniper-sim is not built";
+    int coins = 0;
+    for (int level : {10, 11, 21}) {
+        const std::string cmd = sim + " --mode Desert --level " + std::to_string(level) +
+                                " --autoplay --seed 2 --data-dir " + dir.string() + " 2>/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_TRUE(p);
+        std::string out;
+        char buf[4096];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        EXPECT_EQ(pclose(p), 0) << out;
+        const auto line = nlohmann::json::parse(out.substr(out.rfind('{')), nullptr, false);
+        ASSERT_FALSE(line.is_discarded()) << out;
+        EXPECT_EQ(line["result"], "complete") << out;
+        coins += line["score"].get<int>();
+        EXPECT_EQ(line["coins"].get<int>(), coins);
+    }
+    auto prefs = eng::open_prefs(dir);
+    EXPECT_EQ(prefs->get_int("totalCoins", 0), coins);
+    EXPECT_EQ(prefs->get_int("TotalLevels", 0), 1 + 3);
+    fs::remove_all(dir);
+}
+
+} // namespace

@@ -1,1 +1,0 @@
-list(APPEND TEST_EXTRA_LIBS game_player game_weapon engine_physics engine_audio engine_ui engine_input engine_prefs engine_anim engine_content engine_render engine_sdk engine_platform)
