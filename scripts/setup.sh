@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are missing.
+# Installs the Debian packages listed in scripts/packages.txt that are missing, then fetches
+# the library sources the web build compiles (scripts/web_sources.sh; once, then only when a
+# desktop library's version changes).
 # Installing needs root: run as root, or as a user with sudo.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -11,7 +13,7 @@ for p in "${wanted[@]}"; do
   fi
 done
 if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+  exec bash "$here/web_sources.sh"
 fi
 echo "setup: installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
@@ -27,3 +29,4 @@ export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 echo "setup: done"
+bash "$here/web_sources.sh"

@@ -25,7 +25,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
+
+#ifdef __EMSCRIPTEN__
+#include "engine/ui/ui_service.h"
+
+#include <emscripten/em_asm.h>
+#include <emscripten/emscripten.h>
+#endif
 
 namespace {
 
@@ -104,6 +113,70 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
     return true;
 }
 
+// What the frames need once the game has booted, held together so the browser build can keep
+// it past main (the page calls each frame after main has returned). Members go in reverse:
+// the loop, then the game, then the window.
+struct Running {
+    Args args;
+    bool capture = false;
+    std::unique_ptr<eng::Platform> platform;
+    std::unique_ptr<eng::Game> game;
+    eng::RenderSystem* render = nullptr;
+    std::optional<eng::WindowLoop> loop;
+    eng::FrameLimiter limiter{0};
+    double last = 0, fps_clock = 0;
+    int frames = 0, fps_frames = 0;
+};
+
+// One turn of the frame loop; the exit code once the run is over.
+std::optional<int> run_frame(Running& r) {
+    eng::RenderSystem& render = *r.render;
+    if (r.loop->quit()) {
+        r.platform->run_quit_hooks();
+        return 0;
+    }
+    // The screenshot's frame is drawn straight into the picture (the window is hidden).
+    if (r.capture && r.frames + 1 >= r.args.frames) render.renderer().capture_next_frame();
+    const double now = r.platform->now_seconds();
+    // Fixed steps when capturing, so a screenshot is the same on every machine.
+    const eng::WindowLoop::Step ran = r.loop->step(r.capture ? 1.0 / 60 : now - r.last, r.capture);
+    r.last = now; // time spent away from the window is not played
+    if (ran == eng::WindowLoop::Step::Paused) {
+        r.platform->sleep_seconds(0.05);
+        return std::nullopt;
+    }
+    if (r.frames == 0) {
+        eng::startup_mark("first frame");
+#ifdef __EMSCRIPTEN__
+        MAIN_THREAD_EM_ASM({ Module.firstFrameAt = performance.now(); });
+#endif
+    }
+    ++r.frames, ++r.fps_frames;
+    if (r.capture && r.frames >= r.args.frames) {
+        const eng::Bitmap picture = render.renderer().take_capture();
+        if (picture.empty()) eng::log_error("sniper: no picture of the last frame for ", r.args.screenshot);
+        const bool ok = !picture.empty() && eng::write_png(picture, r.args.screenshot);
+        if (ok) eng::log_info("sniper: wrote ", r.args.screenshot);
+        eng::startup_mark("screenshot");
+        r.platform->run_quit_hooks();
+        return ok ? 0 : 1;
+    }
+    if (now - r.fps_clock >= 5.0) {
+        eng::log_info("sniper: ", r.fps_frames / (now - r.fps_clock), " frames/s, ",
+                      render.frame_stats().draw_calls, " draw calls");
+        r.fps_clock = now;
+        r.fps_frames = 0;
+    }
+    r.platform->sleep_seconds(r.limiter.delay(r.platform->now_seconds()));
+    return std::nullopt;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page's view of the running game, read by the browser test and the page's benchmark (see
+// tests/web): which scene runs, how many frames were drawn, where a named button is.
+Running* g_running = nullptr;
+#endif
+
 int usage(const std::string& why) {
     std::fprintf(stderr,
                  "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH] "
@@ -116,14 +189,17 @@ int usage(const std::string& why) {
 
 int main(int argc, char** argv) {
     eng::startup_mark("main");
-    Args args;
+    auto r = std::make_unique<Running>();
+    Args& args = r->args;
     std::string why;
     if (!parse(argc, argv, args, why)) return usage(why);
 
-    const bool capture = !args.screenshot.empty();
+    r->capture = !args.screenshot.empty();
+    const bool capture = r->capture;
     // The sounds start rendering on worker threads while the window opens.
     std::shared_ptr<eng::EarlyStart> early = eng::start_early();
-    auto platform = eng::make_sdl_platform();
+    r->platform = eng::make_sdl_platform();
+    eng::Platform* platform = r->platform.get();
     if (!platform->open_window({.title = "Sniper", .width = args.width, .height = args.height,
                                 .fullscreen = args.fullscreen, .vsync = !capture && args.fps == 60,
                                 .hidden = capture})) {
@@ -134,15 +210,16 @@ int main(int argc, char** argv) {
 
     std::string error;
     bool gpu_failed = false;
-    eng::BootOptions opt{.data_dir = args.data_dir, .headless = false, .platform = platform.get(),
+    eng::BootOptions opt{.data_dir = args.data_dir, .headless = false, .platform = platform,
                          .early = std::move(early)};
     if (args.seed >= 0) opt.seed = uint64_t(args.seed);
     if (const char* inject = std::getenv("SNIPER_INJECT_SHADER_ERROR")) opt.inject_shader_error = inject;
-    auto game = eng::boot(opt, error, &gpu_failed);
-    if (!game) {
+    r->game = eng::boot(opt, error, &gpu_failed);
+    if (!r->game) {
         std::fprintf(stderr, "sniper: %s\n", error.c_str());
         return gpu_failed ? 3 : 1;
     }
+    eng::Game* game = r->game.get();
     eng::Engine& engine = *game->engine;
 
     std::string scene = args.scene;
@@ -166,43 +243,49 @@ int main(int argc, char** argv) {
     }
     eng::startup_mark("scene");
 
-    auto& render = eng::RenderSystem::of(engine);
+    r->render = &eng::RenderSystem::of(engine);
     platform->add_quit_hook([&engine] { engine.send_quit(); });
 
-    eng::WindowLoop loop(*platform, engine, &render);
-    eng::FrameLimiter limiter(capture ? 0 : args.fps);
-    double last = platform->now_seconds(), fps_clock = last;
-    int frames = 0, fps_frames = 0;
-    while (!loop.quit()) {
-        // The screenshot's frame is drawn straight into the picture (the window is hidden).
-        if (capture && frames + 1 >= args.frames) render.renderer().capture_next_frame();
-        const double now = platform->now_seconds();
-        // Fixed steps when capturing, so a screenshot is the same on every machine.
-        const eng::WindowLoop::Step ran = loop.step(capture ? 1.0 / 60 : now - last, capture);
-        last = now; // time spent away from the window is not played
-        if (ran == eng::WindowLoop::Step::Paused) {
-            platform->sleep_seconds(0.05);
-            continue;
-        }
-        if (frames == 0) eng::startup_mark("first frame");
-        ++frames, ++fps_frames;
-        if (capture && frames >= args.frames) {
-            const eng::Bitmap picture = render.renderer().take_capture();
-            if (picture.empty()) eng::log_error("sniper: no picture of the last frame for ", args.screenshot);
-            const bool ok = !picture.empty() && eng::write_png(picture, args.screenshot);
-            if (ok) eng::log_info("sniper: wrote ", args.screenshot);
-            eng::startup_mark("screenshot");
-            platform->run_quit_hooks();
-            return ok ? 0 : 1;
-        }
-        if (now - fps_clock >= 5.0) {
-            eng::log_info("sniper: ", fps_frames / (now - fps_clock), " frames/s, ",
-                          render.frame_stats().draw_calls, " draw calls");
-            fps_clock = now;
-            fps_frames = 0;
-        }
-        platform->sleep_seconds(limiter.delay(platform->now_seconds()));
-    }
-    platform->run_quit_hooks();
+    r->loop.emplace(*platform, engine, r->render);
+    r->limiter = eng::FrameLimiter(capture ? 0 : args.fps);
+    r->last = platform->now_seconds();
+    r->fps_clock = r->last;
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame at the display's rate; main returns and the page goes on.
+    // When the game quits, the page says so (there is no window to close).
+    g_running = r.release();
+    MAIN_THREAD_EM_ASM({ Module.gameRunning = true; });
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* running = static_cast<Running*>(arg);
+            if (const std::optional<int> rc = run_frame(*running)) {
+                emscripten_cancel_main_loop();
+                MAIN_THREAD_EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, *rc);
+            }
+        },
+        g_running, 0, 0);
     return 0;
+#else
+    for (;;)
+        if (const std::optional<int> rc = run_frame(*r)) return *rc;
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+extern "C" {
+// The current scene's name ("" before the game runs).
+EMSCRIPTEN_KEEPALIVE const char* sniper_scene() {
+    return g_running && g_running->game ? g_running->game->engine->scene().name().c_str() : "";
+}
+EMSCRIPTEN_KEEPALIVE int sniper_frames() { return g_running ? g_running->frames : 0; }
+// "x y": the centre of the named UI node in canvas pixels; "" when it is not on screen.
+EMSCRIPTEN_KEEPALIVE const char* sniper_ui_point(const char* name) {
+    static std::string out;
+    out.clear();
+    eng::UiService* ui = g_running && g_running->game ? g_running->game->engine->service<eng::UiService>() : nullptr;
+    if (const auto p = ui && name ? ui->window_point_of(name) : std::nullopt)
+        out = std::to_string(p->x) + " " + std::to_string(p->y);
+    return out.c_str();
+}
+}
+#endif

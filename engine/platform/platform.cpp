@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <cstring>
 #include <vector>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace eng {
 
@@ -42,6 +46,11 @@ bool launch_url(const std::string& url) {
         log_warn("platform: refused to open link (only http, https and market links): ", url);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A new tab, with no way back into this page.
+    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
+    return true;
+#else
     // posix_spawnp runs xdg-open directly; the url is one argv entry, never parsed by a shell.
     // The child is not waited for; earlier ones that have finished are reaped here (only our
     // own, so no other part of the process loses its children's status).
@@ -58,6 +67,7 @@ bool launch_url(const std::string& url) {
     }
     children.push_back(pid);
     return true;
+#endif
 }
 
 } // namespace eng

@@ -3,8 +3,12 @@
 #include "engine/core/log.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +40,9 @@ std::string key_name_from_sdl(std::string_view sdl_name) {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+void pin_loaded_libraries() {} // the page loads no libraries
+#else
 int pin_one(struct dl_phdr_info* info, size_t, void*) {
     if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
@@ -43,6 +50,7 @@ int pin_one(struct dl_phdr_info* info, size_t, void*) {
 
 // Every library loaded so far stays loaded until the process ends.
 void pin_loaded_libraries() { dl_iterate_phdr(pin_one, nullptr); }
+#endif
 
 class SdlPlatform final : public Platform {
 public:
@@ -61,6 +69,10 @@ public:
     bool fullscreen() const override { return fullscreen_; }
     void set_fullscreen(bool on) override;
     void set_vsync(bool on) override {
+#ifdef __EMSCRIPTEN__
+        (void)on; // the browser paces the frames to the display
+        return;
+#endif
         if (context_ && SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on)
             log_info("platform: vsync not available: ", SDL_GetError());
     }
@@ -95,6 +107,9 @@ private:
     int width_ = 0, height_ = 0, win_w_ = 0, win_h_ = 0;
     bool fullscreen_ = false, minimised_ = false;
     std::unordered_map<SDL_JoystickID, SDL_GameController*> pads_;
+#ifdef __EMSCRIPTEN__
+    int pointer_losses_ = 0; // the page's count of lost pointer locks, as last seen
+#endif
 
     SDL_AudioDeviceID audio_ = 0;
     int audio_rate_ = 0;
@@ -196,6 +211,10 @@ void SdlPlatform::set_fullscreen(bool on) {
 }
 
 void SdlPlatform::sleep_seconds(double seconds) {
+#ifdef __EMSCRIPTEN__
+    (void)seconds; // the page's main thread never waits: the browser calls each frame
+    return;
+#endif
     if (seconds <= 0) return;
     // SDL_Delay has millisecond resolution; sleep the whole milliseconds, spin the remainder.
     const double end = now_seconds() + seconds;
@@ -208,7 +227,27 @@ void SdlPlatform::sleep_seconds(double seconds) {
 void SdlPlatform::poll_events(EventList& out) {
     if (!video_) return;
     SDL_Event e;
+#ifdef __EMSCRIPTEN__
+    const size_t first = out.size();
+#endif
     while (SDL_PollEvent(&e)) translate(e, out);
+#ifdef __EMSCRIPTEN__
+    // The browser lets go of a locked pointer on Escape by itself and keeps that key from the
+    // page: the game gets the Escape it would have had (the pause screen), unless the key came
+    // through after all. A lock lost with the window's focus pauses the same way.
+    const int losses = EM_ASM_INT({ return Module.pointerLockLosses || 0; });
+    if (losses != pointer_losses_ && SDL_GetRelativeMouseMode()) {
+        const bool escape_seen = std::any_of(out.begin() + std::ptrdiff_t(first), out.end(), [](const PlatformEvent& ev) {
+            const auto* k = std::get_if<KeyEvent>(&ev);
+            return k && k->name == "escape";
+        });
+        if (!escape_seen) {
+            emit(out, KeyEvent{"escape", true, false});
+            emit(out, KeyEvent{"escape", false, false});
+        }
+    }
+    pointer_losses_ = losses;
+#endif
 }
 
 void SdlPlatform::translate(const SDL_Event& e, EventList& out) {
@@ -343,6 +382,11 @@ bool SdlPlatform::open_audio(const AudioDesc& desc, AudioCallback callback) {
     want.format = AUDIO_F32SYS;
     want.channels = 2; // the mixer always writes interleaved stereo
     want.samples = static_cast<Uint16>(std::clamp(desc.buffer_frames, 64, 8192));
+#ifdef __EMSCRIPTEN__
+    // The browser asks for sound on the page's main thread, between frames: the buffer must
+    // outlast a slow frame (43 ms at 48 kHz) or the sound breaks up.
+    want.samples = std::max<Uint16>(want.samples, 2048);
+#endif
     want.callback = &SdlPlatform::audio_trampoline;
     want.userdata = this;
     audio_cb_ = std::move(callback);

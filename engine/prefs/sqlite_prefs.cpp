@@ -1,6 +1,7 @@
 #include "engine/prefs/sqlite_prefs.h"
 
 #include "engine/core/log.h"
+#include "engine/prefs/browser_storage.h"
 
 #include <sqlite3.h>
 
@@ -282,6 +283,10 @@ Outcome open_read_write(const std::filesystem::path& file, Conn& conn, MemoryPre
 
     if ((rc = sqlite3_exec(conn.db, kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc, "");
+#ifdef __EMSCRIPTEN__
+    // Every commit (a single write or a batch) is copied to the browser's storage after it.
+    sqlite3_commit_hook(conn.db, [](void*) { request_browser_storage_flush(); return 0; }, nullptr);
+#endif
     rc = sqlite3_prepare_v3(conn.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &conn.upsert, nullptr);
     if (rc == SQLITE_OK)
         rc = sqlite3_prepare_v3(conn.db, kDelete, -1, SQLITE_PREPARE_PERSISTENT, &conn.remove,

@@ -31,7 +31,7 @@ AdTier next_tier(AdTier tier) {
 eng::Node* build_cover(eng::Node& parent) {
     eng::Node* cover = parent.scene()->create_node("LoadingAd", &parent);
     cover->add_component<eng::RectTransform>()->stretch();
-    cover->add_component<eng::Image>()->color = eng::Color(0.04f, 0.05f, 0.07f, 0.92f);
+    cover->add_component<eng::Image>()->color = eng::Color{0.04f, 0.05f, 0.07f, 0.92f};
     eng::Node* label = cover->scene()->create_node("LoadingAdText", cover);
     label->add_component<eng::RectTransform>()->stretch();
     auto* text = label->add_component<eng::Text>();

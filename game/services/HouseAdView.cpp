@@ -69,19 +69,19 @@ void HouseAdView::build() {
     eng::Node* card = child(root, "HouseCard");
     card->add_component<eng::RectTransform>()->stretch();
     card->add_component<eng::Image>()->color =
-        eng::Color(0.06f, 0.09f, 0.13f, 1); // swallows touches
+        eng::Color{0.06f, 0.09f, 0.13f, 1}; // swallows touches
     label(card, "HouseCardTitle", kHouseTitle, 56, true, {0.05f, 0.55f}, {0.95f, 0.75f});
     label(card, "HouseCardLine", kHouseLine, 28, false, {0.1f, 0.42f}, {0.9f, 0.54f})->color =
-        eng::Color(0.8f, 0.86f, 0.9f, 1);
+        eng::Color{0.8f, 0.86f, 0.9f, 1};
     eng::Text* status = label(card, "AdStatus", "", 26, false, {0.1f, 0.28f}, {0.9f, 0.38f});
-    status->color = eng::Color(1, 0.82f, 0.3f, 1);
+    status->color = eng::Color{1, 0.82f, 0.3f, 1};
     status_ = status->node();
 
     eng::Node* close = child(card, "AdClose");
     close->add_component<eng::RectTransform>()->place({1, 1}, {-24, -24}, {150, 56});
     close->get_component<eng::RectTransform>()->pivot = {1, 1};
     auto* bg = close->add_component<eng::Image>();
-    bg->color = eng::Color(0.9f, 0.9f, 0.92f, 1);
+    bg->color = eng::Color{0.9f, 0.9f, 0.92f, 1};
     bg->corner_radius = 12;
     auto* button = close->add_component<eng::Button>();
     const eng::Handle<HouseAdView> self(this);
@@ -89,7 +89,7 @@ void HouseAdView::build() {
         if (HouseAdView* v = self.get()) v->CloseAd();
     });
     label(close, "AdCloseText", "Close  X", 24, true, {0, 0}, {1, 1})->color =
-        eng::Color(0.1f, 0.1f, 0.12f, 1);
+        eng::Color{0.1f, 0.1f, 0.12f, 1};
     close_ = close;
     card->set_active(false);
     card_ = card;
@@ -101,10 +101,10 @@ eng::Node* HouseAdView::banner_strip(size_t i) {
         auto* rt = strip->add_component<eng::RectTransform>();
         rt->set_anchors({0, 1}, {0, 1});
         rt->pivot = {0, 1};
-        strip->add_component<eng::Image>()->color = eng::Color(0.95f, 0.62f, 0.12f, 1);
+        strip->add_component<eng::Image>()->color = eng::Color{0.95f, 0.62f, 0.12f, 1};
         label(strip, "HouseBannerText", std::string(kHouseTitle) + "  -  coming soon", 18, true,
               {0, 0}, {1, 1})
-            ->color = eng::Color(0.1f, 0.07f, 0.02f, 1);
+            ->color = eng::Color{0.1f, 0.07f, 0.02f, 1};
         strips_.emplace_back(strip);
     }
     return strips_[i].get();
