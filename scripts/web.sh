@@ -18,7 +18,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: scripts/web.sh [--port N] [--build-only]" >&2; exit 2 ;;
   esac
 done
-bash scripts/setup.sh
+bash scripts/setup.sh --web
 bash scripts/web_sources.sh
 cmake --preset web >/dev/null
 cmake --build --preset web -j 3
