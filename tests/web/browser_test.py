@@ -50,7 +50,9 @@ def build(root):
     env = dict(os.environ)
     if not os.path.exists(os.path.join(root, "build/web/build.ninja")):
         subprocess.run(["cmake", "--preset", "web"], cwd=root, check=True, stdout=subprocess.DEVNULL, env=env)
-    subprocess.run(["cmake", "--build", "--preset", "web", "-j", "3"], cwd=root, check=True,
+    # The web build is the longest step of a test run: give it every core (SNIPER_JOBS caps it).
+    jobs = os.environ.get("SNIPER_JOBS") or str(os.cpu_count() or 2)
+    subprocess.run(["cmake", "--build", "--preset", "web", "-j", jobs], cwd=root, check=True,
                    stdout=subprocess.DEVNULL, env=env)
 
 
