@@ -30,9 +30,11 @@ namespace level_table {
 inline constexpr float kMaxCoordinate = 5000; // metres from the terrain's centre, either way
 
 // The names `apply_light` knows: Mountain's "day", "afternoon", "dusk"; the desert's
-// "desert_day" (ochre haze) and "desert_evening"; the base's "base_dusk".
+// "desert_day" (ochre haze) and "desert_evening"; the base's "base_dusk"; the zombie town's
+// "night" (cold moonlight) and "night_fires" (a lower moon, the glow of burning ruins).
 inline constexpr const char* kLights[] = {"day",        "afternoon",      "dusk",
-                                          "desert_day", "desert_evening", "base_dusk"};
+                                          "desert_day", "desert_evening", "base_dusk",
+                                          "night",      "night_fires"};
 
 // The text of `file` (relative, inside the content folder); false with `error` naming it.
 bool read_text(eng::Engine& engine, const std::string& file, std::string& text,

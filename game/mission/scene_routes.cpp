@@ -24,6 +24,8 @@ Advance advance_level(eng::Engine&) {
         if (last) return Advance::Done;
     } else if (m == mode::Mountain) {
         if (Constants::mountainLevelSelected > 28) {
+            // The zombie scene plays under its own rules from its first level.
+            Constants::modeSelected = mode::Zombie;
             Constants::zombieLevelSelected = 0;
             Constants::levelSelected = 0;
             return Advance::Zombie;
@@ -31,8 +33,11 @@ Advance advance_level(eng::Engine&) {
         Constants::mountainLevelSelected += 1;
         Constants::levelSelected = Constants::mountainLevelSelected;
     } else if (m == mode::Zombie) {
-        if (Constants::zombieLevelSelected <= 18) Constants::zombieLevelSelected += 1;
+        // Past the last level there is nothing to play: the menu, not the same level again.
+        const bool last = Constants::zombieLevelSelected > 18;
+        if (!last) Constants::zombieLevelSelected += 1;
         Constants::levelSelected = Constants::zombieLevelSelected;
+        if (last) return Advance::Done;
     }
     return Advance::Next;
 }

@@ -8,6 +8,7 @@
 //   "Desert":   a standing animal flees, a fleeing one dies; a charger loses 10 health per
 //               hit on its own collider and dies at once from a hit on a child zone that has
 //               its own AnimalHandler; an animal that is not charging starts to.
+//   "Zombie":   a body hit only staggers the zombie; a head hit kills it (the last one too).
 //   otherwise:  nothing.
 // A head hit on a target that was already down (a dead animal's head, a stopped soldier)
 // counts no headshot; the head branch looks up what it needs and skips what is absent
@@ -27,6 +28,7 @@
 #include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
+#include "game/targets/ZombieWalker.h"
 #include "game/targets/animal_life.h"
 #include "game/targets/mission_link.h"
 #include "game/targets/target_state.h"
@@ -157,6 +159,9 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                     animal->KillAnimal();
                 }
             }
+        } else if (Constants::modeSelected == mode::Zombie) {
+            // A body hit does not kill a zombie; it staggers.
+            if (auto* zombie = obj->get_component_in_parent<ZombieWalker>()) zombie->Stagger();
         }
     } else if (layer == kBreakableLayer) {
         if (damage_prop(obj, DamageableProp::Kind::Breakable, damageAmt)) hit_marker();
@@ -179,7 +184,8 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
 
     // 5. Headshot.
     if (obj->compare_tag("Head") && !downBefore) {
-        if (!last_target()) {
+        // A zombie falls only to a head hit, so its last one must too.
+        if (!last_target() || Constants::modeSelected == mode::Zombie) {
             mission_link::head_shot();
             auto* path = obj->get_component_in_parent<eng::PathFollower>();
             auto* soldier = obj->get_component_in_parent<EnemyAi>();
