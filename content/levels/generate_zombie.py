@@ -3,7 +3,7 @@
 change; the output is deterministic).
 
 The world (shared with prefabs/zombie/generate.py, which builds the scene from the same
-numbers): the player's post stands at the origin, 4 m up, looking along +Z. A barricade
+numbers): the player's post stands at the origin, 2.6 m up, looking along +Z. A barricade
 arcs round it at BARRICADE_RADIUS with a breach straight ahead and three gates (Toll1..3).
 Beyond it lie the cover spots of the two environment sets, ruined houses of the town and
 the barn, sheds and hay of the farm; zombies wait behind them.
@@ -27,7 +27,7 @@ import random
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 BARRICADE_RADIUS = 24.0
-POST_HEIGHT = 4.0
+POST_HEIGHT = 2.6
 # Openings of the barricade, by angle from +Z (degrees, +: toward +X): the breach, then the gates.
 BREACH = 0.0
 GATES = [-42.0, 42.0, -78.0]
@@ -103,10 +103,10 @@ def level(index):
             zombies.append({
                 "at": xz(cx + ux * 3.5 + rng.uniform(-1, 1), cz + uz * 3.5 + rng.uniform(-1, 1)),
                 "route": [xz(sx, sz), xz(ox + rng.uniform(-1.5, 1.5), oz), xz(gx, gz), xz(ix, iz)],
-                "delay": round(k * rng.uniform(1.0, 2.5), 1),
+                "delay": round(k * rng.uniform(1.8, 3.2), 1),
                 "speed": round(1.0 + 0.03 * step + rng.uniform(0, 0.2), 2),
-                "runSpeed": round(3.0 + 0.05 * step, 2),
-                "damage": round(6 + 0.5 * step, 1)})
+                "runSpeed": round(2.8 + 0.03 * step, 2),
+                "damage": round(6 + 0.3 * step, 1)})
         covers.append({"zombies": zombies})
     light = "night_fires" if index >= 14 else "night"
     fog = [25.0, 150.0] if index >= 14 else [35.0, 190.0]

@@ -32,7 +32,7 @@ public:
     float speed = 1.1f;       // shambling, metres per second
     float runSpeed = 3.2f;
     float runDistance = 18;   // metres from the player where it starts to run
-    float reach = 2.4f;       // metres from the player's post (ground plane) where it attacks
+    float reach = 3.4f;       // metres from the player's post (ground plane) where it attacks
     float damage = 8;
     float attackEvery = 1.2f; // seconds between blows
 

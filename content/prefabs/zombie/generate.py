@@ -48,25 +48,26 @@ EARTH, STRAW, RUST, IRON = "#2c2a22", "#b89a52", "#6a3a22", "#3a3c40"
 # --- props --------------------------------------------------------------------------------------
 
 def post():
-    """The player's post: a plank platform 4 m up on timber legs, sandbags round its edge."""
+    """The player's post: a plank platform on timber legs, 4 m across, sandbags round its edge (low
+    enough, and with no collider, that the zombies clawing at its foot stay in sight)."""
     h = world.POST_HEIGHT
     legs = [box("Leg %d" % i, [x, h / 2, z], [0.3, h, 0.3], WOOD_DARK)
-            for i, (x, z) in enumerate(((-1.8, -1.8), (1.8, -1.8), (-1.8, 1.8), (1.8, 1.8)))]
-    braces = [node("Brace %d" % i, [0, h / 2, s * 1.8], rot=[0, 0, 40 * (1 if i % 2 else -1)],
-                   comps=[mesh("Box", WOOD, size=[4.8, 0.16, 0.16])]) for i, s in enumerate((1, -1))]
+            for i, (x, z) in enumerate(((-1.6, -1.6), (1.6, -1.6), (-1.6, 1.6), (1.6, 1.6)))]
+    braces = [node("Brace %d" % i, [0, h / 2, s * 1.6], rot=[0, 0, 32 * (1 if i % 2 else -1)],
+                   comps=[mesh("Box", WOOD, size=[3.8, 0.16, 0.16])]) for i, s in enumerate((1, -1))]
     bags = []
     for side in range(4):
-        for k in range(5):
-            along = -1.8 + 0.9 * k
-            x, z = ((along, 2.3), (along, -2.3), (2.3, along), (-2.3, along))[side]
-            bags.append(node("Sandbag %d %d" % (side, k), [x, h + 0.26, z], rot=[0, 90 if side >= 2 else 0, 0],
-                             scale=[1, 0.75, 1], comps=[mesh("Capsule", "#8a7a5a", radius=0.28, height=0.95, axis="X", segments=8)]))
-    floor = node("Floor", [0, h - 0.15, 0], comps=[mesh("Box", PLANK, size=[5, 0.3, 5]), {"type": "BoxCollider", "size": [5, 0.3, 5]}])
-    lamp = node("Lantern", [-2.1, h + 1.1, -2.1], comps=[mesh("Sphere", "#ffcf7a", radius=0.12, emission="#ffb040", cast_shadows=False),
+        for k in range(4):
+            along = -1.35 + 0.9 * k
+            x, z = ((along, 1.85), (along, -1.85), (1.85, along), (-1.85, along))[side]
+            bags.append(node("Sandbag %d %d" % (side, k), [x, h + 0.2, z], rot=[0, 90 if side >= 2 else 0, 0],
+                             scale=[1, 0.6, 1], comps=[mesh("Capsule", "#8a7a5a", radius=0.26, height=0.9, axis="X", segments=8)]))
+    floor = node("Floor", [0, h - 0.15, 0], comps=[mesh("Box", PLANK, size=[4, 0.3, 4]), {"type": "BoxCollider", "size": [4, 0.3, 4]}])
+    lamp = node("Lantern", [-1.7, h + 1.1, -1.7], comps=[mesh("Sphere", "#ffcf7a", radius=0.12, emission="#ffb040", cast_shadows=False),
                                                         {"type": "Light", "light_type": "Point", "intensity": 1.2, "range": 9,
                                                          "color": "#ffc070ff", "shadows": False}])
-    ladder = [box("Rail %d" % i, [x, h / 2, -2.6], [0.08, h, 0.08], WOOD) for i, x in enumerate((-0.35, 0.35))]
-    ladder += [box("Rung %d" % i, [0, 0.4 + i * 0.45, -2.6], [0.7, 0.06, 0.06], WOOD) for i in range(int(h / 0.45))]
+    ladder = [box("Rail %d" % i, [x, h / 2, -2.15], [0.08, h, 0.08], WOOD) for i, x in enumerate((-0.35, 0.35))]
+    ladder += [box("Rung %d" % i, [0, 0.4 + i * 0.45, -2.15], [0.7, 0.06, 0.06], WOOD) for i in range(int(h / 0.45))]
     return {"comment": "The player's raised post in the zombie town.", **node("Post", children=legs + braces + [floor, lamp] + bags + ladder)}
 
 
@@ -254,7 +255,7 @@ def scene():
         town(rng),
         farm(rng),
         {"prefab": "PlayerRig", "name": "FPS Player", "position": [0, world.POST_HEIGHT, 0],
-         "overrides": {"": {"FPSRigidBodyWalker": {"postRadius": 2.2}},
+         "overrides": {"": {"FPSRigidBodyWalker": {"postRadius": 1.8}},
                        "HUD": {"TouchControlsSwitch": {"controls": ["FPS Player/" + c for c in TOUCH_CONTROLS]}}}},
         {"prefab": "zombie/GameplayHud", "name": "Gameplay HUD",
          "overrides": {"": {"SceneUIManager": {"playerUi": "FPS Player/HUD", "joystickObj": "FPS Player/HUD/Move Stick",
