@@ -22,6 +22,7 @@ namespace {
 
 using level_table::read_xz;
 constexpr size_t kMaxObjective = 100; // characters: two lines of the objective panel
+constexpr double kTutorialSeconds = 10;  // the tutorial's time on screen after OK
 
 bool read_zombie(const nlohmann::json& j, const std::string& where, ZombieSpawn& z,
                  std::string& error) {
@@ -250,8 +251,12 @@ void ZombiesHandler::on_destroy() {
 void ZombiesHandler::OnObjectiveOkButtonClick() {
     if (screen_services::is_delay_complete_for_ads()) screen_services::show_interstitial_ads();
     if (eng::Node* p = objectivePanel.get()) p->set_active(false);
-    if (eng::Node* t = tutorialPanel.get()) t->set_active(false);
     engine().set_time_scale(1);
+    // The tutorial stays a while into the level, then goes.
+    if (eng::Node* t = tutorialPanel.get(); t && t->active_self())
+        call_later("HideTutorial", kTutorialSeconds, [this] {
+            if (eng::Node* p = tutorialPanel.get()) p->set_active(false);
+        });
 }
 
 void ZombiesHandler::ActiveNextCover() {

@@ -42,7 +42,7 @@ world = _load("zombie_levels", os.path.join(LEVELS, "generate_zombie.py"))
 box, solid, cyl, placed, inline = desert.box, desert.solid, desert.cyl, desert.placed, desert.inline
 
 WOOD, WOOD_DARK, PLANK, BRICK, BRICK_DARK, ASH = "#5a4430", "#3a2c20", "#6e5840", "#6a4a3c", "#4a342c", "#2a2a2c"
-EARTH, STRAW, RUST, IRON = "#2c2a22", "#b89a52", "#6a3a22", "#3a3c40"
+EARTH, STRAW, RUST, IRON = "#3e3a2e", "#b89a52", "#6a3a22", "#3a3c40"
 
 
 # --- props --------------------------------------------------------------------------------------
@@ -59,6 +59,8 @@ def post():
     for side in range(4):
         for k in range(4):
             along = -1.35 + 0.9 * k
+            if side == 0 and abs(along) < 1.0:
+                continue  # the front stays open below the rifle's line
             x, z = ((along, 1.85), (along, -1.85), (1.85, along), (-1.85, along))[side]
             bags.append(node("Sandbag %d %d" % (side, k), [x, h + 0.2, z], rot=[0, 90 if side >= 2 else 0, 0],
                              scale=[1, 0.6, 1], comps=[mesh("Capsule", "#8a7a5a", radius=0.26, height=0.9, axis="X", segments=8)]))
@@ -167,7 +169,7 @@ def hud():
              "When a group falls, the next one breaks through a gate.",
              "If they reach the post they claw at you: do not let them."]
     tutorial = {"name": "Tutorial Panel", "active": False,
-                "components": [mission.rect((0.5, 0.5), None, None, (0, 235), (620, 150)),
+                "components": [mission.rect((0.5, 0.5), None, None, (0, -250), (620, 140)),
                                {"type": "Image", "color": mission.PANEL, "corner_radius": 16, "raycast_target": False}],
                 "children": [mission.label("Title", "HOW TO SURVIVE", (0.5, 1), (0, -20), (600, 28), 22, color=mission.ACCENT)] +
                             [mission.label("Line %d" % i, t, (0.5, 1), (0, -50 - 24 * i), (600, 24), 17) for i, t in enumerate(lines)]}

@@ -150,12 +150,14 @@ TEST_F(ZombieScene, LevelStartResetsShowsItsRowAndTheFirstGroupOnly) {
     EXPECT_EQ(engine().find_component<eng::SceneEnvironment>()->sky, eng::SkyKind::Night);
 }
 
-TEST_F(ZombieScene, TheFirstLevelShowsTheTutorialAndOkClosesBoth) {
+TEST_F(ZombieScene, TheFirstLevelShowsTheTutorialUntilAWhileAfterOk) {
     ZombiesHandler* z = start(0);
     ASSERT_TRUE(z && z->ok());
     EXPECT_TRUE(z->tutorialPanel->active_self());
     SceneUIManager::instance->ButtonPressed("Ok");
     EXPECT_FALSE(z->objectivePanel->active_self());
+    EXPECT_TRUE(z->tutorialPanel->active_self());
+    frames(11 * 60);
     EXPECT_FALSE(z->tutorialPanel->active_self());
 }
 
