@@ -6,7 +6,11 @@
 #include "engine/core/registry.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
+#include "engine/audio/audio_service.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/SceneUIManager.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/InputControl.h"
 #include "game/mission/ScreenServices.h"
 #include "game/mission/level_table.h"
 #include "game/mission/scene_routes.h"
@@ -272,6 +276,27 @@ void ZombiesHandler::ActiveNextCover() {
     Constants::zombiesInCover = static_cast<int>(next->child_count());
     Constants::tempKillCounter = 0;
     Constants::coverIndex += 1;
+    WaveStart();
+}
+
+void ZombiesHandler::WaveStart() {
+    if (waveHookRan_) return;
+    waveHookRan_ = true;
+    if (auto* audio = engine().service<eng::AudioService>(); audio && !waveEndSound.empty()) {
+        const FPSPlayer* p = FPSPlayer::instance.get();
+        audio->play_at_point(audio->clip(waveEndSound), p ? p->node()->position() : node()->position(), 1);
+    }
+    bulletTime_ = true;
+    engine().set_time_scale(bulletTimeScale);
+    if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = true;
+    call_later("BulletTime", bulletTimeSeconds, [this] {
+        bulletTime_ = false;
+        if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = false;
+        // A dialog that came up meanwhile keeps its own time.
+        if (screen::in_play()) engine().set_time_scale(1);
+    }, true);
+    if (InputControl* input = InputControl::instance.get()) input->Zoom(true);
+    if (SceneUIManager* s = SceneUIManager::instance.get()) s->OnScopeSensitivityCall();
 }
 
 void ZombiesHandler::open_gate(eng::Node* gate) {
@@ -317,6 +342,9 @@ void ZombiesHandler::register_type(eng::TypeRegistry& reg) {
         .field("environment", &ZombiesHandler::environment)
         .field("groupsRoot", &ZombiesHandler::groupsRoot)
         .field("zombiePrefab", &ZombiesHandler::zombiePrefab)
+        .field("waveEndSound", &ZombiesHandler::waveEndSound)
+        .field("bulletTimeScale", &ZombiesHandler::bulletTimeScale)
+        .field("bulletTimeSeconds", &ZombiesHandler::bulletTimeSeconds)
         .op("OnObjectiveOkButtonClick", &ZombiesHandler::OnObjectiveOkButtonClick)
         .op("ActiveNextCover", &ZombiesHandler::ActiveNextCover)
         .op("OpenToll1", &ZombiesHandler::OpenToll1)

@@ -21,6 +21,10 @@
 // `ActiveNextCover` (the kill accounting calls it when a group is cleared) shows the next
 // group, opens the gate it comes through (group k opens `Toll<k>`) and restarts the count
 // within the group, so a total spread over several groups is reached.
+//
+// The first later group is the night's next wave: once in this controller's life it plays
+// `waveEndSound`, slows the game to `bulletTimeScale` for `bulletTimeSeconds` (real time), and
+// raises the scope and its fine sensitivity, so the player meets the wave aimed.
 #pragma once
 
 #include "engine/core/component.h"
@@ -75,6 +79,9 @@ public:
     eng::Handle<eng::SceneEnvironment> environment;
     eng::Handle<eng::Node> groupsRoot;
     std::string zombiePrefab = "targets/Zombie";
+    std::string waveEndSound = "sting_win";
+    float bulletTimeScale = 0.25f;
+    float bulletTimeSeconds = 1;
 
     static constexpr int kLevels = 20;
     static constexpr size_t kMaxCovers = 8;
@@ -96,6 +103,9 @@ public:
     void OpenToll1();
     void OpenToll2();
     void OpenToll3();
+    // The hook at a later wave's start (see above); true while its bullet time runs.
+    void WaveStart();
+    bool bullet_time() const { return bulletTime_; }
     // Maps a level index of the old numbering onto the levels this table plays.
     static int ChangeSelectedLevel(int level);
 
@@ -111,6 +121,8 @@ private:
     static void open_gate(eng::Node* gate);
 
     bool ok_ = false;
+    bool waveHookRan_ = false;
+    bool bulletTime_ = false;
     std::string error_;
     std::vector<ZombieLevel> levels_;
 };

@@ -1,7 +1,7 @@
 // The zombie scene "GamePlayZombie" and its level table, loaded through the game's boot: the
 // level start (resets, the row of totals and texts, the first cover group), group advance and
 // the gates, a total spanning groups that ends, the table's refusals, the way in from
-// Mountain 29 and the zombie win's payout; and the bot against a player who stands still.
+// Mountain 29, the first later wave's bullet time and the zombie win's payout; and the bot against a player who stands still.
 #include "booted_game.h"
 #include "engine/anim/animation.h"
 #include "engine/prefs/prefs.h"
@@ -179,6 +179,12 @@ TEST_F(ZombieScene, ClearedGroupsBringOutTheNextThroughItsGateAndTheLastKillEnds
             EXPECT_TRUE(gates[g]->get_component<eng::Animation>()->enabled());
             EXPECT_EQ(Constants::tempKillCounter, 0) << "the count restarts within the next group";
             EXPECT_EQ(Constants::coverIndex, g + 2);
+            // The first later wave comes in bullet time, the scope raised; later ones do not.
+            EXPECT_EQ(z->bullet_time(), g == 0);
+            EXPECT_FLOAT_EQ(engine().time().time_scale, g == 0 ? z->bulletTimeScale : 1.0f);
+            frames(70); // a second and more of real time
+            EXPECT_FALSE(z->bullet_time());
+            EXPECT_FLOAT_EQ(engine().time().time_scale, 1.0f);
         }
     }
     EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
