@@ -289,12 +289,16 @@ void ZombiesHandler::WaveStart() {
     bulletTime_ = true;
     engine().set_time_scale(bulletTimeScale);
     if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = true;
-    call_later("BulletTime", bulletTimeSeconds, [this] {
+    // Game time runs at the slowed rate, so the second of bullet time is this much of it (a
+    // frame-stepped clock: the same in a headless run as on screen).
+    call_later("BulletTime", static_cast<double>(bulletTimeSeconds * bulletTimeScale), [this] {
         bulletTime_ = false;
         if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = false;
-        // A dialog that came up meanwhile keeps its own time.
-        if (screen::in_play()) engine().set_time_scale(1);
-    }, true);
+        // The zoom was a press: let go, so the player's own presses toggle the scope again.
+        if (InputControl* input = InputControl::instance.get()) input->Zoom(false);
+        // A pause or a dialog that set its own time meanwhile keeps it.
+        if (engine().time().time_scale == bulletTimeScale) engine().set_time_scale(1);
+    });
     if (InputControl* input = InputControl::instance.get()) input->Zoom(true);
     if (SceneUIManager* s = SceneUIManager::instance.get()) s->OnScopeSensitivityCall();
 }
