@@ -5,6 +5,7 @@
 #include "booted_game.h"
 #include "engine/anim/animation.h"
 #include "engine/prefs/prefs.h"
+#include "engine/render/scene_environment.h"
 #include "engine/ui/graphic.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/ZombiesHandler.h"
@@ -109,6 +110,7 @@ TEST(ZombieTable, ALevelWithoutItsRowOrWithAWrongTotalIsRefused) {
 
     auto wrong = doc;
     wrong["levels"][3]["kills"] = 5;
+    error.clear();
     EXPECT_FALSE(ZombiesHandler::parse_levels(wrong.dump(), "zombie.json", levels, error));
     EXPECT_NE(error.find("the cover groups hold 3 zombies"), std::string::npos) << error;
 }
@@ -154,7 +156,9 @@ TEST_F(ZombieScene, TheFirstLevelShowsTheTutorialUntilAWhileAfterOk) {
     ZombiesHandler* z = start(0);
     ASSERT_TRUE(z && z->ok());
     EXPECT_TRUE(z->tutorialPanel->active_self());
-    SceneUIManager::instance->ButtonPressed("Ok");
+    eng::Node* ok = engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok");
+    ASSERT_TRUE(ok);
+    SceneUIManager::instance->ButtonPressed(ok);
     EXPECT_FALSE(z->objectivePanel->active_self());
     EXPECT_TRUE(z->tutorialPanel->active_self());
     frames(11 * 60);

@@ -80,7 +80,6 @@ TEST_F(ZombieTest, OnlyHeadHitsKillAndTheLastZombieFallsToOneToo) {
         {2, false, 2, 0, 0, 0}, // the last zombie hit in the body still stands
     };
     for (const ZombieHitCase& c : cases) {
-        engine.new_scene("Zombies");
         calls = {};
         mission(mode::Zombie, 3, c.kills);
         Constants::headShotCounter = 0;
@@ -92,6 +91,8 @@ TEST_F(ZombieTest, OnlyHeadHitsKillAndTheLastZombieFallsToOneToo) {
         EXPECT_EQ(calls.head_shot, c.banners) << where;
         EXPECT_EQ(Constants::headShotCounter, c.headshots) << where;
         EXPECT_EQ(calls.game_complete, c.completes) << where;
+        engine.destroy(z.root);
+        step();
     }
 }
 
@@ -114,7 +115,7 @@ TEST_F(ZombieTest, ItWaitsFollowsItsRouteThenClawsThePlayerUntilStopped) {
     Zombie z = make_zombie("Zombie", {0, 0, 12});
     z.walker->delay = 1;
     z.walker->route = {{6, 0, 8}};
-    z.walker->damage = 10;
+    z.walker->damage = 5;
     z.walker->attackEvery = 1;
     step();
     seconds(0.9);
@@ -122,12 +123,12 @@ TEST_F(ZombieTest, ItWaitsFollowsItsRouteThenClawsThePlayerUntilStopped) {
     EXPECT_EQ(z.walker->state(), ZombieWalker::State::Waiting);
     seconds(3);
     EXPECT_GT(z.root->position().x, 1.0f) << "it goes round by its route";
-    seconds(15);
+    seconds(4);
     EXPECT_EQ(z.walker->state(), ZombieWalker::State::Attacking);
     EXPECT_LE(glm::length(eng::Vec3(z.root->position().x, 0, z.root->position().z)), z.walker->reach + 0.01f);
     const float before = fps->hitPoints;
     seconds(3);
-    EXPECT_LT(fps->hitPoints, before - 19) << "a blow a second";
+    EXPECT_LT(fps->hitPoints, before - 14) << "a blow a second";
     hit(z.head);
     step();
     const float after = fps->hitPoints;
