@@ -12,7 +12,6 @@ level's cover groups of zombies.
 
 Run with: python3 generate.py (deterministic).
 """
-import copy
 import importlib.util
 import json
 import math
@@ -150,19 +149,11 @@ def dead_tree(name, pos, rng):
 # --- the HUD ------------------------------------------------------------------------------------
 
 def hud():
-    h = copy.deepcopy(mission.hud())
     wording = {"Hunt the animals from your post": "Headshots only: stop them before they reach you",
                "Hunt the marked animals from your sniper post.": "They are coming. Only a shot to the head stops them.",
                "The wild got you this time.": "They got you this time.",
                "ENJOYING THE HUNT?": "ENJOYING THE GAME?"}
-
-    def reword(n):
-        for c in n.get("components", []):
-            if c.get("type") == "Text" and c.get("text") in wording:
-                c["text"] = wording[c["text"]]
-        for ch in n.get("children", []):
-            reword(ch)
-    reword(h)
+    h = mission.reworded_hud(wording)
     h["comment"] = "Zombie missions' HUD: the mission HUD with the tutorial panel (written by zombie/generate.py)."
     lines = ["Zombies come out of cover and head for your post.",
              "Only a head shot kills one; a body hit only staggers it.",
