@@ -94,23 +94,8 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
 
 bool ZombiesHandler::parse_levels(const std::string& text, const std::string& file,
                                   std::vector<ZombieLevel>& out, std::string& error) {
-    nlohmann::json doc;
-    if (!eng::json_parse(text, file, doc, error)) return false;
-    eng::JsonFields top(doc, file, error);
-    top.only({"levels", "comment"});
-    const nlohmann::json* levels = top.array("levels", kLevels, eng::JsonFields::Required);
-    if (!levels) return false;
-    std::vector<ZombieLevel> byIndex(kLevels);
-    for (size_t i = 0; i < levels->size(); ++i) {
-        ZombieLevel entry;
-        const std::string where = file + ": levels[" + std::to_string(i) + "]";
-        if (!read_level((*levels)[i], where, entry, error)) return false;
-        if (byIndex[static_cast<size_t>(entry.index)].index >= 0) {
-            error = where + ": level index " + std::to_string(entry.index) + " is given twice";
-            return false;
-        }
-        byIndex[static_cast<size_t>(entry.index)] = std::move(entry);
-    }
+    std::vector<ZombieLevel> byIndex;
+    if (!level_table::read_by_index(text, file, kLevels, byIndex, error, read_level)) return false;
     for (int i = 0; i < kLevels; ++i)
         if (byIndex[static_cast<size_t>(i)].index < 0) {
             error = file + " has no row (no kill total) for level index " + std::to_string(i);
