@@ -5,6 +5,7 @@
 //   directly. The ratio is the price of the data-driven, checked level builder.
 // - GamePlayLoad: loading the mission scene whole and running its first frame (where the
 //   level's group is built), measured against its goal alone.
+// - ZombieLoad: the zombie scene the same way, at its largest level.
 // - DesertLoad, MilitaryLoad: the soldier scenes loaded whole and their first frame run (the
 //   level table read and checked, the level's group built and shown), beside a bare read and
 //   parse of the same scene file: the share of the load that is more than reading the file.
@@ -119,6 +120,7 @@ void scene_load(benchmark::State& state, const char* scene, const char* mode, in
     Constants::modeSelected = mode;
     Constants::levelSelected = level;
     Constants::desertLevelSelected = level;
+    Constants::zombieLevelSelected = level;
     std::string error;
     for (auto _ : state) {
         if (!engine.load_scene_now(scene, &error)) state.SkipWithError(error.c_str());
@@ -154,5 +156,13 @@ BENCHMARK(DesertLoad_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(DesertLoad_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(MilitaryLoad_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(MilitaryLoad_Baseline)->Unit(benchmark::kMillisecond);
+
+// The zombie scene at its largest level (index 19: ten zombies in four cover groups), the
+// level table read and checked and the layout built at load.
+void ZombieLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayZombie", "Zombie", 19); }
+void ZombieLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayZombie"); }
+
+BENCHMARK(ZombieLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(ZombieLoad_Baseline)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -209,8 +209,11 @@ int run_flow(const FlowArgs& args) {
                     {{"time_scale", flow.engine().time().time_scale}});
         report.step("accept", flow.tap("Accept") && !flow.shown("Consent/Gdpr Panel"));
         report.step("play", flow.tap("Play") && flow.shown("UI/Mode Selection"));
-        report.step("zombie is not offered",
-                    !flow.tap("Zombie") || flow.shown("UI/Mode Selection"));
+        // Zombie is offered: it leads to the rifle panel and its level list, and back.
+        report.step("zombie opens its level list",
+                    flow.tap("Zombie") && flow.shown("UI/Rifle Selection") && flow.tap("Rifle Play") &&
+                        flow.shown("UI/Zombie Levels") && flow.tap("Zombie Level Back") &&
+                        flow.tap("Rifle Back") && flow.shown("UI/Mode Selection"));
         const bool mountain = flow.tap("Mountain") && flow.shown("UI/Mountain Levels");
         report.step("mountain", mountain, {{"open_levels", flow.open_levels()}});
 

@@ -7,6 +7,8 @@
 //              [--frames N]                  (a mission, set up as the menu would; "Desert"
 //                                             without --weapon plays the sniper rifle)
 //   sniper-sim --mode M --all-levels [--autoplay] ...   (levels 0..last, one after another)
+//   sniper-sim --mode M --level N --autoplay --then-next ...  (the level, then its Next: one
+//                                             more line, {"next_scene", "mode", "level"})
 //   sniper-sim --analytics [--data-dir D]     (prints the stored analytics events)
 //
 // A scene run prints, as its last stdout line, one JSON object describing the run. A mission
@@ -24,6 +26,7 @@
 #include "app/sniper-sim/flow.h"
 #include "app/sniper-sim/range_bot.h"
 #include "game/mission/DesertLevelBuilder.h"
+#include "game/mission/ZombiesHandler.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/mission_start.h"
@@ -54,6 +57,7 @@ struct Args {
     int weapon = -1;
     bool autoplay = false;
     bool all_levels = false;
+    bool then_next = false; // after the (won) level, press Next and report where it led
     long frames = -1;
     uint64_t seed = 1;
     std::string data_dir;
@@ -62,7 +66,7 @@ struct Args {
 int usage_error(const std::string& what) {
     std::fprintf(
         stderr,
-        "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N | --all-levels) "
+        "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N [--then-next] | --all-levels) "
         "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
         what.c_str());
     return 2;
@@ -114,6 +118,8 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
         error = builder->error();
     if (auto* builder = engine.find_component<DesertLevelBuilder>(); builder && !builder->ok())
         error = builder->error();
+    if (auto* zombies = engine.find_component<ZombiesHandler>(); zombies && !zombies->ok())
+        error = zombies->error();
     if (bot) bot->reset();
     const int shots_before = bot ? bot->shots() : 0; // the bot counts across missions
     long ended_at = -1;
@@ -202,8 +208,18 @@ int run_missions(eng::Engine& engine, const Args& args) {
             load_seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         }
-        const bool by_next = args.all_levels && level < end;
+        const bool by_next = (args.all_levels && level < end) || args.then_next;
         MissionResult r = play_mission(engine, player, args, level, by_next, load_seconds);
+        if (args.then_next && level == end) {
+            // Where the won mission's Next led: the scene now live, its mode and level.
+            std::cout << nlohmann::json{{"next_scene", engine.scene().name()},
+                                        {"mode", Constants::modeSelected},
+                                        {"level", Constants::levelSelected}}
+                             .dump()
+                      << std::endl;
+            all_ok = all_ok && r.ok;
+            break;
+        }
         load_seconds = -1;
         all_ok = all_ok && r.ok;
         // After Next the new scene is already live, set up by the game itself for the next level.
@@ -250,6 +266,8 @@ int main(int argc, char** argv) {
             args.autoplay = true;
         } else if (a == "--all-levels") {
             args.all_levels = true;
+        } else if (a == "--then-next") {
+            args.then_next = true;
         } else if (a == "--frames") {
             if (!number(0L, eng::kMaxFramesArg, args.frames)) return bad_number(0L, eng::kMaxFramesArg);
         } else if (a == "--seed") {

@@ -7,11 +7,13 @@
 #include "game/frontend/MainMenuScene.h"
 #include "game/frontend/MenuSettings.h"
 #include "game/frontend/RifleSelectionMode.h"
+#include "game/frontend/ZombieLevelList.h"
 
 void register_frontend_types(eng::TypeRegistry& reg) {
     MainMenuScene::register_type(reg);
     LevelSelectionController::register_type(reg);
     RifleSelectionMode::register_type(reg);
+    ZombieLevelList::register_type(reg);
     GdprPopup::register_type(reg);
     MenuSettings::register_type(reg);
     CoinBalanceText::register_type(reg);

@@ -155,33 +155,19 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
 
 bool DesertLevelBuilder::parse_levels(const std::string& text, const std::string& file,
                                       std::vector<DesertLevel>& out, std::string& error) {
-    out.clear();
-    nlohmann::json doc;
-    if (!eng::json_parse(text, file, doc, error)) return false;
-    eng::JsonFields top(doc, file, error);
-    top.only({"levels", "comment"});
-    const nlohmann::json* levels = top.array("levels", kLevels, eng::JsonFields::Required);
-    if (!levels) return false;
-    std::vector<DesertLevel> byIndex(kLevels);
-    for (size_t i = 0; i < levels->size(); ++i) {
-        DesertLevel entry;
-        const std::string where = file + ": levels[" + std::to_string(i) + "]";
-        if (!read_level((*levels)[i], where, entry, error)) return false;
-        if (byIndex[static_cast<size_t>(entry.index)].index >= 0) {
-            error = where + ": level index " + std::to_string(entry.index) + " is given twice";
-            return false;
-        }
-        const bool military = entry.index > scene_routes::kLastDesertSceneLevel;
-        if (entry.scene != (military ? scene_routes::GamePlayMilitary : scene_routes::GamePlayDesert)) {
-            error = where + ": level index " + std::to_string(entry.index) + " is played in " +
-                    (military ? scene_routes::GamePlayMilitary : scene_routes::GamePlayDesert) +
-                    ", not '" + entry.scene + "'";
-            return false;
-        }
-        byIndex[static_cast<size_t>(entry.index)] = std::move(entry);
-    }
-    out = std::move(byIndex);
-    return true;
+    return level_table::read_by_index(
+        text, file, kLevels, out, error,
+        [](const nlohmann::json& j, const std::string& where, DesertLevel& entry, std::string& err) {
+            if (!read_level(j, where, entry, err)) return false;
+            const bool military = entry.index > scene_routes::kLastDesertSceneLevel;
+            const char* scene = military ? scene_routes::GamePlayMilitary : scene_routes::GamePlayDesert;
+            if (entry.scene != scene) {
+                err = where + ": level index " + std::to_string(entry.index) + " is played in " +
+                      scene + ", not '" + entry.scene + "'";
+                return false;
+            }
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

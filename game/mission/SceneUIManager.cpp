@@ -7,6 +7,7 @@
 #include "game/frontend/MenuHooks.h"
 #include "game/frontend/MenuSettings.h"
 #include "game/mission/ScreenServices.h"
+#include "game/mission/ZombiesHandler.h"
 #include "game/mission/render_bridge.h"
 #include "game/mission/scene_routes.h"
 #include "game/player/ScreenHooks.h"
@@ -38,6 +39,7 @@ bool is_mode(const char* m) {
 constexpr std::array<int, 7> kDesertRateUsLevels{6, 8, 11, 12, 13, 16, 17};
 constexpr int kLastUnlockingCompletion = 27;
 constexpr int kLastLevelIndex = 29;
+constexpr int kLastZombieLevel = 19;
 constexpr float kFineLook = 0.02f, kNormalLook = 0.04f;
 
 } // namespace
@@ -263,6 +265,8 @@ void SceneUIManager::button_action(const std::string& name) {
     } else if (name == "Ok") {
         show(objectiveDialogue, false);
         engine().set_time_scale(1);
+        // The cover-wave controller's own OK step (its interstitial rule, the tutorial).
+        if (ZombiesHandler* z = ZombiesHandler::instance.get()) z->OnObjectiveOkButtonClick();
     }
 }
 
@@ -444,6 +448,13 @@ eng::Sequence SceneUIManager::waitForDialogue(int i) {
             saved::repair_counters(prefs);
             prefs.set_int(Constants::totalCoins,
                           saved::add_saturating(saved::read_coins(prefs), totalscore));
+            if (is_mode(mode::Zombie)) {
+                // Zombie wins count in neither shared counter; they open the next zombie level.
+                const int next = std::min(Constants::levelSelected + 1, kLastZombieLevel);
+                if (next > level_strip::reached(prefs, mode::Zombie))
+                    prefs.set_int(level_strip::reached_key(mode::Zombie), next);
+                return;
+            }
             if (!is_mode(mode::Mountain) && !is_mode(mode::Desert)) return;
             const int c = saved::read_total_levels(prefs);
             const int unlock = saved::read_unlock_counter(prefs);

@@ -11,12 +11,14 @@
 //   level_table::apply_light(engine(), env, "dusk", 120, 900);
 #pragma once
 
+#include "engine/content/json_read.h"
 #include "engine/core/math.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace eng {
 class Engine;
@@ -27,12 +29,43 @@ class Terrain;
 
 namespace level_table {
 
+// Reads a table {"levels": [entry, ...]} whose entries each carry their own level index:
+// `read(json, where, entry, error)` reads one (false with `error` set), and the entry's `index`
+// (checked by `read` to lie in 0..count-1) places it. An index given twice is refused. `out`
+// holds `count` entries by index; an index the table lacks keeps a default entry (index -1).
+template <class Entry, class Read>
+bool read_by_index(const std::string& text, const std::string& file, int count,
+                   std::vector<Entry>& out, std::string& error, Read read) {
+    out.clear();
+    nlohmann::json doc;
+    if (!eng::json_parse(text, file, doc, error)) return false;
+    eng::JsonFields top(doc, file, error);
+    top.only({"levels", "comment"});
+    const nlohmann::json* levels = top.array("levels", static_cast<size_t>(count), eng::JsonFields::Required);
+    if (!levels) return false;
+    std::vector<Entry> byIndex(static_cast<size_t>(count));
+    for (size_t i = 0; i < levels->size(); ++i) {
+        Entry entry;
+        const std::string where = file + ": levels[" + std::to_string(i) + "]";
+        if (!read((*levels)[i], where, entry, error)) return false;
+        if (byIndex[static_cast<size_t>(entry.index)].index >= 0) {
+            error = where + ": level index " + std::to_string(entry.index) + " is given twice";
+            return false;
+        }
+        byIndex[static_cast<size_t>(entry.index)] = std::move(entry);
+    }
+    out = std::move(byIndex);
+    return true;
+}
+
 inline constexpr float kMaxCoordinate = 5000; // metres from the terrain's centre, either way
 
 // The names `apply_light` knows: Mountain's "day", "afternoon", "dusk"; the desert's
-// "desert_day" (ochre haze) and "desert_evening"; the base's "base_dusk".
+// "desert_day" (ochre haze) and "desert_evening"; the base's "base_dusk"; the zombie town's
+// "night" (cold moonlight) and "night_fires" (a lower moon, the glow of burning ruins).
 inline constexpr const char* kLights[] = {"day",        "afternoon",      "dusk",
-                                          "desert_day", "desert_evening", "base_dusk"};
+                                          "desert_day", "desert_evening", "base_dusk",
+                                          "night",      "night_fires"};
 
 // The text of `file` (relative, inside the content folder); false with `error` naming it.
 bool read_text(eng::Engine& engine, const std::string& file, std::string& text,

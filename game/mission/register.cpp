@@ -12,6 +12,7 @@
 #include "game/mission/TargetDirectionIndicator.h"
 #include "game/mission/TargetRenderer.h"
 #include "game/mission/TriggerHandler.h"
+#include "game/mission/ZombiesHandler.h"
 
 void register_mission_types(eng::TypeRegistry& reg) {
     SceneUIManager::register_type(reg);
@@ -26,4 +27,5 @@ void register_mission_types(eng::TypeRegistry& reg) {
     TargetRenderer::register_type(reg);
     TargetDirectionIndicator::register_type(reg);
     FirstMissionHint::register_type(reg);
+    ZombiesHandler::register_type(reg);
 }

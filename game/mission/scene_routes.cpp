@@ -8,7 +8,13 @@
 
 namespace scene_routes {
 
-Advance advance_level(eng::Engine&) {
+namespace {
+bool has_scene(const eng::Engine& engine, const std::string& name) {
+    return engine.content() && engine.content()->scene_index(name) >= 0;
+}
+} // namespace
+
+Advance advance_level(eng::Engine& engine) {
     const std::string& m = Constants::modeSelected;
     if (m == mode::Desert) {
         Constants::nextClick = 1;
@@ -24,6 +30,9 @@ Advance advance_level(eng::Engine&) {
         if (last) return Advance::Done;
     } else if (m == mode::Mountain) {
         if (Constants::mountainLevelSelected > 28) {
+            // The zombie scene plays under its own rules from its first level (a build without
+            // it goes back to the menu, and the mode stays).
+            if (has_scene(engine, GamePlayZombie)) Constants::modeSelected = mode::Zombie;
             Constants::zombieLevelSelected = 0;
             Constants::levelSelected = 0;
             return Advance::Zombie;
@@ -31,8 +40,11 @@ Advance advance_level(eng::Engine&) {
         Constants::mountainLevelSelected += 1;
         Constants::levelSelected = Constants::mountainLevelSelected;
     } else if (m == mode::Zombie) {
-        if (Constants::zombieLevelSelected <= 18) Constants::zombieLevelSelected += 1;
+        // Past the last level there is nothing to play: the menu, not the same level again.
+        const bool last = Constants::zombieLevelSelected > 18;
+        if (!last) Constants::zombieLevelSelected += 1;
         Constants::levelSelected = Constants::zombieLevelSelected;
+        if (last) return Advance::Done;
     }
     return Advance::Next;
 }
@@ -50,12 +62,6 @@ std::string next_level_destination(eng::Engine& engine, const std::string& mode,
     }
     return next_level_scene(mode, level_selected);
 }
-
-namespace {
-bool has_scene(const eng::Engine& engine, const std::string& name) {
-    return engine.content() && engine.content()->scene_index(name) >= 0;
-}
-} // namespace
 
 std::string playable_scene(const eng::Engine& engine, const std::string& name) {
     if (has_scene(engine, name)) return name;

@@ -28,6 +28,7 @@ int open_count(const eng::Prefs& prefs) {
 const char* reached_key(const std::string& mode) {
     if (mode == mode::Mountain) return "mountainLevelReached";
     if (mode == mode::Desert) return "desertLevelReached";
+    if (mode == mode::Zombie) return "zombieLevelReached";
     return "";
 }
 
@@ -39,6 +40,8 @@ int reached(const eng::Prefs& prefs, const std::string& mode) {
 }
 
 bool is_open(const eng::Prefs& prefs, const std::string& mode, int level) {
+    // The zombie levels stand apart from the strip: the first is open, each win opens the next.
+    if (mode == mode::Zombie) return level >= 0 && level <= reached(prefs, mode);
     if (mode != mode::Desert && mode != mode::Mountain) return true;
     if (level < 0) return false;
     if (level <= reached(prefs, mode)) return true;

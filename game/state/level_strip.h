@@ -33,8 +33,9 @@ int position_of(const std::string& mode, int level);
 // default for a missing or damaged value), clamped into 1..29.
 int open_count(const eng::Prefs& prefs);
 
-// The furthest level of "Mountain" or "Desert" that the mode's own wins opened (0 when none;
-// a stored value outside 0..29 counts as none). Other modes: 0.
+// The furthest level of "Mountain", "Desert" or "Zombie" that the mode's own wins opened (0
+// when none; a stored value outside 0..29 counts as none). Other modes: 0. "Zombie" keeps its
+// own key ("zombieLevelReached") and is open exactly up to it: it has no place in the strip.
 int reached(const eng::Prefs& prefs, const std::string& mode);
 // The key a win of that mode raises ("" for other modes).
 const char* reached_key(const std::string& mode);

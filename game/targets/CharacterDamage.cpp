@@ -84,9 +84,12 @@ void CharacterDamage::StopAi() {
 }
 
 void CharacterDamage::CoverCheck() {
+    // Kills within the active cover group: when the group is cleared the next one comes out
+    // (the controller restarts this count), in every mode, so a total that spans groups is
+    // reached.
     Constants::tempKillCounter += 1;
     if (Constants::tempKillCounter == Constants::zombiesInCover &&
-        Constants::modeSelected != mode::Zombie && Constants::coverIndex != Constants::totalCovers)
+        Constants::coverIndex != Constants::totalCovers)
         mission_link::active_next_cover();
 }
 

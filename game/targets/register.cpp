@@ -13,6 +13,7 @@
 #include "game/targets/LocationDamage.h"
 #include "game/targets/NPCAttack.h"
 #include "game/targets/RemoveBody.h"
+#include "game/targets/ZombieWalker.h"
 
 void register_targets_types(eng::TypeRegistry& reg) {
     AnimalHandler::register_type(reg);
@@ -28,4 +29,5 @@ void register_targets_types(eng::TypeRegistry& reg) {
     CharacterDamage::register_type(reg);
     ExplosiveObject::register_type(reg);
     HeliBlast::register_type(reg);
+    ZombieWalker::register_type(reg);
 }

@@ -9,6 +9,7 @@
 //               hit on its own collider and dies at once from a hit on a child zone that has
 //               its own AnimalHandler; an animal that is not charging starts to. A body hit
 //               on a path soldier does nothing.
+//   "Zombie":   a body hit only staggers the zombie; a head hit kills it (the last one too).
 //   otherwise:  nothing.
 // A head hit kills a soldier (a path soldier through its EnemyAi Die, an NPC character with
 // 1000 damage) and shows the banner; only on the last animal of "Mountain", which the bullet
@@ -31,6 +32,7 @@
 #include "game/targets/DamageableProp.h"
 #include "game/targets/EnemyAi.h"
 #include "game/targets/ExplosiveObject.h"
+#include "game/targets/ZombieWalker.h"
 #include "game/targets/animal_life.h"
 #include "game/targets/mission_link.h"
 #include "game/targets/target_state.h"
@@ -170,6 +172,9 @@ void WeaponBehavior::HitObject(const RaycastHit& hit, eng::Vec3 directionArg, bo
                     animal->KillAnimal();
                 }
             }
+        } else if (Constants::modeSelected == mode::Zombie) {
+            // A body hit does not kill a zombie; it staggers.
+            if (auto* zombie = obj->get_component_in_parent<ZombieWalker>()) zombie->Stagger();
         }
     } else if (layer == kBreakableLayer) {
         if (damage_prop(obj, DamageableProp::Kind::Breakable, damageAmt)) hit_marker();

@@ -240,19 +240,11 @@ def helipad():
 
 def hud():
     """The mission HUD of the Mountain scene with soldier wording and the hack bar."""
-    h = copy.deepcopy(mission.hud())
     wording = {"Hunt the animals from your post": "Eliminate the hostiles",
                "Hunt the marked animals from your sniper post.": "Clear the compound from your tower.",
                "The wild got you this time.": "You were taken down.",
                "ENJOYING THE HUNT?": "ENJOYING THE GAME?"}
-
-    def reword(n):
-        for c in n.get("components", []):
-            if c.get("type") == "Text" and c.get("text") in wording:
-                c["text"] = wording[c["text"]]
-        for ch in n.get("children", []):
-            reword(ch)
-    reword(h)
+    h = mission.reworded_hud(wording)
     h["name"] = "Gameplay HUD"
     h["comment"] = "Soldier missions' HUD: the mission HUD with the hack bar (written by desert/generate.py)."
     # The hack bar and the hint panel are the mission HUD's own.

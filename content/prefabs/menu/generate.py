@@ -453,6 +453,35 @@ def mode_button(name, key, y, op, color, extra=None):
     return button(name, key, at([0.5, 0.5], [0, y], [420, 84]), [menu_call(op)], color, 34, INK, children=extra)
 
 
+def zombie_level_panel():
+    """Twenty tiles in two rows; the list (ZombieLevelList) opens them as zombie levels are won."""
+    path = "UI/Zombie Levels"
+    tiles = []
+    for lvl in range(20):
+        col, row = lvl % 10, lvl // 10
+        tiles.append({"name": "Level %d" % lvl, "components": [
+            at([0.5, 0.5], [-540 + col * 120, 90 - row * 130], [100, 100]), image("#3d5a3aff", 14),
+            {"type": "Button", "interactable": False},
+            call(path, "ZombieLevelList", "SelectLevel", "Int", lvl)],
+            "children": [
+                value_text("Number", 34, at([0.5, 1], [0, -10], [100, 50], [0.5, 1]), str(lvl + 1)),
+                value_text("Mode", 14, at([0.5, 0], [0, 10], [100, 22], [0.5, 0]), "Z"),
+                {"name": "h", "active": False, "components": [fill(-6), image("#ffffff55", 18, False)]},
+                {"name": "Lock", "components": [fill(), image("#262d33ff", 14)],
+                 "children": [value_text("Locked Number", 30, at([0.5, 1], [0, -10], [100, 50], [0.5, 1]), str(lvl + 1), "#7d868eff"),
+                              value_text("Padlock", 14, at([0.5, 0], [0, 10], [100, 22], [0.5, 0]), "LOCKED", "#c9ced3ff")]}]})
+    p = panel("Zombie Levels", [
+        label("Title", "SELECT LEVEL", 40, at([0.5, 1], [0, -40], [700, 60], [0.5, 1]), ACCENT),
+        {"name": "Tiles", "components": [fill()], "children": tiles},
+        value_text("Level Number", 30, at([0.5, 0], [0, 150], [600, 44], [0.5, 0]), "LEVEL 1"),
+        button("Zombie Level Play", "PLAY", at([1, 0], [-30, 40], [240, 80], [1, 0]), [menu_call("LevelSelectionPlay")]),
+        button("Zombie Level Back", "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call("ZombieLevelSelectionBack")], GREY, ink=INK),
+    ], color="#0b120cee")
+    p["components"].append({"type": "ZombieLevelList", "levels": [path + "/Tiles/Level %d" % i for i in range(20)],
+                            "levelNumberText": path + "/Level Number"})
+    return p
+
+
 def ui():
     title = panel("Title", [
         label("Game Title", "SNIPER", 84, at([0.5, 1], [0, -TOP], [900, 110], [0.5, 1]), ACCENT),
@@ -469,17 +498,9 @@ def ui():
         mode_button("Desert", "DESERT", -15, "DesertModeSelectionPlay", OCHRE),
         mode_button("Zombie", "ZOMBIE", -120, "ZombieModeSelectionPlay", "#3d5a3aff",
                     [label("Coming Soon", "COMING SOON", 16, at([1, 1], [-8, -4], [170, 22], [1, 1]), ACCENT)]),
-        label("Zombie Note", "Zombie missions arrive soon", 18, at([0.5, 0.5], [0, -185], [600, 28])),
         button("Mode Back", "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call("ModeSelectionBack")], GREY, ink=INK),
     ], color="#00000066")
-    # The Zombie button's "coming soon" note and the note under it show together.
-    modes["children"][-2]["active"] = True
-    zombie_levels = panel("Zombie Levels", [
-        label("Title", "SELECT LEVEL", 40, at([0.5, 1], [0, -40], [700, 60], [0.5, 1])),
-        label("Note", "Zombie missions arrive soon", 24, at([0.5, 0.5], [0, 0], [800, 40])),
-        button("Zombie Level Play", "PLAY", at([1, 0], [-30, 40], [240, 80], [1, 0]), [menu_call("LevelSelectionPlay")]),
-        button("Zombie Level Back", "BACK", at([0, 0], [30, 40], [200, 70], [0, 0]), [menu_call("ZombieLevelSelectionBack")], GREY, ink=INK),
-    ], color="#00000066")
+    zombie_levels = zombie_level_panel()
     exit_panel = panel("Exit Panel", [{"name": "Box", "components": [at([0.5, 0.5], [0, 0], [600, 300]), image(DARK, 16)], "children": [
         label("Question", "Do you want to exit?", 32, at([0.5, 1], [0, -40], [560, 80], [0.5, 1])),
         button("Yes", "YES", at([0.5, 0], [-130, 40], [200, 70], [0.5, 0]), [menu_call("YesExit")], RED, 26, INK),

@@ -2,6 +2,7 @@
 """Writes the mission prefabs (gameplay HUD with its dialogs, pine tree, rock) and the
 "Mountain" gameplay scene content/scenes/GamePlay.json. Deterministic; run it after a change."""
 import importlib.util
+import copy
 import json
 import os
 import sys
@@ -44,6 +45,20 @@ def rect(amin, amax=None, pivot=None, pos=(0, 0), size=(0, 0)):
 
 def text(s, size=24, bold=True, align="MiddleCenter", color=WHITE):
     return {"type": "Text", "text": s, "font_size": size, "bold": bold, "alignment": align, "color": color}
+
+
+def reworded_hud(wording):
+    """A copy of the mission HUD with each Text whose text is a key of `wording` replaced."""
+    h = copy.deepcopy(hud())
+
+    def reword(n):
+        for c in n.get("components", []):
+            if c.get("type") == "Text" and c.get("text") in wording:
+                c["text"] = wording[c["text"]]
+        for ch in n.get("children", []):
+            reword(ch)
+    reword(h)
+    return h
 
 
 def label(name, s, amin, pos, size, font=24, align="MiddleCenter", color=WHITE, amax=None, pivot=None):

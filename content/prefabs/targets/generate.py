@@ -7,6 +7,8 @@
   Helicopter       a hovering helicopter target (tag "Helicopter") with its hidden wreck (HeliBlast)
   Car              a car target (tag "Car"): counts on its first hit, explodes when wrecked
   ExplosiveDrum    a red fuel drum that explodes
+  Zombie           a zombie: ZombieWalker, CharacterDamage ("idle" / "shamble" / "run" / "attack" / "hit")
+  ZombieCorpse     the body a zombie leaves: "Chest" and "Pelvis" bodies, RemoveBody
   BulletCam        the bullet camera's bullet: trigger, BulletMover, child "Camera" (Animator "Finish")
 
 Soldiers: pelvis, torso with a vest, head with a helmet (the "Head" collider, layer 13), two-part
@@ -239,9 +241,104 @@ def bullet_cam():
                                          {"type": "Animator", "rules": ["Finish=true -> Finish 0.2"], "parameters": ["Finish"]}])])}
 
 
+# --- zombies ---------------------------------------------------------------------------------
+
+ROT, RAG, RAG_DARK, BONE, GORE = "#7f9a6a", "#5b4a3a", "#3a3128", "#c9c2a0", "#5e1410"
+ZPARTS = PARTS
+# Arms held forward, the classic reach; the head hangs to one side.
+REACH = {"Model/Torso/Arm L": [-80, 8, 0], "Model/Torso/Arm L/Forearm": [-10, 0, 0],
+         "Model/Torso/Arm R": [-70, -8, 0], "Model/Torso/Arm R/Forearm": [-18, 0, 0],
+         "Model/Torso/Head": [8, 0, 14]}
+
+
+def zpose(**over):
+    p = {k: [0, 0, 0] for k in ZPARTS}
+    p.update(REACH)
+    p.update(over)
+    return p
+
+
+def zgait(name, T, swing, knee, lean, drag):
+    """A limping walk: the left leg swings wide, the right drags (`drag` < 1)."""
+    frames = []
+    for i, s in enumerate([1, 0, -1, 0, 1]):
+        t = T * i / 4
+        bend = knee if i in (1, 3) else knee * 0.3
+        frames.append((t, zpose(**{"Model/Leg L": [-swing * s, 0, 0], "Model/Leg R": [swing * drag * s, 0, 0],
+                                   "Model/Leg L/Shin": [bend if s >= 0 else knee * 0.3, 0, 0],
+                                   "Model/Leg R/Shin": [knee * 0.2, 0, 0],
+                                   "Model/Torso": [lean, 6 * s, 5 * s],
+                                   "Model/Torso/Arm L": [-80 + 10 * s, 8, 0], "Model/Torso/Arm R": [-70 - 10 * s, -8, 0]})))
+    return clip(name, "loop", frames)
+
+
+def zombie_clips():
+    raised = {"Model/Torso/Arm L": [-150, 10, 0], "Model/Torso/Arm R": [-150, -10, 0],
+              "Model/Torso/Arm L/Forearm": [-30, 0, 0], "Model/Torso/Arm R/Forearm": [-30, 0, 0]}
+    clips = [zgait("shamble", 1.6, 20, 24, 14, 0.4), zgait("run", 0.7, 40, 55, 24, 0.9),
+             clip("idle", "loop", [(0, zpose()), (1.2, zpose(**{"Model/Torso": [10, 0, 6], "Model/Torso/Head": [20, 10, 20]})),
+                                   (2.4, zpose())]),
+             clip("attack", "loop", [(0, zpose(**raised, **{"Model/Torso": [-6, 0, 0]})),
+                                     (0.35, zpose(**{"Model/Torso": [28, 0, 0], "Model/Torso/Arm L": [-40, 10, 0],
+                                                     "Model/Torso/Arm R": [-40, -10, 0]})),
+                                     (0.6, zpose(**{"Model/Torso": [20, 0, 0]})),
+                                     (1.2, zpose(**raised, **{"Model/Torso": [-6, 0, 0]}))]),
+             clip("hit", "once", [(0, zpose()), (0.12, zpose(**{"Model/Torso": [-25, 0, -10], "Model/Torso/Head": [-30, 0, 0]})),
+                                  (0.45, zpose())])]
+    return json.dumps({"clips": clips}, separators=(",", ":"))
+
+
+def zombie_model(shirt):
+    head = node("Head", [0, 0.55, 0], tag="Head", layer=13, comps=[HEAD, mesh("Sphere", ROT, radius=0.13, center=[0, 0.12, 0])],
+                children=[node("Jaw", [0, 0.04, 0.06], comps=[mesh("Box", "#4b5c3e", size=[0.14, 0.05, 0.08])]),
+                          node("Eye L", [-0.045, 0.15, 0.11], comps=[mesh("Sphere", "#e8ff9a", radius=0.02, emission="#b8e060", cast_shadows=False)]),
+                          node("Eye R", [0.045, 0.15, 0.11], comps=[mesh("Sphere", "#e8ff9a", radius=0.02, emission="#b8e060", cast_shadows=False)]),
+                          node("Hair", [0, 0.22, -0.03], scale=[1, 0.5, 1], comps=[mesh("Sphere", "#2a2620", radius=0.12)])])
+    arm = lambda side, x: capsule_limb("Arm " + side, [x, 0.47, 0], None, 0.06, 0.34, shirt,
+                                       [capsule_limb("Forearm", [0, -0.3, 0], None, 0.05, 0.3, ROT,
+                                                     [node("Hand", [0, -0.27, 0], comps=[mesh("Sphere", ROT, radius=0.05)])])])
+    torso = node("Torso", [0, 1.02, 0], comps=[mesh("Box", shirt, size=[0.4, 0.5, 0.22], center=[0, 0.26, 0])],
+                 children=[node("Wound", [0.08, 0.3, 0.112], comps=[mesh("Box", GORE, size=[0.12, 0.14, 0.01])]),
+                           node("Ribs", [-0.1, 0.12, 0.112], comps=[mesh("Box", BONE, size=[0.1, 0.06, 0.01])]),
+                           head, arm("L", -0.26), arm("R", 0.26)])
+    leg = lambda side, x: capsule_limb("Leg " + side, [x, 0.92, 0], None, 0.08, 0.46, RAG_DARK,
+                                       [capsule_limb("Shin", [0, -0.44, 0], None, 0.07, 0.44, RAG_DARK,
+                                                     [node("Foot", [0, -0.44, 0.05], comps=[mesh("Box", "#1d1a16", size=[0.11, 0.09, 0.24], center=[0, 0.05, 0])])])])
+    return node("Model", children=[node("Pelvis", [0, 0.95, 0], comps=[mesh("Box", RAG_DARK, size=[0.34, 0.2, 0.2])]),
+                                   torso, leg("L", -0.11), leg("R", 0.11)])
+
+
+def zombie(shirt=RAG):
+    return {"comment": "Zombie: leaves its cover, shambles along its route, runs the last stretch and claws at the "
+                       "player's post; only a head hit kills it (ZombieWalker, CharacterDamage).",
+            **node("Zombie", tag="Flesh", layer=13,
+                   comps=[{"type": "Animation", "clips_json": zombie_clips(), "clip": "idle", "play_automatically": True},
+                          {"type": "ZombieWalker", "anim": "."},
+                          {"type": "CharacterDamage", "deadReplacement": "targets/ZombieCorpse", "dieSound": "death_grunt",
+                           "bodyStayTime": 8},
+                          BODY],
+                   children=[zombie_model(shirt)])}
+
+
+def zombie_corpse():
+    chest = node("Chest", [0, 1.3, 0], comps=[{"type": "BoxCollider", "size": [0.42, 0.8, 0.28]}, {"type": "Rigidbody", "mass": 30},
+                                             mesh("Box", RAG, size=[0.4, 0.5, 0.22], center=[0, -0.05, 0])],
+                 children=[node("Head", [0, 0.35, 0], comps=[mesh("Sphere", ROT, radius=0.13)]),
+                           node("Arm L", [-0.27, 0, 0], comps=[mesh("Capsule", ROT, radius=0.055, height=0.6)]),
+                           node("Arm R", [0.27, 0, 0], comps=[mesh("Capsule", ROT, radius=0.055, height=0.6)]),
+                           node("Blood", [0, 0.3, 0.12], comps=[mesh("Sphere", GORE, radius=0.09)])])
+    pelvis = node("Pelvis", [0, 0.55, 0], comps=[{"type": "BoxCollider", "size": [0.36, 0.95, 0.24]}, {"type": "Rigidbody", "mass": 25},
+                                                mesh("Box", RAG_DARK, size=[0.34, 0.2, 0.2], center=[0, 0.35, 0])],
+                  children=[node("Leg L", [-0.11, -0.05, 0], comps=[mesh("Capsule", RAG_DARK, radius=0.075, height=0.85)]),
+                            node("Leg R", [0.11, -0.05, 0], comps=[mesh("Capsule", RAG_DARK, radius=0.075, height=0.85)])])
+    return {"comment": "A fallen zombie: two loose bodies, removed after a while.",
+            **node("ZombieCorpse", comps=[{"type": "RemoveBody", "bodyStayTime": 8}], children=[chest, pelvis])}
+
+
 def main():
     for name, fn in (("Soldier", soldier), ("NpcSoldier", npc_soldier), ("SoldierRagdoll", ragdoll), ("Helicopter", helicopter),
-                     ("Car", car), ("ExplosiveDrum", drum), ("BulletCam", bullet_cam)):
+                     ("Car", car), ("ExplosiveDrum", drum), ("BulletCam", bullet_cam),
+                     ("Zombie", zombie), ("ZombieCorpse", zombie_corpse)):
         path = os.path.join(HERE, name + ".json")
         with open(path, "w") as f:
             json.dump(fn(), f, indent=1)

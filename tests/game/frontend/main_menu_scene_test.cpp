@@ -7,6 +7,7 @@
 #include "engine/content/content.h"
 #include "engine/render/components.h"
 #include "engine/sdk/sdk_types.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/audio/register.h"
 #include "game/devtools/register.h"
@@ -96,10 +97,9 @@ TEST_F(MenuScene, FirstRunAsksForConsentThenThePlayerReachesTheLoadingPicture) {
     click("Accept");
     EXPECT_FALSE(shown("Consent/Gdpr Panel"));
     EXPECT_EQ(engine.time().time_scale, 1);
-    EXPECT_FALSE(ui->click("Zombie")); // not offered without its scene
     click("Play");
     EXPECT_TRUE(shown("UI/Mode Selection"));
-    EXPECT_TRUE(shown("UI/Mode Selection/Zombie/Coming Soon"));
+    EXPECT_FALSE(shown("UI/Mode Selection/Zombie/Coming Soon")) << "its scene is shipped";
     click("Mountain");
     EXPECT_TRUE(shown("UI/Mountain Levels"));
     EXPECT_EQ(prefs->get_int("lastLevelUnlock"), 3);
@@ -121,6 +121,38 @@ TEST_F(MenuScene, FirstRunAsksForConsentThenThePlayerReachesTheLoadingPicture) {
     click("Level Play");
     EXPECT_TRUE(shown("UI/Loading"));
     EXPECT_FALSE(engine.find("Loading")->find_child("Tip")->get_component<eng::Text>()->text().empty());
+}
+
+// A new player opens Zombie: level 1 is open and shown, the rest locked; a saved zombie win
+// opens the next one, and Play loads the level the list shows, as "Zombie".
+TEST_F(MenuScene, TheZombieListOpensLevelOneAndEachWonLevelTheNext) {
+    prefs->set_int("GDPR_PREF", 1);
+    load();
+    click("Play");
+    click("Zombie");
+    EXPECT_TRUE(shown("UI/Rifle Selection"));
+    click("Rifle Play");
+    ASSERT_TRUE(shown("UI/Zombie Levels"));
+    const auto open = [&](int level) {
+        const eng::Node* tile = engine.scene().find_path("UI/Zombie Levels/Tiles/Level " + std::to_string(level));
+        return tile && !tile->find_child("Lock")->active_self();
+    };
+    EXPECT_TRUE(open(0));
+    for (int level = 1; level < 20; ++level)
+        EXPECT_FALSE(open(level)) << level;
+    EXPECT_EQ(engine.find("Level Number")->get_component<eng::Text>()->text(), "LEVEL 1");
+    EXPECT_FALSE(prefs->has_key("lastLevelUnlock") && prefs->get_int("lastLevelUnlock") != 3);
+
+    click("Zombie Level Back");
+    prefs->set_int("zombieLevelReached", 1); // level 1 won
+    click("Rifle Play");
+    EXPECT_TRUE(open(1));
+    EXPECT_FALSE(open(2));
+    EXPECT_EQ(engine.find("Level Number")->get_component<eng::Text>()->text(), "LEVEL 2");
+    EXPECT_EQ(Constants::modeSelected, "Zombie");
+    EXPECT_EQ(Constants::levelSelected, 1);
+    click("Zombie Level Play");
+    EXPECT_TRUE(shown("UI/Loading"));
 }
 
 TEST_F(MenuScene, EscapeWalksBackAndTheSettingsSwitchesSave) {

@@ -140,10 +140,11 @@ struct CoverCase {
     int next_cover_calls;
 };
 
-TEST_F(DamageTest, CoverCheckMovesToTheNextCoverOutsideTheZombieMode) {
+TEST_F(DamageTest, CoverCheckMovesToTheNextCoverWhenItsGroupIsCleared) {
     const CoverCase cases[] = {
         {mode::Desert, 1, 0, 3, 1},
-        {mode::Zombie, 1, 0, 3, 0},
+        {mode::Zombie, 1, 0, 3, 1}, // the zombie mode too: its later groups must come out
+        {mode::Zombie, 1, 3, 3, 0},
         {mode::Desert, 1, 3, 3, 0}, // the last cover is reached
         {mode::Desert, 2, 0, 3, 0}, // one more attacker left in this cover
     };
