@@ -274,6 +274,12 @@ bool Bot::press_ui(eng::Engine& engine, const std::string& name) {
     if (!input || !ui || ui_touch_ > 0) return false;
     std::optional<eng::Vec2> p = ui->window_point_of(name);
     if (!p) return false;
+    // A finger lands on whatever is drawn on top there: a control under a dialog is not
+    // pressed, as on the screen.
+    for (const eng::Node* n = ui->node_at(*p);; n = n->parent()) {
+        if (!n) return false;
+        if (n->name() == name) break;
+    }
     ++touch_id_;
     input->touch(touch_id_, eng::TouchPhase::Began, p->x, p->y);
     ui_touch_ = 2;

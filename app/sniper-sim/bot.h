@@ -38,7 +38,7 @@ public:
     // Reads the scene and feeds this frame's input; call before Engine::frame.
     void think(eng::Engine& engine, double dt);
     // A touch (press and release over two frames) on the UI node named `name`; false when no
-    // such node is on screen.
+    // such node is on screen or another control is drawn over it.
     bool press_ui(eng::Engine& engine, const std::string& name);
     // Forgets what it learned about the previous scene (a new mission).
     void reset();

@@ -144,7 +144,8 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
             if (!leave_by_next || !r.ok || !bot) break;
         }
         if (ended_at < 0 && frames >= limit) break;
-        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30)
+        // A dialog over the end screen (the rate-us question) is answered "no" first.
+        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30 && !bot->press_ui(engine, "No"))
             pressed_next = bot->press_ui(engine, "Next");
         if (bot) bot->think(engine, kStep);
         engine.frame(kStep);
