@@ -42,7 +42,8 @@ void ComponentUpdate_Ours(benchmark::State& state) {
     for (int64_t i = 0; i < count; ++i)
         s.create_node("N")->add_component<Ticker>();
     engine.frame(1 / 60.0); // starts
-    for (auto _ : state) engine.frame(1 / 60.0);
+    for (auto _ : state)
+        engine.frame(1 / 60.0);
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(ComponentUpdate_Ours)->Arg(10000)->Arg(100000);
@@ -61,7 +62,9 @@ struct PlainTicker : PlainBase {
     float value = 0;
     void update(float dt) override;
 };
-void PlainTicker::update(float dt) { value += dt; }
+void PlainTicker::update(float dt) {
+    value += dt;
+}
 } // namespace bench_baseline
 
 namespace {
@@ -75,7 +78,8 @@ void ComponentUpdate_Baseline(benchmark::State& state) {
         v.push_back(std::make_unique<PlainTicker>());
     float dt = 1 / 60.0f;
     for (auto _ : state) {
-        for (auto& p : v) p->update(dt);
+        for (auto& p : v)
+            p->update(dt);
         benchmark::DoNotOptimize(dt);
         benchmark::ClobberMemory();
     }
@@ -96,19 +100,24 @@ struct SceneFiles {
     std::filesystem::path root;
     std::string scene_text;
     SceneFiles() {
-        root = std::filesystem::temp_directory_path() / ("sniper-bench-" + std::to_string(::getpid()));
+        root =
+            std::filesystem::temp_directory_path() / ("sniper-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(root / "scenes");
         std::ofstream(root / "settings.json") << R"({"scenes": [{"name": "Big", "index": 0}]})";
         nlohmann::json nodes = nlohmann::json::array();
         for (int g = 0; g < 50; ++g) {
-            nlohmann::json group = {{"name", "Group " + std::to_string(g)}, {"children", nlohmann::json::array()}};
+            nlohmann::json group = {{"name", "Group " + std::to_string(g)},
+                                    {"children", nlohmann::json::array()}};
             for (int i = 0; i < 99; ++i) {
-                group["children"].push_back(
-                    {{"name", "Node " + std::to_string(i)},
-                     {"position", {g * 2.0, 0.5, i * 1.5}},
-                     {"rotation", {0, i * 3.0, 0}},
-                     {"components",
-                      {{{"type", "Marker"}, {"hitPoints", i}, {"speed", 1.5}, {"label", "n"}, {"offset", {1, 2, 3}}}}}});
+                group["children"].push_back({{"name", "Node " + std::to_string(i)},
+                                             {"position", {g * 2.0, 0.5, i * 1.5}},
+                                             {"rotation", {0, i * 3.0, 0}},
+                                             {"components",
+                                              {{{"type", "Marker"},
+                                                {"hitPoints", i},
+                                                {"speed", 1.5},
+                                                {"label", "n"},
+                                                {"offset", {1, 2, 3}}}}}});
             }
             nodes.push_back(group);
         }
@@ -132,7 +141,8 @@ std::string read_all(const std::filesystem::path& p) {
 
 void SceneLoad_Ours(benchmark::State& state) {
     eng::Engine engine;
-    engine.types().add<Marker>("Marker")
+    engine.types()
+        .add<Marker>("Marker")
         .field("hitPoints", &Marker::hitPoints)
         .field("speed", &Marker::speed)
         .field("label", &Marker::label)

@@ -130,7 +130,8 @@ void scene_load(benchmark::State& state, const char* scene, const char* mode, in
 }
 
 void scene_parse(benchmark::State& state, const char* scene) {
-    const auto path = std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json");
+    const auto path =
+        std::filesystem::path(SNIPER_CONTENT_DIR) / "scenes" / (std::string(scene) + ".json");
     for (auto _ : state) {
         std::ifstream in(path);
         std::stringstream text;
@@ -141,16 +142,26 @@ void scene_parse(benchmark::State& state, const char* scene) {
 
 // The Mountain scene: a row of its own, against its goal (under 0.25 s): no plain program does
 // the same work, and beside a bare parse of the file the ratio would say nothing.
-void GamePlayLoad(benchmark::State& state) { scene_load(state, "GamePlay", "Mountain", kLevel); }
+void GamePlayLoad(benchmark::State& state) {
+    scene_load(state, "GamePlay", "Mountain", kLevel);
+}
 
 BENCHMARK(GamePlayLoad)->Unit(benchmark::kMillisecond);
 
 // The soldier scenes: the compound (level index 12) and the base (level index 25), with the
 // level table read, checked and the level's group built at load.
-void DesertLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayDesert", "Desert", 12); }
-void DesertLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayDesert"); }
-void MilitaryLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayMilitary", "Desert", 25); }
-void MilitaryLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayMilitary"); }
+void DesertLoad_Ours(benchmark::State& state) {
+    scene_load(state, "GamePlayDesert", "Desert", 12);
+}
+void DesertLoad_Baseline(benchmark::State& state) {
+    scene_parse(state, "GamePlayDesert");
+}
+void MilitaryLoad_Ours(benchmark::State& state) {
+    scene_load(state, "GamePlayMilitary", "Desert", 25);
+}
+void MilitaryLoad_Baseline(benchmark::State& state) {
+    scene_parse(state, "GamePlayMilitary");
+}
 
 BENCHMARK(DesertLoad_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(DesertLoad_Baseline)->Unit(benchmark::kMillisecond);
@@ -159,8 +170,12 @@ BENCHMARK(MilitaryLoad_Baseline)->Unit(benchmark::kMillisecond);
 
 // The zombie scene at its largest level (index 19: ten zombies in four cover groups), the
 // level table read and checked and the layout built at load.
-void ZombieLoad_Ours(benchmark::State& state) { scene_load(state, "GamePlayZombie", "Zombie", 19); }
-void ZombieLoad_Baseline(benchmark::State& state) { scene_parse(state, "GamePlayZombie"); }
+void ZombieLoad_Ours(benchmark::State& state) {
+    scene_load(state, "GamePlayZombie", "Zombie", 19);
+}
+void ZombieLoad_Baseline(benchmark::State& state) {
+    scene_parse(state, "GamePlayZombie");
+}
 
 BENCHMARK(ZombieLoad_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(ZombieLoad_Baseline)->Unit(benchmark::kMillisecond);

@@ -51,7 +51,8 @@ const std::vector<BoxDesc>& boxes() {
         for (int i = 0; i < kBoxes; ++i) {
             float x = float(i % 100) * 10 - 500 + rng.range_float(-3.0f, 3.0f);
             float z = float(i / 100) * 10 - 500 + rng.range_float(-3.0f, 3.0f);
-            Vec3 size{rng.range_float(1.0f, 6.0f), rng.range_float(1.0f, 12.0f), rng.range_float(1.0f, 6.0f)};
+            Vec3 size{rng.range_float(1.0f, 6.0f), rng.range_float(1.0f, 12.0f),
+                      rng.range_float(1.0f, 6.0f)};
             out.push_back({{x, size.y * 0.5f, z}, size});
         }
         return out;
@@ -64,8 +65,10 @@ const std::vector<RayDesc>& rays() {
         std::vector<RayDesc> out;
         Random rng(12);
         for (int i = 0; i < kRays; ++i) {
-            Vec3 o{rng.range_float(-500.0f, 500.0f), rng.range_float(12.5f, 30.0f), rng.range_float(-500.0f, 500.0f)};
-            Vec3 d{rng.range_float(-1.0f, 1.0f), rng.range_float(-0.4f, -0.05f), rng.range_float(-1.0f, 1.0f)};
+            Vec3 o{rng.range_float(-500.0f, 500.0f), rng.range_float(12.5f, 30.0f),
+                   rng.range_float(-500.0f, 500.0f)};
+            Vec3 d{rng.range_float(-1.0f, 1.0f), rng.range_float(-0.4f, -0.05f),
+                   rng.range_float(-1.0f, 1.0f)};
             out.push_back({o, d});
         }
         return out;
@@ -223,20 +226,23 @@ constexpr int kSteps = 60;
 
 Vec3 body_start(int i) {
     // Five by five columns, eight boxes high, slightly offset so the pile topples.
-    return {float(i % 5) * 1.2f + 0.1f * float(i / 25), 1.0f + float(i / 25) * 1.3f, float((i / 5) % 5) * 1.2f};
+    return {float(i % 5) * 1.2f + 0.1f * float(i / 25), 1.0f + float(i / 25) * 1.3f,
+            float((i / 5) % 5) * 1.2f};
 }
 
 void PhysicsStep_Ours(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<PhysicsWorld>();
-        world->create_collider({.shape = {.kind = ShapeKind::Box, .size = {100, 1, 100}}, .position = {0, -0.5f, 0}});
+        world->create_collider(
+            {.shape = {.kind = ShapeKind::Box, .size = {100, 1, 100}}, .position = {0, -0.5f, 0}});
         for (int i = 0; i < kBodies; ++i) {
             BodyId b = world->create_body({.position = body_start(i), .angular_drag = 0});
             world->create_collider({.shape = {.kind = ShapeKind::Box}, .body = b});
         }
         state.ResumeTiming();
-        for (int s = 0; s < kSteps; ++s) world->step_fixed();
+        for (int s = 0; s < kSteps; ++s)
+            world->step_fixed();
         benchmark::DoNotOptimize(world->body_position(BodyId{0, 1}));
         state.PauseTiming();
         world.reset();
@@ -253,29 +259,34 @@ void PhysicsStep_Baseline(benchmark::State& state) {
         auto dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         auto broadphase = std::make_unique<btDbvtBroadphase>();
         auto solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        auto world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+        auto world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
+                                                               solver.get(), config.get());
         world->setGravity(btVector3(0, -9.81f, 0));
         btBoxShape ground_shape(btVector3(50, 0.5f, 50));
         btBoxShape box_shape(btVector3(0.5f, 0.5f, 0.5f));
         std::vector<std::unique_ptr<btRigidBody>> bodies;
         bodies.push_back(std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &ground_shape)));
-        bodies.back()->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        bodies.back()->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
         world->addRigidBody(bodies.back().get());
         btVector3 inertia;
         box_shape.calculateLocalInertia(1, inertia);
         for (int i = 0; i < kBodies; ++i) {
             Vec3 p = body_start(i);
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box_shape, inertia);
-            info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+            info.m_startWorldTransform =
+                btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
             bodies.push_back(std::make_unique<btRigidBody>(info));
             world->addRigidBody(bodies.back().get());
         }
         state.ResumeTiming();
-        for (int s = 0; s < kSteps; ++s) world->stepSimulation(0.02f, 0, 0.02f);
+        for (int s = 0; s < kSteps; ++s)
+            world->stepSimulation(0.02f, 0, 0.02f);
         benchmark::DoNotOptimize(bodies[1]->getWorldTransform().getOrigin().y());
         state.PauseTiming();
-        for (auto& b : bodies) world->removeRigidBody(b.get());
+        for (auto& b : bodies)
+            world->removeRigidBody(b.get());
         bodies.clear();
         world.reset();
         state.ResumeTiming();

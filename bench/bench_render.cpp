@@ -45,7 +45,8 @@ struct RenderBench {
     RenderBench() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform = eng::make_sdl_platform();
-        if (!platform->open_window({.width = kWidth, .height = kHeight, .vsync = false, .hidden = true})) {
+        if (!platform->open_window(
+                {.width = kWidth, .height = kHeight, .vsync = false, .hidden = true})) {
             error = "no GL context";
             return;
         }
@@ -56,10 +57,12 @@ struct RenderBench {
         }
         for (int i = 0; i < kMeshes; ++i) {
             const float s = 0.6f + 0.001f * float(i);
-            meshes.push_back(i % 2 ? eng::make_box({.size = {s, s, s}})
-                                   : eng::make_sphere({.radius = s * 0.5f, .segments = 8, .rings = 5}));
+            meshes.push_back(
+                i % 2 ? eng::make_box({.size = {s, s, s}})
+                      : eng::make_sphere({.radius = s * 0.5f, .segments = 8, .rings = 5}));
             const int x = i % 40, z = i / 40;
-            models.push_back(glm::translate(eng::Mat4(1), eng::Vec3(float(x) * 2 - 39, 0, float(z) * 2)));
+            models.push_back(
+                glm::translate(eng::Mat4(1), eng::Vec3(float(x) * 2 - 39, 0, float(z) * 2)));
             reference.add_mesh(meshes.back());
         }
         camera = glm::translate(eng::Mat4(1), eng::Vec3(0, 22, -22)) *
@@ -80,7 +83,8 @@ void RenderScene_Ours(benchmark::State& state) {
     }
     eng::Renderer& r = *b.renderer;
     std::vector<eng::MeshId> ids;
-    for (const auto& m : b.meshes) ids.push_back(r.create_mesh(m));
+    for (const auto& m : b.meshes)
+        ids.push_back(r.create_mesh(m));
     const eng::MaterialId mat = r.create_material({});
     eng::Environment env;
     env.shadows.enabled = false;
@@ -90,12 +94,14 @@ void RenderScene_Ours(benchmark::State& state) {
         r.begin_frame({.width = kWidth, .height = kHeight});
         r.add_camera({.world = b.camera, .clear = eng::ClearFlags::Color});
         r.add_light({.type = eng::LightType::Directional, .direction = {0.5f, -0.8f, 0.3f}});
-        for (int i = 0; i < kMeshes; ++i) r.draw({.mesh = ids[size_t(i)], .material = mat, .world = b.models[size_t(i)]});
+        for (int i = 0; i < kMeshes; ++i)
+            r.draw({.mesh = ids[size_t(i)], .material = mat, .world = b.models[size_t(i)]});
         r.end_frame();
         r.finish();
     }
     state.counters["objects"] = r.last_stats().objects;
-    for (auto id : ids) r.destroy_mesh(id);
+    for (auto id : ids)
+        r.destroy_mesh(id);
 }
 
 void RenderScene_Baseline(benchmark::State& state) {
@@ -104,9 +110,11 @@ void RenderScene_Baseline(benchmark::State& state) {
         state.SkipWithError(b.error.c_str());
         return;
     }
-    const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(60.0f), float(kWidth) / kHeight, 0.3f, 1000.0f);
+    const eng::Mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(60.0f), float(kWidth) / kHeight, 0.3f, 1000.0f);
     const eng::Mat4 vp = proj * glm::inverse(b.camera);
-    for (auto _ : state) b.reference.draw(b.models, vp, kWidth, kHeight);
+    for (auto _ : state)
+        b.reference.draw(b.models, vp, kWidth, kHeight);
     state.counters["objects"] = kMeshes;
 }
 
@@ -119,7 +127,7 @@ struct MissionScene {
     struct Part {
         eng::MeshId mesh;
         eng::MaterialId material;
-        std::vector<eng::Mat4> world; // every instance's matrix, in ground-cell order
+        std::vector<eng::Mat4> world;        // every instance's matrix, in ground-cell order
         size_t cell_begin = 0, cell_end = 0; // its model's ground cells
     };
     std::vector<eng::MeshId> ground;
@@ -131,8 +139,12 @@ struct MissionScene {
 
     explicit MissionScene(RenderBench& b) {
         eng::Renderer& r = *b.renderer;
-        const eng::HeightField field = eng::make_height_field(
-            {.cells = 128, .size = 1400, .height = 70, .seed = 7, .octaves = 5, .feature_size = 300});
+        const eng::HeightField field = eng::make_height_field({.cells = 128,
+                                                               .size = 1400,
+                                                               .height = 70,
+                                                               .seed = 7,
+                                                               .octaves = 5,
+                                                               .feature_size = 300});
         const auto add = [&](const eng::MeshData& m) {
             const eng::MeshId id = r.create_mesh(m);
             reference_mesh[id.index] = b.meshes.size() + reference_mesh.size();
@@ -141,7 +153,8 @@ struct MissionScene {
         };
         for (int z = 0; z < field.cells; z += 32)
             for (int x = 0; x < field.cells; x += 32)
-                ground.push_back(add(eng::make_terrain_mesh(field, {}, {.x0 = x, .z0 = z, .count = 32})));
+                ground.push_back(
+                    add(eng::make_terrain_mesh(field, {}, {.x0 = x, .z0 = z, .count = 32})));
         ground_material = r.create_material({});
         const auto at = [](eng::Vec3 p, eng::Vec3 s = eng::Vec3(1)) {
             return glm::scale(glm::translate(eng::Mat4(1), p), s);
@@ -150,14 +163,15 @@ struct MissionScene {
             eng::MeshData mesh;
             eng::Color color;
         };
-        const auto place = [&](const std::vector<Shape>& model, int count, float r0, float r1, float s0, float s1,
-                               float max_slope_degrees, uint32_t seed) {
+        const auto place = [&](const std::vector<Shape>& model, int count, float r0, float r1,
+                               float s0, float s1, float max_slope_degrees, uint32_t seed) {
             std::mt19937 rnd(seed);
             std::uniform_real_distribution<float> u(0, 1);
             std::vector<eng::Mat4> inst;
             const float min_up = std::cos(glm::radians(max_slope_degrees));
             while (int(inst.size()) < count) {
-                const float rad = std::sqrt(r0 * r0 + u(rnd) * (r1 * r1 - r0 * r0)), a = u(rnd) * 6.2831853f;
+                const float rad = std::sqrt(r0 * r0 + u(rnd) * (r1 * r1 - r0 * r0)),
+                            a = u(rnd) * 6.2831853f;
                 eng::Vec3 p(std::cos(a) * rad, 0, std::sin(a) * rad);
                 if (field.normal(p.x, p.z).y < min_up) continue;
                 p.y = field.sample(p.x, p.z) - 0.3f;
@@ -169,11 +183,13 @@ struct MissionScene {
             });
             const size_t first_cell = cells.size();
             for (size_t i = 0; i < inst.size(); ++i) {
-                if (i == 0 || eng::scatter_cell(inst[i]) != eng::scatter_cell(inst[i - 1])) cells.push_back({i, 0});
+                if (i == 0 || eng::scatter_cell(inst[i]) != eng::scatter_cell(inst[i - 1]))
+                    cells.push_back({i, 0});
                 ++cells.back().second;
             }
             for (const Shape& sh : model)
-                parts.push_back({add(sh.mesh), r.create_material({.color = sh.color}), inst, first_cell, cells.size()});
+                parts.push_back({add(sh.mesh), r.create_material({.color = sh.color}), inst,
+                                 first_cell, cells.size()});
         };
         const auto moved = [](eng::MeshData m, const eng::Mat4& t) {
             eng::MeshData out;
@@ -181,13 +197,25 @@ struct MissionScene {
             return out;
         };
         // The mission's pine and rock prefabs, part for part.
-        place({{moved(eng::make_cylinder({.radius = 0.35f, .height = 3, .segments = 6}), at({0, 1.5f, 0})), {0.36f, 0.23f, 0.14f, 1}},
-               {moved(eng::make_cone({.radius = 2.6f, .height = 4, .segments = 7}), at({0, 4.2f, 0})), {0.18f, 0.42f, 0.23f, 1}},
-               {moved(eng::make_cone({.radius = 2.0f, .height = 3.4f, .segments = 7}), at({0, 5.9f, 0})), {0.16f, 0.38f, 0.21f, 1}},
-               {moved(eng::make_cone({.radius = 1.4f, .height = 2.8f, .segments = 7}), at({0, 7.4f, 0})), {0.15f, 0.35f, 0.18f, 1}}},
-              900, 30, 680, 0.8f, 1.7f, 30, 11);
-        place({{moved(eng::make_sphere({.radius = 1, .segments = 6, .rings = 4}), at({0, 0, 0}, {1.6f, 0.9f, 1.2f})), {0.48f, 0.49f, 0.5f, 1}},
-               {moved(eng::make_sphere({.radius = 1, .segments = 5, .rings = 3}), at({1.2f, -0.2f, 0.5f}, {0.8f, 0.6f, 0.7f})), {0.42f, 0.43f, 0.44f, 1}}},
+        place(
+            {{moved(eng::make_cylinder({.radius = 0.35f, .height = 3, .segments = 6}),
+                    at({0, 1.5f, 0})),
+              {0.36f, 0.23f, 0.14f, 1}},
+             {moved(eng::make_cone({.radius = 2.6f, .height = 4, .segments = 7}), at({0, 4.2f, 0})),
+              {0.18f, 0.42f, 0.23f, 1}},
+             {moved(eng::make_cone({.radius = 2.0f, .height = 3.4f, .segments = 7}),
+                    at({0, 5.9f, 0})),
+              {0.16f, 0.38f, 0.21f, 1}},
+             {moved(eng::make_cone({.radius = 1.4f, .height = 2.8f, .segments = 7}),
+                    at({0, 7.4f, 0})),
+              {0.15f, 0.35f, 0.18f, 1}}},
+            900, 30, 680, 0.8f, 1.7f, 30, 11);
+        place({{moved(eng::make_sphere({.radius = 1, .segments = 6, .rings = 4}),
+                      at({0, 0, 0}, {1.6f, 0.9f, 1.2f})),
+                {0.48f, 0.49f, 0.5f, 1}},
+               {moved(eng::make_sphere({.radius = 1, .segments = 5, .rings = 3}),
+                      at({1.2f, -0.2f, 0.5f}, {0.8f, 0.6f, 0.7f})),
+                {0.42f, 0.43f, 0.44f, 1}}},
               400, 20, 690, 0.6f, 2.8f, 60, 23);
         // The post's view: 1.8 m above the ground at the centre, looking along the valley.
         camera = glm::translate(eng::Mat4(1), eng::Vec3(0, field.sample(0, 0) + 1.8f, 0)) *
@@ -200,11 +228,14 @@ struct MissionScene {
         r.begin_frame({.width = kWidth, .height = kHeight});
         r.add_camera({.world = camera, .far_clip = 1000, .clear = eng::ClearFlags::Color});
         r.add_light({.type = eng::LightType::Directional, .direction = {0.5f, -0.8f, 0.3f}});
-        for (eng::MeshId g : ground) r.draw({.mesh = g, .material = ground_material});
+        for (eng::MeshId g : ground)
+            r.draw({.mesh = g, .material = ground_material});
         for (const Part& p : parts)
             for (size_t c = p.cell_begin; c < p.cell_end; ++c)
-                r.draw_instanced({.mesh = p.mesh, .material = p.material,
-                                  .instances = std::span(p.world).subspan(cells[c].first, cells[c].second)});
+                r.draw_instanced(
+                    {.mesh = p.mesh,
+                     .material = p.material,
+                     .instances = std::span(p.world).subspan(cells[c].first, cells[c].second)});
         r.end_frame();
     }
 };
@@ -265,9 +296,11 @@ void MissionFrame_Baseline(benchmark::State& state) {
         triangles += it.index_count / 3 * d.instances.size();
         draws.push_back(std::move(d));
     }
-    const eng::Mat4 proj = glm::perspectiveLH_NO(glm::radians(60.0f), float(kWidth) / kHeight, 0.3f, 1000.0f);
+    const eng::Mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(60.0f), float(kWidth) / kHeight, 0.3f, 1000.0f);
     const eng::Mat4 vp = proj * glm::inverse(m.camera);
-    for (auto _ : state) b.reference.draw_instanced(draws, vp, kWidth, kHeight);
+    for (auto _ : state)
+        b.reference.draw_instanced(draws, vp, kWidth, kHeight);
     state.counters["draws"] = double(draws.size());
     state.counters["triangles"] = double(triangles);
 }

@@ -90,7 +90,8 @@ struct Range {
         holder->add_component<WeaponPivot>();
         eng::Node* w = s.create_node("Shotgun", holder);
         w->set_active(false);
-        w->add_component<eng::Animation>()->clips_json = R"({"name": "RifleSprinting", "wrap": "clamp_forever",
+        w->add_component<eng::Animation>()->clips_json =
+            R"({"name": "RifleSprinting", "wrap": "clamp_forever",
             "tracks": [{"path": "Model", "property": "rotation", "keys": [[0, [0, 0, 0]], [0.5, [20, -30, 15]]]}]})";
         eng::Node* mesh = s.create_node("Model", w);
         mesh->add_component<eng::Animation>()->clips_json = R"({"clips": [
@@ -114,7 +115,8 @@ struct Range {
         effects = s.create_node("Effects", root)->add_component<WeaponEffects>();
         look->add_component<SmoothMouseLook>();
         root->add_component<FPSPlayer>();
-        for (int i = 0; i < 150; ++i) engine.frame(1 / 60.0); // past the start-up seconds
+        for (int i = 0; i < 150; ++i)
+            engine.frame(1 / 60.0); // past the start-up seconds
         if (!gun->record_ok() || !gun->WeaponEffectsComponent) std::abort();
     }
 };
@@ -133,7 +135,8 @@ void FireVolley_Ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kShots * kPellets);
     // Pellets that hit the wall and showed an impact, per volley (the same share as the
     // baseline's hits).
-    state.counters["hits"] = static_cast<double>(r.effects->impactsShown) / static_cast<double>(state.iterations());
+    state.counters["hits"] =
+        static_cast<double>(r.effects->impactsShown) / static_cast<double>(state.iterations());
 }
 
 void FireVolley_Baseline(benchmark::State& state) {
@@ -144,9 +147,11 @@ void FireVolley_Baseline(benchmark::State& state) {
         for (int i = 0; i < kShots; ++i) {
             r.cam->set_local_rotation(eng::identity_quat());
             for (int p = 0; p < kPellets; ++p) {
-                const eng::Vec3 local{0.05f * (1 - 2 * rnd.value()), 0.05f * (1 - 2 * rnd.value()), 1};
+                const eng::Vec3 local{0.05f * (1 - 2 * rnd.value()), 0.05f * (1 - 2 * rnd.value()),
+                                      1};
                 const eng::Vec3 dir = r.gun->node()->transform_direction(local);
-                hits += r.physics->ray_cast(r.cam->position(), dir, 200, static_cast<uint32_t>(r.gun->bulletMask))
+                hits += r.physics->ray_cast(r.cam->position(), dir, 200,
+                                            static_cast<uint32_t>(r.gun->bulletMask))
                             ? 1
                             : 0;
             }

@@ -13,18 +13,22 @@
 
 namespace fuzz {
 
-std::filesystem::path content_dir() { return SNIPER_CONTENT_DIR; }
+std::filesystem::path content_dir() {
+    return SNIPER_CONTENT_DIR;
+}
 
 std::filesystem::path scratch(const std::string& name) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("sniper-fuzz-" + std::to_string(getpid())) / name;
+    const fs::path dir =
+        fs::temp_directory_path() / ("sniper-fuzz-" + std::to_string(getpid())) / name;
     std::error_code ec;
     fs::remove_all(dir, ec);
     fs::create_directories(dir);
     static bool cleanup = [] {
         std::atexit([] {
             std::error_code e;
-            fs::remove_all(fs::temp_directory_path() / ("sniper-fuzz-" + std::to_string(getpid())), e);
+            fs::remove_all(fs::temp_directory_path() / ("sniper-fuzz-" + std::to_string(getpid())),
+                           e);
         });
         return true;
     }();
@@ -47,7 +51,9 @@ const std::filesystem::path& fuzz_root() {
         const fs::path shipped = content_dir();
         for (const auto& e : fs::directory_iterator(shipped)) {
             const std::string name = e.path().filename().string();
-            if (name == "settings.json" || name == "scenes" || name == "prefabs" || name == "sounds") continue;
+            if (name == "settings.json" || name == "scenes" || name == "prefabs" ||
+                name == "sounds")
+                continue;
             fs::create_symlink(e.path(), r / name);
         }
         for (const char* dir : {"scenes", "prefabs"}) {
@@ -76,7 +82,8 @@ void play_scene(const std::string& scene_json, int frames, eng::ContentLibrary* 
                 const std::function<void(int)>& before_frame) {
     eng::Game& g = game();
     const std::string bytes = scene_json;
-    write_file(fuzz_root() / "scenes" / "Fuzz.json", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    write_file(fuzz_root() / "scenes" / "Fuzz.json", reinterpret_cast<const uint8_t*>(bytes.data()),
+               bytes.size());
     if (content) g.engine->set_content(content);
     std::string error;
     if (g.engine->load_scene_now("Fuzz", &error))
@@ -93,13 +100,15 @@ eng::Game& game() {
     static eng::Game* g = [] {
         quiet();
         std::string error;
-        auto booted = eng::boot({.data_dir = scratch("data"), .content_dir = fuzz_root(), .headless = true}, error);
+        auto booted = eng::boot(
+            {.data_dir = scratch("data"), .content_dir = fuzz_root(), .headless = true}, error);
         if (!booted) {
             std::fprintf(stderr, "fuzz: the game does not boot: %s\n", error.c_str());
             std::abort();
         }
         // The shipped sounds render in the background; the first frame would wait for them.
-        if (auto* audio = booted->engine->service<eng::AudioService>()) audio->finish_loading_sounds();
+        if (auto* audio = booted->engine->service<eng::AudioService>())
+            audio->finish_loading_sounds();
         return booted.release();
     }();
     return *g;

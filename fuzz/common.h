@@ -29,7 +29,8 @@ eng::Game& game();
 // (Engine::load_scene_now), through `content` (the game's library when null); when it
 // loads, runs `frames` frames. Then loads "Empty", so nothing of it stays but what made
 // itself persistent. `before_frame(i)` runs before frame i.
-void play_scene(const std::string& scene_json, int frames = 1, eng::ContentLibrary* content = nullptr,
+void play_scene(const std::string& scene_json, int frames = 1,
+                eng::ContentLibrary* content = nullptr,
                 const std::function<void(int)>& before_frame = {});
 // Stops log lines from reaching stderr (thousands of refusals a second otherwise), unless
 // FUZZ_LOG is set.
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 // For the targets that run the game: boots it before libFuzzer starts timing inputs.
 #define FUZZ_BOOT_BEFORE_INPUTS                                                                    \
-    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {                                           \
         fuzz::game();                                                                              \
         return 0;                                                                                  \
     }

@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.key("t", true);
     input.mouse_button(0, true);
     input.begin_frame(1 / 60.0f);
-    for (const auto& b : config.buttons) input.button(b.name);
-    for (const auto& ax : config.axes) input.axis(ax.name);
+    for (const auto& b : config.buttons)
+        input.button(b.name);
+    for (const auto& ax : config.axes)
+        input.axis(ax.name);
     return 0;
 }

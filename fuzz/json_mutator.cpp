@@ -20,22 +20,55 @@ using nlohmann::json;
 
 // JSON text; strings mutated into bytes that are not UTF-8 get U+FFFD in their place (a plain
 // dump() throws on them).
-std::string text_of(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string text_of(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 // Every value of the document, parents before children.
 void collect(json& j, std::vector<json*>& out) {
     out.push_back(&j);
     if (j.is_structured())
-        for (auto& c : j) collect(c, out);
+        for (auto& c : j)
+            collect(c, out);
 }
 
 json limit_value(std::mt19937& rng) {
-    static const json values[] = {
-        0, -1, 1, 2147483647, 2147483648ll, -2147483648ll, -2147483649ll, 4294967295ll, 4294967296ll,
-        9223372036854775807ll, std::numeric_limits<std::uint64_t>::max(), -9223372036854775807ll - 1,
-        1e308, -1e308, 1e-320, -0.0, 0.5, 1e9, 3.4e38, 1e39, "", "x", std::string(1000, 'a'),
-        "../../etc/passwd", "/abs", ".", "#ffffffff", "mouse 9", "C-1", true, false, nullptr,
-        json::array(), json::object(), json::array({0, 0, 0}), json::array({0, 0, 0, 0})};
+    static const json values[] = {0,
+                                  -1,
+                                  1,
+                                  2147483647,
+                                  2147483648ll,
+                                  -2147483648ll,
+                                  -2147483649ll,
+                                  4294967295ll,
+                                  4294967296ll,
+                                  9223372036854775807ll,
+                                  std::numeric_limits<std::uint64_t>::max(),
+                                  -9223372036854775807ll - 1,
+                                  1e308,
+                                  -1e308,
+                                  1e-320,
+                                  -0.0,
+                                  0.5,
+                                  1e9,
+                                  3.4e38,
+                                  1e39,
+                                  "",
+                                  "x",
+                                  std::string(1000, 'a'),
+                                  "../../etc/passwd",
+                                  "/abs",
+                                  ".",
+                                  "#ffffffff",
+                                  "mouse 9",
+                                  "C-1",
+                                  true,
+                                  false,
+                                  nullptr,
+                                  json::array(),
+                                  json::object(),
+                                  json::array({0, 0, 0}),
+                                  json::array({0, 0, 0, 0})};
     return values[rng() % std::size(values)];
 }
 
@@ -55,13 +88,20 @@ void mutate(json& doc, std::mt19937& rng, size_t max_size) {
     json& target = *nodes[rng() % nodes.size()];
     const json other = *nodes[rng() % nodes.size()]; // a copy: `target` may hold it
     switch (rng() % 8) {
-    case 0: target = limit_value(rng); break;
-    case 1: target = mutate_scalar(target, rng); break;
-    case 2: target = other; break; // copies a subtree (when it is a parent: a repeat)
-    case 3: { // nested deep
+    case 0:
+        target = limit_value(rng);
+        break;
+    case 1:
+        target = mutate_scalar(target, rng);
+        break;
+    case 2:
+        target = other;
+        break; // copies a subtree (when it is a parent: a repeat)
+    case 3: {  // nested deep
         const int depth = 1 + static_cast<int>(rng() % (rng() % 2 ? 8 : 300));
         json v = target;
-        for (int i = 0; i < depth; ++i) v = rng() % 2 ? json::array({std::move(v)}) : json{{"a", std::move(v)}};
+        for (int i = 0; i < depth; ++i)
+            v = rng() % 2 ? json::array({std::move(v)}) : json{{"a", std::move(v)}};
         target = std::move(v);
         break;
     }
@@ -70,7 +110,8 @@ void mutate(json& doc, std::mt19937& rng, size_t max_size) {
             const json e = target[rng() % target.size()];
             size_t n = rng() % 3 ? 1 + rng() % 16 : 1 + rng() % 40000;
             n = std::min(n, max_size / (text_of(e).size() + 1)); // no longer than the output may be
-            for (size_t i = 0; i < n; ++i) target.push_back(e);
+            for (size_t i = 0; i < n; ++i)
+                target.push_back(e);
         } else {
             target = json::array({target, target});
         }
@@ -92,30 +133,37 @@ void mutate(json& doc, std::mt19937& rng, size_t max_size) {
         }
         break;
     case 6: // an element dropped or a key copied in
-        if (target.is_array() && !target.empty()) target.erase(rng() % target.size());
+        if (target.is_array() && !target.empty())
+            target.erase(rng() % target.size());
         else if (target.is_object() && other.is_object() && !other.empty()) {
             auto it = std::next(other.begin(), static_cast<long>(rng() % other.size()));
             target[it.key()] = *it;
         }
         break;
     default: // another kind in its place
-        if (target.is_array()) target = json::object();
-        else if (target.is_object()) target = json::array({target});
-        else if (target.is_string()) target = 1;
-        else target = "x";
+        if (target.is_array())
+            target = json::object();
+        else if (target.is_object())
+            target = json::array({target});
+        else if (target.is_string())
+            target = 1;
+        else
+            target = "x";
         break;
     }
 }
 
 } // namespace
 
-extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
+                                          unsigned int seed) {
     std::mt19937 rng(seed);
     if (rng() % 4 == 0) return LLVMFuzzerMutate(data, size, max_size);
     json doc = json::parse(data, data + size, nullptr, false);
     if (doc.is_discarded()) return LLVMFuzzerMutate(data, size, max_size);
     const int rounds = 1 + static_cast<int>(rng() % 3);
-    for (int i = 0; i < rounds; ++i) mutate(doc, rng, max_size);
+    for (int i = 0; i < rounds; ++i)
+        mutate(doc, rng, max_size);
     const std::string out = text_of(doc);
     if (out.size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
     std::memcpy(data, out.data(), out.size());

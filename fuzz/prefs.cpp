@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kKeys[] = {"TotalLevels", "Language", "GDPR_PREF", "ExitTime", "ExitHour",
-                             "ExitMinute", "ExitSecond", "soundPref", "totalCoins", "ctl_bind_Fire",
-                             "", "k"};
+const char* const kKeys[] = {"TotalLevels", "Language",      "GDPR_PREF",  "ExitTime",
+                             "ExitHour",    "ExitMinute",    "ExitSecond", "soundPref",
+                             "totalCoins",  "ctl_bind_Fire", "",           "k"};
 
 void check(bool ok, const char* what) {
     if (ok) return;
@@ -54,14 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<eng::Prefs> again = eng::open_prefs(dir);
     check(again != nullptr, "open_prefs gave no store the second time");
     if (persistent && std::getenv("FUZZ_LOG"))
-        std::fprintf(stderr, "reopened: TotalLevels %d ExitHour %g Language %s totalCoins %d ExitTime %d\n",
+        std::fprintf(stderr,
+                     "reopened: TotalLevels %d ExitHour %g Language %s totalCoins %d ExitTime %d\n",
                      again->get_int("TotalLevels"), double(again->get_float("ExitHour")),
                      again->get_string("Language").c_str(), again->get_int("totalCoins"),
                      int(again->has_key("ExitTime")));
     if (persistent)
         check(again->get_int("TotalLevels") == 7 && again->get_float("ExitHour") == 21.5f &&
-                  again->get_string("Language") == "German" && again->get_int("totalCoins") == 250 &&
-                  !again->has_key("ExitTime"),
+                  again->get_string("Language") == "German" &&
+                  again->get_int("totalCoins") == 250 && !again->has_key("ExitTime"),
               "the writes are not in the file when it is opened again");
     return 0;
 }

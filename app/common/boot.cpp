@@ -49,10 +49,12 @@ EarlyStart::~EarlyStart() = default;
 
 std::shared_ptr<EarlyStart> start_early(const std::filesystem::path& content_dir) {
     auto early = std::make_shared<EarlyStart>();
-    const std::filesystem::path root = content_dir.empty() ? ContentLibrary::default_root() : content_dir;
+    const std::filesystem::path root =
+        content_dir.empty() ? ContentLibrary::default_root() : content_dir;
     early->sounds = std::make_unique<SoundLibrary>();
     const int n = early->sounds->start_folder((root / "sounds").string());
-    log_info("audio: ", n, " sound recipes rendering in the background from ", (root / "sounds").string());
+    log_info("audio: ", n, " sound recipes rendering in the background from ",
+             (root / "sounds").string());
     startup_mark("early start");
     return early;
 }
@@ -61,8 +63,9 @@ MissionStartHook& mission_start_hook() {
     // The mission module sets the shared state as the menu would and names the mode's scene.
     static MissionStartHook hook = [](Engine& engine, const MissionStart& start, std::string& scene,
                                       std::string& error) {
-        return mission_start::setup(engine, {.mode = start.mode, .level = start.level, .weapon = start.weapon},
-                                    scene, error);
+        return mission_start::setup(
+            engine, {.mode = start.mode, .level = start.level, .weapon = start.weapon}, scene,
+            error);
     };
     return hook;
 }
@@ -70,7 +73,8 @@ MissionStartHook& mission_start_hook() {
 namespace {
 
 // settings.json "physics": {"gravity": [x, y, z], "ignore_layer_pairs": [[a, b], ...]}
-bool apply_physics_settings(const nlohmann::json& settings, PhysicsSystem& physics, std::string& error) {
+bool apply_physics_settings(const nlohmann::json& settings, PhysicsSystem& physics,
+                            std::string& error) {
     static const nlohmann::json none = nlohmann::json::object();
     const nlohmann::json& p = settings.contains("physics") ? settings["physics"] : none;
     if (!p.is_object()) {
@@ -82,7 +86,8 @@ bool apply_physics_settings(const nlohmann::json& settings, PhysicsSystem& physi
         Vec3 v{0};
         if (!g.is_array() || g.size() != 3 || !json_to_float(g[0], -1e4f, 1e4f, v.x) ||
             !json_to_float(g[1], -1e4f, 1e4f, v.y) || !json_to_float(g[2], -1e4f, 1e4f, v.z)) {
-            error = "settings.json: physics.gravity must be an array of 3 numbers (m/s², within 10000)";
+            error =
+                "settings.json: physics.gravity must be an array of 3 numbers (m/s², within 10000)";
             return false;
         }
         physics.set_gravity(v);
@@ -90,8 +95,10 @@ bool apply_physics_settings(const nlohmann::json& settings, PhysicsSystem& physi
     LayerMatrix matrix;
     for (const nlohmann::json& pair : p.value("ignore_layer_pairs", nlohmann::json::array())) {
         int a = 0, b = 0;
-        if (!pair.is_array() || pair.size() != 2 || !json_to_int(pair[0], 0, 31, a) || !json_to_int(pair[1], 0, 31, b)) {
-            error = "settings.json: physics.ignore_layer_pairs: each entry must be [layer, layer] with layers 0..31";
+        if (!pair.is_array() || pair.size() != 2 || !json_to_int(pair[0], 0, 31, a) ||
+            !json_to_int(pair[1], 0, 31, b)) {
+            error = "settings.json: physics.ignore_layer_pairs: each entry must be [layer, layer] "
+                    "with layers 0..31";
             return false;
         }
         matrix.set(a, b, false);
@@ -149,7 +156,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     if (!input->load_file((root / "input.json").string(), &error)) return nullptr;
     engine.add_service<InputService>(std::move(input));
     engine.add_service<UiService>(std::make_unique<UiService>());
-    PhysicsSystem& physics = engine.add_service<PhysicsSystem>(std::make_unique<PhysicsSystem>(engine));
+    PhysicsSystem& physics =
+        engine.add_service<PhysicsSystem>(std::make_unique<PhysicsSystem>(engine));
     if (!apply_physics_settings(game->content->settings(), physics, error)) return nullptr;
     install_animation(engine, {.clip_folder = (root / "anims").string()});
     startup_mark("input, ui, physics, animation");
@@ -171,7 +179,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         // renderer draws from.
         game->fonts = TrueTypeFontMetrics::load_dejavu();
         startup_mark("font");
-        game->renderer = Renderer::create({.api = p.graphics().api, .metrics = game->fonts.get(),
+        game->renderer = Renderer::create({.api = p.graphics().api,
+                                           .metrics = game->fonts.get(),
                                            .inject_shader_error = options.inject_shader_error});
         if (!game->renderer) {
             error = "the renderer could not start (see the log)";
@@ -181,8 +190,10 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         startup_mark("renderer");
         if (game->fonts) engine.service<UiService>()->set_font_metrics(game->fonts.get());
         engine.service<UiService>()->set_screen_size(p.drawable_width(), p.drawable_height());
-        engine.add_service<RenderSystem>(std::make_unique<RenderSystem>(RenderSystemDesc{
-            .renderer = game->renderer.get(), .width = p.drawable_width(), .height = p.drawable_height()}));
+        engine.add_service<RenderSystem>(
+            std::make_unique<RenderSystem>(RenderSystemDesc{.renderer = game->renderer.get(),
+                                                            .width = p.drawable_width(),
+                                                            .height = p.drawable_height()}));
         if (options.audio_device && !p.open_audio({}, audio.device_callback())) {
             // Silent but playable: the mixer goes on as the null sink does headless.
             log_warn("boot: no audio device; the game runs without sound");
@@ -192,7 +203,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     } else {
         // Links and quit requests still have somewhere to go: the headless platform logs them.
         engine.add_service<Platform>(make_headless_platform());
-        if (options.render_headless) engine.add_service<RenderSystem>(std::make_unique<RenderSystem>());
+        if (options.render_headless)
+            engine.add_service<RenderSystem>(std::make_unique<RenderSystem>());
     }
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
@@ -207,7 +219,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         log_open_file((game->data_dir / "sniper.log").string());
     }
     // Ad network, analytics store and remote configuration, from settings.json "ads".
-    if (!install_game_services(engine, game->content->settings(), game->data_dir, error)) return nullptr;
+    if (!install_game_services(engine, game->content->settings(), game->data_dir, error))
+        return nullptr;
     Constants::reset();
     // The player's own keys, laid over input.json for every scene of the run.
     key_bindings::apply(engine);

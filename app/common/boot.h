@@ -53,7 +53,7 @@ struct BootOptions {
     // The window case: a platform with its window open (GL context current). Ignored when
     // headless.
     Platform* platform = nullptr;
-    bool audio_device = true;          // open the platform's audio device
+    bool audio_device = true; // open the platform's audio device
     // Headless only: install a RenderSystem without GPU, for tests that check what is drawn.
     bool render_headless = false;
     // Tests of the failure path: text put into the mesh shader so it does not compile.
@@ -84,14 +84,15 @@ struct MissionStart {
     int level = 0;
     int weapon = -1; // the weapon index the weapon panel would have chosen; -1: unchanged
 };
-using MissionStartHook =
-    std::function<bool(Engine& engine, const MissionStart& start, std::string& scene, std::string& error)>;
+using MissionStartHook = std::function<bool(Engine& engine, const MissionStart& start,
+                                            std::string& scene, std::string& error)>;
 MissionStartHook& mission_start_hook();
 
 // Null with `error` set on failure (a data directory another copy of the game is using is one:
-// the message names it and the --data-dir flag); `gpu_failed` (when given) tells a renderer that could not
-// start (a shader that does not compile) from other failures.
-std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool* gpu_failed = nullptr);
+// the message names it and the --data-dir flag); `gpu_failed` (when given) tells a renderer that
+// could not start (a shader that does not compile) from other failures.
+std::unique_ptr<Game> boot(const BootOptions& options, std::string& error,
+                           bool* gpu_failed = nullptr);
 
 // Registers every component type of the engine and the game.
 void register_all_types(TypeRegistry& types);

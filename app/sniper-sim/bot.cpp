@@ -226,7 +226,8 @@ bool Bot::near_drum(eng::Engine& engine, const eng::Node* soldier, const eng::No
     }
     if (!is_soldier(soldier)) return false;
     for (eng::Node* d : tagged(engine, "Metal"))
-        if (is_drum(d) && alive(d) && glm::length(soldier->position() - d->position()) < kBlast) return true;
+        if (is_drum(d) && alive(d) && glm::length(soldier->position() - d->position()) < kBlast)
+            return true;
     return false;
 }
 
@@ -241,8 +242,10 @@ bool Bot::sees(eng::Engine& engine, eng::Vec3 eye, const eng::Node* n) const {
     return !(hit && hit->collider && !hit->collider->node()->is_descendant_of(n));
 }
 
-bool Bot::visible_any(eng::Engine& engine, eng::Vec3 eye, const std::vector<eng::Node*>& nodes) const {
-    return std::any_of(nodes.begin(), nodes.end(), [&](eng::Node* n) { return sees(engine, eye, n); });
+bool Bot::visible_any(eng::Engine& engine, eng::Vec3 eye,
+                      const std::vector<eng::Node*>& nodes) const {
+    return std::any_of(nodes.begin(), nodes.end(),
+                       [&](eng::Node* n) { return sees(engine, eye, n); });
 }
 
 eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
@@ -405,7 +408,8 @@ void Bot::think(eng::Engine& engine, double) {
     // A task on the post (a chip to take, a computer to hack) comes before the shooting.
     if (walk_to_task(engine, *input, eye, yaw, pitch)) return;
     // The counter reads the mission's total: nothing is left to shoot at.
-    if (int kills = 0, total = 0; read_counter(engine, kills, total) && total > 0 && kills >= total) {
+    if (int kills = 0, total = 0;
+        read_counter(engine, kills, total) && total > 0 && kills >= total) {
         input->mouse_move(mouse_x_, mouse_y_, 0, 0);
         sent_x_ = sent_y_ = 0;
         return;

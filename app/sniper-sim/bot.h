@@ -52,9 +52,11 @@ private:
     eng::Node* pick_target(eng::Engine& engine, eng::Vec3 eye) const;
     // The targets worth a shot now, from what is on screen and the HUD's kill counter.
     std::vector<eng::Node*> candidates(eng::Engine& engine, eng::Vec3 eye) const;
-    bool near_drum(eng::Engine& engine, const eng::Node* soldier, const eng::Node* drum = nullptr) const;
+    bool near_drum(eng::Engine& engine, const eng::Node* soldier,
+                   const eng::Node* drum = nullptr) const;
     bool sees(eng::Engine& engine, eng::Vec3 eye, const eng::Node* n) const;
-    bool visible_any(eng::Engine& engine, eng::Vec3 eye, const std::vector<eng::Node*>& nodes) const;
+    bool visible_any(eng::Engine& engine, eng::Vec3 eye,
+                     const std::vector<eng::Node*>& nodes) const;
     // Walks into a task volume on the post (a chip, a computer to hack); true while walking.
     bool walk_to_task(eng::Engine& engine, eng::InputService& input, eng::Vec3 eye, float yaw,
                       float pitch);

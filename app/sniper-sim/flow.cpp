@@ -32,7 +32,7 @@ constexpr double kStep = 1.0 / 60.0;
 constexpr int kMissionFrames = 60 * 240; // a mission the bot has not ended by then times out
 constexpr int kLoadFrames = 60 * 10;
 constexpr int kMaxLevelsBeforeLoss = 40;
-constexpr int kAdFrames = 60 * 30;  // the longest an advertisement keeps its close button back
+constexpr int kAdFrames = 60 * 30;   // the longest an advertisement keeps its close button back
 constexpr int kCoverFrames = 60 * 3; // the longest a player waits for a button to be uncovered
 
 struct FlowArgs {
@@ -111,7 +111,8 @@ public:
             engine_.scene().roots().empty() ? nullptr : engine_.scene().roots().front().get();
         // The old scene's first root is gone once any load has replaced it.
         auto arrived = [&] { return engine_.scene().name() == name && !old_root; };
-        for (int k = 0; k < kLoadFrames && !arrived() && !engine_.quit_requested(); ++k) frames(1);
+        for (int k = 0; k < kLoadFrames && !arrived() && !engine_.quit_requested(); ++k)
+            frames(1);
         frames(2);
         return arrived();
     }
@@ -211,9 +212,10 @@ int run_flow(const FlowArgs& args) {
         report.step("play", flow.tap("Play") && flow.shown("UI/Mode Selection"));
         // Zombie is offered: it leads to the rifle panel and its level list, and back.
         report.step("zombie opens its level list",
-                    flow.tap("Zombie") && flow.shown("UI/Rifle Selection") && flow.tap("Rifle Play") &&
-                        flow.shown("UI/Zombie Levels") && flow.tap("Zombie Level Back") &&
-                        flow.tap("Rifle Back") && flow.shown("UI/Mode Selection"));
+                    flow.tap("Zombie") && flow.shown("UI/Rifle Selection") &&
+                        flow.tap("Rifle Play") && flow.shown("UI/Zombie Levels") &&
+                        flow.tap("Zombie Level Back") && flow.tap("Rifle Back") &&
+                        flow.shown("UI/Mode Selection"));
         const bool mountain = flow.tap("Mountain") && flow.shown("UI/Mountain Levels");
         report.step("mountain", mountain, {{"open_levels", flow.open_levels()}});
 
@@ -247,7 +249,8 @@ int run_flow(const FlowArgs& args) {
                 const bool list = flow.tap("Next") && flow.wait_for_scene("MainMenu") &&
                                   flow.shown("UI/Mountain Levels");
                 const std::string button = newest_mountain_button(flow.open_levels());
-                next = list && flow.tap(button) && flow.tap("Level Play") && flow.wait_for_scene("GamePlay");
+                next = list && flow.tap(button) && flow.tap("Level Play") &&
+                       flow.wait_for_scene("GamePlay");
                 report.step("next shows the list", next,
                             {{"button", button}, {"level", Constants::levelSelected}});
             }

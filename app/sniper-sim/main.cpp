@@ -26,9 +26,9 @@
 #include "app/sniper-sim/flow.h"
 #include "app/sniper-sim/range_bot.h"
 #include "game/mission/DesertLevelBuilder.h"
-#include "game/mission/ZombiesHandler.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/SceneUIManager.h"
+#include "game/mission/ZombiesHandler.h"
 #include "game/mission/mission_start.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
@@ -64,11 +64,11 @@ struct Args {
 };
 
 int usage_error(const std::string& what) {
-    std::fprintf(
-        stderr,
-        "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N [--then-next] | --all-levels) "
-        "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
-        what.c_str());
+    std::fprintf(stderr,
+                 "sniper-sim: %s (usage: sniper-sim --scene NAME | --mode M (--level N "
+                 "[--then-next] | --all-levels) "
+                 "[--weapon K] [--autoplay] [--frames N] [--seed S] [--data-dir D])\n",
+                 what.c_str());
     return 2;
 }
 
@@ -145,7 +145,8 @@ MissionResult play_mission(eng::Engine& engine, Bot* bot, const Args& args, int 
         }
         if (ended_at < 0 && frames >= limit) break;
         // A dialog over the end screen (the rate-us question) is answered "no" first.
-        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30 && !bot->press_ui(engine, "No"))
+        if (ended_at >= 0 && !pressed_next && frames > ended_at + 30 &&
+            !bot->press_ui(engine, "No"))
             pressed_next = bot->press_ui(engine, "Next");
         if (bot) bot->think(engine, kStep);
         engine.frame(kStep);
@@ -197,8 +198,7 @@ int run_missions(eng::Engine& engine, const Args& args) {
             // rifle (the panel's first entry is the pistol, no weapon for a tower).
             const int weapon =
                 args.weapon >= 0 || args.mode != mode::Desert ? args.weapon : kDesertWeapon;
-            if (!mission_start::setup(engine,
-                                      {.mode = args.mode, .level = level, .weapon = weapon},
+            if (!mission_start::setup(engine, {.mode = args.mode, .level = level, .weapon = weapon},
                                       scene, error))
                 return usage_error(error);
             const auto t0 = std::chrono::steady_clock::now();
@@ -262,7 +262,8 @@ int main(int argc, char** argv) {
             if (!number(0, eng::kMaxLevelArg, level)) return bad_number(0, eng::kMaxLevelArg);
             args.level = level;
         } else if (a == "--weapon") {
-            if (!number(0, eng::kMaxWeaponArg, args.weapon)) return bad_number(0, eng::kMaxWeaponArg);
+            if (!number(0, eng::kMaxWeaponArg, args.weapon))
+                return bad_number(0, eng::kMaxWeaponArg);
         } else if (a == "--autoplay") {
             args.autoplay = true;
         } else if (a == "--all-levels") {
@@ -270,7 +271,8 @@ int main(int argc, char** argv) {
         } else if (a == "--then-next") {
             args.then_next = true;
         } else if (a == "--frames") {
-            if (!number(0L, eng::kMaxFramesArg, args.frames)) return bad_number(0L, eng::kMaxFramesArg);
+            if (!number(0L, eng::kMaxFramesArg, args.frames))
+                return bad_number(0L, eng::kMaxFramesArg);
         } else if (a == "--seed") {
             long long seed = 0;
             if (!number(0LL, eng::kMaxSeedArg, seed)) return bad_number(0LL, eng::kMaxSeedArg);
@@ -297,7 +299,8 @@ int main(int argc, char** argv) {
     }
     // A scene with the player rig (the Range) is played by the range bot.
     if (!mission && args.autoplay)
-        return run_range_autoplay(*game->engine, *game->content, args.scene, args.frames, args.seed);
+        return run_range_autoplay(*game->engine, *game->content, args.scene, args.frames,
+                                  args.seed);
     if (!mission) return run_scene(*game->engine, *game->content, args);
     return run_missions(*game->engine, args);
 }

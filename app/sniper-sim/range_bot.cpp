@@ -30,16 +30,16 @@ constexpr double kSelectRetrySeconds = 1.5; // a number key that did nothing is 
 constexpr double kWalkTimeout = 8;
 constexpr double kReloadTimeout = 4;
 constexpr double kBandTimeout = 15;
-constexpr float kStationReach = 0.3f;   // metres from a station that count as there
-constexpr float kScopeFrom = 40;        // metres: the scope comes up for bands this far
+constexpr float kStationReach = 0.3f; // metres from a station that count as there
+constexpr float kScopeFrom = 40;      // metres: the scope comes up for bands this far
 constexpr int kWheelSteps = 6;
-constexpr float kAimGain = 0.55f;       // share of the aim error corrected per frame
+constexpr float kAimGain = 0.55f; // share of the aim error corrected per frame
 constexpr double kLearnPullSeconds = 0.7;
 constexpr double kAutoPullSeconds = 0.35;
 constexpr double kTapSeconds = 2 * kStep;
 constexpr double kRoundsSettleSeconds = 0.3; // rounds of a pull are counted this long after it
 constexpr int kDryPullsBeforeGivingUp = 6;
-constexpr float kBandSlack = 0.12f;     // share of a band's distance a target may differ by
+constexpr float kBandSlack = 0.12f; // share of a band's distance a target may differ by
 
 // Distances worked through with every weapon, nearest first, and the trigger pulls each is
 // worth; a weapon stops going farther at the first band past 25 m that gives no knock-down.
@@ -54,11 +54,15 @@ constexpr BandPlan kOtherModeBands[] = {{50, 4}, {100, 4}};
 // Stations along the firing line, metres from where the player starts (x right, z downrange).
 // They keep clear of the ammunition table's trigger to the right, so the reserve counts stay
 // what the weapons came with.
-const eng::Vec3 kStations[] = {{0, 0, 0},         {-2.2f, 0, 0},        {1.2f, 0, 0.4f},
+const eng::Vec3 kStations[] = {{0, 0, 0},        {-2.2f, 0, 0},     {1.2f, 0, 0.4f},
                                {-3.6f, 0, 0.3f}, {-1.0f, 0, -0.4f}, {-2.8f, 0, -0.6f}};
 
-float yaw_of(eng::Vec3 f) { return glm::degrees(std::atan2(f.x, f.z)); }
-float pitch_of(eng::Vec3 f) { return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))); }
+float yaw_of(eng::Vec3 f) {
+    return glm::degrees(std::atan2(f.x, f.z));
+}
+float pitch_of(eng::Vec3 f) {
+    return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f)));
+}
 
 // Learns one look axis's signed degrees per pixel from what the last motion did.
 void learn(float& gain, float sent, float observed) {
@@ -70,7 +74,9 @@ void learn(float& gain, float sent, float observed) {
 
 // The magazine and reserve counts of the ammunition HUD ("12 / 72").
 bool read_counts(const eng::Node* magazine, int& mag, int& reserve) {
-    const eng::Text* t = magazine && magazine->active_in_hierarchy() ? magazine->get_component<eng::Text>() : nullptr;
+    const eng::Text* t = magazine && magazine->active_in_hierarchy()
+                             ? magazine->get_component<eng::Text>()
+                             : nullptr;
     if (!t) return false;
     int a = -1, b = -1;
     const int n = std::sscanf(t->text().c_str(), "%d / %d", &a, &b);
@@ -96,7 +102,9 @@ const char* mode_name(int mode) {
     return names[std::clamp(mode, 0, 3)];
 }
 
-std::string key_of(int index) { return index == 0 ? "0" : std::to_string(index); }
+std::string key_of(int index) {
+    return index == 0 ? "0" : std::to_string(index);
+}
 
 } // namespace
 
@@ -109,22 +117,26 @@ RangeBot::RangeBot(uint64_t seed, RangePlan plan) : rng_(seed), plan_(plan) {
 
 int RangeBot::shots() const {
     int n = 0;
-    for (const auto& w : weapons_) n += w.shots;
+    for (const auto& w : weapons_)
+        n += w.shots;
     return n;
 }
 
 int RangeBot::hits() const {
     int n = 0;
-    for (const auto& w : weapons_) n += w.hits;
+    for (const auto& w : weapons_)
+        n += w.hits;
     return n;
 }
 
 int RangeBot::weapons_fired() const {
-    return static_cast<int>(std::count_if(weapons_.begin(), weapons_.end(), [](const auto& w) { return w.shots > 0; }));
+    return static_cast<int>(
+        std::count_if(weapons_.begin(), weapons_.end(), [](const auto& w) { return w.shots > 0; }));
 }
 
 int RangeBot::weapons_hit() const {
-    return static_cast<int>(std::count_if(weapons_.begin(), weapons_.end(), [](const auto& w) { return w.hits > 0; }));
+    return static_cast<int>(
+        std::count_if(weapons_.begin(), weapons_.end(), [](const auto& w) { return w.hits > 0; }));
 }
 
 bool RangeBot::every_weapon_fired_and_hit() const {
@@ -141,19 +153,23 @@ void RangeBot::note(std::string text) {
 bool RangeBot::look_around(eng::Engine& engine) {
     eng::Node* player = engine.find("FPS Player");
     eng::Node* camera = player ? player->find_child("Look/Main Camera") : nullptr;
-    const PlayerWeapons* switcher = camera ? camera->get_component_in_children<PlayerWeapons>(true) : nullptr;
+    const PlayerWeapons* switcher =
+        camera ? camera->get_component_in_children<PlayerWeapons>(true) : nullptr;
     if (!player || !camera || !switcher) return false;
     player_ = player;
     camera_ = camera;
     weapon_nodes_ = switcher->weaponOrder;
     weapons_.clear();
-    for (const auto& h : weapon_nodes_) weapons_.push_back({.name = h ? h->name() : std::string("(missing)")});
+    for (const auto& h : weapon_nodes_)
+        weapons_.push_back({.name = h ? h->name() : std::string("(missing)")});
     scope_picture_ = player->find_child("HUD/Scope");
     zoom_slider_ = engine.find("Zoom Slider", true);
     magazine_ = find_magazine(engine);
     marks_.clear();
     if (eng::Node* marks = player->find_child("Weapon Effects/Marks"))
-        for (const auto& c : marks->children()) marks_.push_back({.node = c.get(), .local = c->local_position(), .shown = c->active_self()});
+        for (const auto& c : marks->children())
+            marks_.push_back(
+                {.node = c.get(), .local = c->local_position(), .shown = c->active_self()});
 
     targets_.clear();
     for (RangeTarget* rt : engine.find_components<RangeTarget>(true)) {
@@ -163,8 +179,10 @@ bool RangeBot::look_around(eng::Engine& engine) {
         for (eng::Collider* c : rt->node()->get_components_in_children<eng::Collider>(true)) {
             if (c->is_trigger || c->node()->compare_tag("Head")) continue;
             float area = 0;
-            if (auto* b = dynamic_cast<eng::BoxCollider*>(c)) area = b->size.x * b->size.y;
-            else if (auto* s = dynamic_cast<eng::SphereCollider*>(c)) area = 3.14159f * s->radius * s->radius;
+            if (auto* b = dynamic_cast<eng::BoxCollider*>(c))
+                area = b->size.x * b->size.y;
+            else if (auto* s = dynamic_cast<eng::SphereCollider*>(c))
+                area = 3.14159f * s->radius * s->radius;
             if (area > best) {
                 best = area;
                 t.plate = c->node();
@@ -206,13 +224,16 @@ void RangeBot::think(eng::Engine& engine) {
     if (phase_ == Phase::Start && !player_) {
         if (!look_around(engine)) {
             if (engine.time().time_since_scene_load() > 3) {
-                error_ = "the scene has no player rig (FPS Player with Look/Main Camera and its PlayerWeapons)";
+                error_ = "the scene has no player rig (FPS Player with Look/Main Camera and its "
+                         "PlayerWeapons)";
                 finished_ = true;
             }
             return;
         }
-        if (weapons_.empty()) error_ = "the player rig has no weapons";
-        else if (targets_.empty()) error_ = "the scene has no range targets";
+        if (weapons_.empty())
+            error_ = "the player rig has no weapons";
+        else if (targets_.empty())
+            error_ = "the scene has no range targets";
         if (!error_.empty()) {
             finished_ = true;
             return;
@@ -309,7 +330,8 @@ void RangeBot::observe(eng::Engine& engine) {
         learn(gain_y_, sent_y_, pitch_ - prev_pitch_);
     }
     have_last_ = true;
-    if (counted && held == held_ && magazine_count_ >= 0 && mag > magazine_count_) magazine_rose_at_ = now_;
+    if (counted && held == held_ && magazine_count_ >= 0 && mag > magazine_count_)
+        magazine_rose_at_ = now_;
     if (counted) {
         magazine_count_ = mag;
         reserve_count_ = reserve;
@@ -334,7 +356,8 @@ void RangeBot::observe(eng::Engine& engine) {
                 std::abs(d - bands_[band_].metres) <= kBandSlack * bands_[band_].metres + 2)
                 band_hit_ = true;
             if (std::getenv("SNIPER_BOT_DEBUG"))
-                std::fprintf(stderr, "rangebot: %.2f %s knocked down %s at %.0f m\n", now_, w.name.c_str(), n->path().c_str(), d);
+                std::fprintf(stderr, "rangebot: %.2f %s knocked down %s at %.0f m\n", now_,
+                             w.name.c_str(), n->path().c_str(), d);
         }
         t.was_down = down;
     }
@@ -361,7 +384,8 @@ void RangeBot::hold_key(const std::string& key, bool down) {
 void RangeBot::release_all_keys() {
     auto* input = engine_ ? engine_->service<eng::InputService>() : nullptr;
     if (!input) return;
-    for (const auto& k : keys_held_) input->key(k, false);
+    for (const auto& k : keys_held_)
+        input->key(k, false);
     keys_held_.clear();
     if (fire_down_) input->mouse_button(0, false);
     fire_down_ = false;
@@ -474,7 +498,8 @@ void RangeBot::next_band() {
         previous_mode_ = mode_;
         mode_ = Mode::Unknown;
         bands_.clear();
-        for (const BandPlan& b : kOtherModeBands) bands_.push_back({b.metres, b.pulls});
+        for (const BandPlan& b : kOtherModeBands)
+            bands_.push_back({b.metres, b.pulls});
         band_ = 0;
         pulls_left_ = bands_[0].pulls;
         phase_since_ = now_;
@@ -508,7 +533,8 @@ void RangeBot::drive(eng::Engine& engine) {
         }
         return;
     case Phase::Walk: {
-        const eng::Vec3 goal = start_position_ + stations_[static_cast<size_t>(weapon_) % stations_.size()];
+        const eng::Vec3 goal =
+            start_position_ + stations_[static_cast<size_t>(weapon_) % stations_.size()];
         aim_at(eng::Vec3(goal.x, eye_.y, eye_.z + 200), eng::Vec3(0), 0);
         eng::Vec3 off = goal - player_->position();
         off.y = 0;
@@ -520,15 +546,17 @@ void RangeBot::drive(eng::Engine& engine) {
         hold_key("a", !there && r < -0.15f);
         hold_key("w", !there && f > 0.15f);
         hold_key("s", !there && f < -0.15f);
-        const float speed = glm::length(player_->position() - last_player_position_) / static_cast<float>(kStep);
+        const float speed =
+            glm::length(player_->position() - last_player_position_) / static_cast<float>(kStep);
         last_player_position_ = player_->position();
         still_frames_ = there && speed < 0.3f ? still_frames_ + 1 : 0;
         const bool timed_out = now_ - phase_since_ > kWalkTimeout;
-        if (timed_out) note("walk to station " + std::to_string(weapon_) + " timed out, " +
-                            std::to_string(glm::length(off)) + " m short");
+        if (timed_out)
+            note("walk to station " + std::to_string(weapon_) + " timed out, " +
+                 std::to_string(glm::length(off)) + " m short");
         if (still_frames_ >= 12 && std::getenv("SNIPER_BOT_DEBUG"))
-            std::fprintf(stderr, "rangebot: %.2f at station %d (%.2f %.2f)\n", now_, weapon_, player_->position().x,
-                         player_->position().z);
+            std::fprintf(stderr, "rangebot: %.2f at station %d (%.2f %.2f)\n", now_, weapon_,
+                         player_->position().x, player_->position().z);
         if (still_frames_ >= 12 || timed_out) {
             release_all_keys();
             enter_select();
@@ -574,7 +602,8 @@ void RangeBot::drive(eng::Engine& engine) {
         }
         if ((full && now_ - phase_since_ > 0.2) || now_ - phase_since_ > kReloadTimeout) {
             if (std::getenv("SNIPER_BOT_DEBUG"))
-                std::fprintf(stderr, "rangebot: %.2f reloaded (%d of %d)\n", now_, magazine_count_, full_magazine_);
+                std::fprintf(stderr, "rangebot: %.2f reloaded (%d of %d)\n", now_, magazine_count_,
+                             full_magazine_);
             phase_ = Phase::Next;
         }
         return;
@@ -622,7 +651,8 @@ void RangeBot::engage() {
             cycle_seconds_ = std::min(cycle_seconds_ + 0.3, 2.5);
             if (dry_pulls_ >= kDryPullsBeforeGivingUp) {
                 note(report.name + ": the trigger was pulled " + std::to_string(dry_pulls_) +
-                     " times and no round left the magazine (HUD reads " + std::to_string(magazine_count_) + ")");
+                     " times and no round left the magazine (HUD reads " +
+                     std::to_string(magazine_count_) + ")");
                 finish_weapon();
                 return;
             }
@@ -652,7 +682,8 @@ void RangeBot::engage() {
     // The band is done with a knock-down, or when its pulls and its time are spent.
     if (!pull_pending && (band_hit_ || pulls_left_ <= 0 || now_ - phase_since_ > kBandTimeout)) {
         if (!band_hit_ && pulls_left_ > 0 && std::getenv("SNIPER_BOT_DEBUG"))
-            std::fprintf(stderr, "rangebot: %s: %.0f m band timed out\n", report.name.c_str(), band.metres);
+            std::fprintf(stderr, "rangebot: %s: %.0f m band timed out\n", report.name.c_str(),
+                         band.metres);
         next_band();
         return;
     }
@@ -685,12 +716,13 @@ void RangeBot::engage() {
         scope_settle_until_ = now_ + 0.6;
         steady_ = 0;
     }
-    if (scoped && want_scope && band.metres >= plan_.wheel_zoom_metres && wheel_steps_ < kWheelSteps &&
-        now_ >= wheel_next_ && now_ >= scope_settle_until_ && !fire_down_ && magazine_count_ > 1) {
+    if (scoped && want_scope && band.metres >= plan_.wheel_zoom_metres &&
+        wheel_steps_ < kWheelSteps && now_ >= wheel_next_ && now_ >= scope_settle_until_ &&
+        !fire_down_ && magazine_count_ > 1) {
         input->wheel(1); // away from the player: stronger magnification
         if (std::getenv("SNIPER_BOT_DEBUG"))
-            std::fprintf(stderr, "rangebot: %.2f wheel step %d, view %.1f deg\n", now_, wheel_steps_,
-                         camera_->get_component<eng::Camera>()->fov);
+            std::fprintf(stderr, "rangebot: %.2f wheel step %d, view %.1f deg\n", now_,
+                         wheel_steps_, camera_->get_component<eng::Camera>()->fov);
         ++wheel_steps_;
         wheel_next_ = now_ + 0.1;
         scope_settle_until_ = now_ + 0.15;
@@ -705,7 +737,8 @@ void RangeBot::engage() {
     steady_ = err_ < tolerance ? steady_ + 1 : 0;
 
     // Reload when the magazine is dry, or too low for the pull that learns the trigger.
-    const bool low_to_learn = mode_ == Mode::Unknown && magazine_count_ < std::min(8, full_magazine_);
+    const bool low_to_learn =
+        mode_ == Mode::Unknown && magazine_count_ < std::min(8, full_magazine_);
     if (!fire_down_ && evaluate_at_ == 0 && (magazine_count_ == 0 || low_to_learn)) {
         if (now_ - last_reload_ > 2.5) {
             if (reserve_count_ == 0) {
@@ -724,14 +757,15 @@ void RangeBot::engage() {
     // A magazine still filling (shell by shell) is left to fill unless it is the first pull.
     const bool filling = now_ - magazine_rose_at_ < 0.7 && magazine_count_ < full_magazine_;
     // The fire-mode key, with the weapon settled (a reloading weapon ignores it).
-    if (want_mode_key_ && !pull_pending && !filling && magazine_count_ >= std::min(8, full_magazine_)) {
+    if (want_mode_key_ && !pull_pending && !filling &&
+        magazine_count_ >= std::min(8, full_magazine_)) {
         tap_key("b");
         want_mode_key_ = false;
         next_pull_ = now_ + 0.4;
         return;
     }
-    if (!pull_pending && !want_mode_key_ && !filling && steady_ >= steady_needed && scope_ready && now_ >= next_pull_ &&
-        magazine_count_ > 0) {
+    if (!pull_pending && !want_mode_key_ && !filling && steady_ >= steady_needed && scope_ready &&
+        now_ >= next_pull_ && magazine_count_ > 0) {
         const double hold = mode_ == Mode::Unknown     ? kLearnPullSeconds
                             : mode_ == Mode::Automatic ? kAutoPullSeconds
                                                        : kTapSeconds;
@@ -744,9 +778,12 @@ void RangeBot::engage() {
         --pulls_left_;
         next_pull_ = now_ + hold + cycle_seconds_;
         if (std::getenv("SNIPER_BOT_DEBUG"))
-            std::fprintf(stderr, "rangebot: %.2f %s pulls (%s) at %s %.0f m err=%.3f kick=%.2f scoped=%d mag=%d\n",
-                         now_, report.name.c_str(), mode_name(static_cast<int>(mode_)), t->node->name().c_str(), dist, err_,
-                         kick_[scoped ? 1 : 0], scoped ? 1 : 0, magazine_count_);
+            std::fprintf(
+                stderr,
+                "rangebot: %.2f %s pulls (%s) at %s %.0f m err=%.3f kick=%.2f scoped=%d mag=%d\n",
+                now_, report.name.c_str(), mode_name(static_cast<int>(mode_)),
+                t->node->name().c_str(), dist, err_, kick_[scoped ? 1 : 0], scoped ? 1 : 0,
+                magazine_count_);
     }
 }
 
@@ -760,10 +797,17 @@ std::string RangeRun::json_line() const {
                        {"farthest_hit_m", std::round(w.farthest_hit * 10) / 10},
                        {"modes", w.modes}});
     nlohmann::json out = {
-        {"scene", scene},   {"frames", frames},     {"sim_seconds", sim_seconds},
-        {"wall_seconds", wall_seconds}, {"seed", seed}, {"shots", shots},
-        {"hits", hits},     {"weapons", weapons_fired}, {"weapons_hit", weapons_hit},
-        {"weapons_in_rig", weapons.size()}, {"per_weapon", per},
+        {"scene", scene},
+        {"frames", frames},
+        {"sim_seconds", sim_seconds},
+        {"wall_seconds", wall_seconds},
+        {"seed", seed},
+        {"shots", shots},
+        {"hits", hits},
+        {"weapons", weapons_fired},
+        {"weapons_hit", weapons_hit},
+        {"weapons_in_rig", weapons.size()},
+        {"per_weapon", per},
     };
     if (!error.empty()) out["error"] = error;
     return out.dump();
@@ -781,7 +825,8 @@ RangeRun run_range_bot(eng::Engine& engine, uint64_t seed, long max_frames, Rang
         engine.frame(kStep);
     }
     run.sim_seconds = engine.time().time - sim_start;
-    run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wall_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.weapons = bot.weapons();
     run.shots = bot.shots();
     run.hits = bot.hits();
@@ -801,8 +846,8 @@ RangeRun run_range_bot(eng::Engine& engine, uint64_t seed, long max_frames, Rang
     return run;
 }
 
-int run_range_autoplay(eng::Engine& engine, eng::ContentLibrary& content, const std::string& scene, long frames,
-                       uint64_t seed) {
+int run_range_autoplay(eng::Engine& engine, eng::ContentLibrary& content, const std::string& scene,
+                       long frames, uint64_t seed) {
     if (content.scene_index(scene) < 0) {
         std::fprintf(stderr, "sniper-sim: unknown scene '%s'\n", scene.c_str());
         return 2;
@@ -814,7 +859,8 @@ int run_range_autoplay(eng::Engine& engine, eng::ContentLibrary& content, const 
     }
     const RangeRun run = run_range_bot(engine, seed, frames < 0 ? kDefaultFrames : frames);
     engine.send_quit();
-    for (const auto& n : run.notes) std::fprintf(stderr, "sniper-sim: range bot: %s\n", n.c_str());
+    for (const auto& n : run.notes)
+        std::fprintf(stderr, "sniper-sim: range bot: %s\n", n.c_str());
     std::cout << run.json_line() << std::endl;
     return run.exit_code();
 }

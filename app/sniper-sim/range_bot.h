@@ -81,15 +81,15 @@ private:
     enum class Mode { Unknown, Single, Burst, Automatic };
     enum class Phase { Start, Walk, Select, Engage, Reload, Next, Done };
     struct Target {
-        eng::Handle<eng::Node> node;    // the RangeTarget's node
-        eng::Handle<eng::Node> plate;   // the part to aim at (its largest collider, not the head)
-        eng::Vec3 local_center{0};      // that collider's centre in the plate's space
+        eng::Handle<eng::Node> node;  // the RangeTarget's node
+        eng::Handle<eng::Node> plate; // the part to aim at (its largest collider, not the head)
+        eng::Vec3 local_center{0};    // that collider's centre in the plate's space
         bool was_down = false;
     };
     struct Band {
         float metres;
-        int pulls;             // trigger pulls it is worth
-        bool extra = false;    // a miss here does not end the way outward (the rail target)
+        int pulls;          // trigger pulls it is worth
+        bool extra = false; // a miss here does not end the way outward (the rail target)
     };
 
     bool look_around(eng::Engine& engine);
@@ -129,20 +129,20 @@ private:
         bool shown = false;
     };
     std::vector<Mark> marks_;
-    double now_ = 0;      // game seconds
+    double now_ = 0; // game seconds
     eng::Vec3 eye_{0}, forward_{0, 0, 1};
     float yaw_ = 0, pitch_ = 0;
-    eng::Vec3 prev_eye_{0};  // as seen before the last frame
+    eng::Vec3 prev_eye_{0}; // as seen before the last frame
     float prev_yaw_ = 0, prev_pitch_ = 0;
     int magazine_count_ = -1, reserve_count_ = -1;
-    int held_ = -1;       // the weapon index in hand, -1 none or switching
+    int held_ = -1; // the weapon index in hand, -1 none or switching
 
     // --- the look loop: degrees of view per pixel of mouse motion, learned as it goes ---
     float gain_x_ = 0.1f, gain_y_ = -0.1f;
     float sent_x_ = 0, sent_y_ = 0;
     bool have_last_ = false;
-    float err_ = 1e9f;    // degrees between the view and the last aim point
-    int steady_ = 0;      // frames the aim has stayed within tolerance
+    float err_ = 1e9f; // degrees between the view and the last aim point
+    int steady_ = 0;   // frames the aim has stayed within tolerance
     float mouse_x_ = 640, mouse_y_ = 360;
 
     // --- held controls ---
@@ -153,7 +153,7 @@ private:
     };
     std::vector<Tap> taps_;
     double magazine_rose_at_ = -10; // game seconds the magazine count last went up
-    int fire_frames_ = 0; // frames left to hold the trigger
+    int fire_frames_ = 0;           // frames left to hold the trigger
     bool fire_down_ = false;
     int scope_frames_ = 0;
     double scope_settle_until_ = 0;
@@ -163,27 +163,27 @@ private:
     // --- the plan ---
     Phase phase_ = Phase::Start;
     double phase_since_ = 0;
-    int weapon_ = 0;              // index being tried
+    int weapon_ = 0; // index being tried
     std::vector<eng::Vec3> stations_;
     std::vector<Band> bands_;
     size_t band_ = 0;
     int pulls_left_ = 0;
     bool band_hit_ = false;
     bool tried_other_mode_ = false;
-    bool want_mode_key_ = false;  // the fire-mode key is due once the weapon is settled
+    bool want_mode_key_ = false; // the fire-mode key is due once the weapon is settled
     Mode mode_ = Mode::Unknown;
     Mode previous_mode_ = Mode::Unknown; // before the fire-mode key was tried
-    int pull_start_count_ = -1;   // magazine when the current pull began
-    double pull_ends_ = -10;      // game seconds the last pull was let go
-    double evaluate_at_ = 0;      // when its rounds are counted (0: nothing to count)
+    int pull_start_count_ = -1;          // magazine when the current pull began
+    double pull_ends_ = -10;             // game seconds the last pull was let go
+    double evaluate_at_ = 0;             // when its rounds are counted (0: nothing to count)
     double next_pull_ = 0;
     double cycle_seconds_ = 0.35; // wait between pulls, longer for a weapon that needs it
     int dry_pulls_ = 0;           // pulls in a row that fired nothing
     int full_magazine_ = 0;       // the most the HUD showed in the magazine of this weapon
     double last_reload_ = -10;
-    int selects_ = 0;             // number-key presses for this weapon
+    int selects_ = 0; // number-key presses for this weapon
     double select_pressed_ = -10;
-    double came_up_at_ = -1;      // game seconds the weapon being tried was first seen in hand
+    double came_up_at_ = -1; // game seconds the weapon being tried was first seen in hand
     eng::Vec3 start_position_{0};
     eng::Vec3 last_player_position_{0};
     int still_frames_ = 0;
@@ -196,7 +196,7 @@ private:
     // The camera's own tilt on its mount (the kick, easing back to rest): before the first
     // round of a pull, and one frame after it, to extrapolate the tilt the round left with.
     float tilt_before_ = 0, tilt_after_ = 0;
-    int tilt_wait_ = 0;      // frames until the second look at the tilt (0: none pending)
+    int tilt_wait_ = 0; // frames until the second look at the tilt (0: none pending)
     eng::Handle<eng::Node> aim_target_;
     eng::Vec3 aim_last_point_{0};
     bool aim_have_last_ = false;
@@ -212,7 +212,7 @@ struct RangeRun {
     uint64_t seed = 1;
     std::vector<RangeBot::WeaponReport> weapons;
     int shots = 0, hits = 0, weapons_fired = 0, weapons_hit = 0;
-    bool ok = false;                // every weapon fired and hit at least once
+    bool ok = false; // every weapon fired and hit at least once
     std::string error;
     std::vector<std::string> notes;
 
@@ -229,5 +229,5 @@ RangeRun run_range_bot(eng::Engine& engine, uint64_t seed, long max_frames, Rang
 // sniper-sim's `--scene NAME --autoplay`: loads the scene, plays it, prints the JSON line and
 // returns the exit code (0 every weapon fired and hit, 1 otherwise or on a load failure, 2 an
 // unknown scene). `frames` < 0 means the default cap.
-int run_range_autoplay(eng::Engine& engine, eng::ContentLibrary& content, const std::string& scene, long frames,
-                       uint64_t seed);
+int run_range_autoplay(eng::Engine& engine, eng::ContentLibrary& content, const std::string& scene,
+                       long frames, uint64_t seed);

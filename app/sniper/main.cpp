@@ -1,6 +1,7 @@
 // sniper: the game in a window.
 //
-//   sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH] [--fullscreen]
+//   sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH]
+//   [--fullscreen]
 //          [--fps N] [--seed S] [--screenshot FILE [--frames N]]
 //
 // The window's events feed the input service, its size the UI and the renderer; the audio
@@ -154,7 +155,8 @@ std::optional<int> run_frame(Running& r) {
     ++r.frames, ++r.fps_frames;
     if (r.capture && r.frames >= r.args.frames) {
         const eng::Bitmap picture = render.renderer().take_capture();
-        if (picture.empty()) eng::log_error("sniper: no picture of the last frame for ", r.args.screenshot);
+        if (picture.empty())
+            eng::log_error("sniper: no picture of the last frame for ", r.args.screenshot);
         const bool ok = !picture.empty() && eng::write_png(picture, r.args.screenshot);
         if (ok) eng::log_info("sniper: wrote ", r.args.screenshot);
         eng::startup_mark("screenshot");
@@ -179,7 +181,8 @@ Running* g_running = nullptr;
 
 int usage(const std::string& why) {
     std::fprintf(stderr,
-                 "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH] "
+                 "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N [--weapon K]] "
+                 "[--data-dir D] [--size WxH] "
                  "[--fullscreen] [--fps N] [--seed S] [--screenshot FILE [--frames N]]\n",
                  why.c_str());
     return 2;
@@ -200,20 +203,27 @@ int main(int argc, char** argv) {
     std::shared_ptr<eng::EarlyStart> early = eng::start_early();
     r->platform = eng::make_sdl_platform();
     eng::Platform* platform = r->platform.get();
-    if (!platform->open_window({.title = "Sniper", .width = args.width, .height = args.height,
-                                .fullscreen = args.fullscreen, .vsync = !capture && args.fps == 60,
+    if (!platform->open_window({.title = "Sniper",
+                                .width = args.width,
+                                .height = args.height,
+                                .fullscreen = args.fullscreen,
+                                .vsync = !capture && args.fps == 60,
                                 .hidden = capture})) {
-        std::fprintf(stderr, "sniper: no display or GPU for a window with OpenGL ES 3.0 or OpenGL 3.3\n");
+        std::fprintf(stderr,
+                     "sniper: no display or GPU for a window with OpenGL ES 3.0 or OpenGL 3.3\n");
         return 3;
     }
     eng::startup_mark("window");
 
     std::string error;
     bool gpu_failed = false;
-    eng::BootOptions opt{.data_dir = args.data_dir, .headless = false, .platform = platform,
+    eng::BootOptions opt{.data_dir = args.data_dir,
+                         .headless = false,
+                         .platform = platform,
                          .early = std::move(early)};
     if (args.seed >= 0) opt.seed = uint64_t(args.seed);
-    if (const char* inject = std::getenv("SNIPER_INJECT_SHADER_ERROR")) opt.inject_shader_error = inject;
+    if (const char* inject = std::getenv("SNIPER_INJECT_SHADER_ERROR"))
+        opt.inject_shader_error = inject;
     r->game = eng::boot(opt, error, &gpu_failed);
     if (!r->game) {
         std::fprintf(stderr, "sniper: %s\n", error.c_str());
@@ -226,7 +236,8 @@ int main(int argc, char** argv) {
     if (!args.mode.empty()) {
         const eng::MissionStartHook& hook = eng::mission_start_hook();
         if (!hook) return usage("--mode needs the mission module, which this build does not have");
-        if (!hook(engine, {.mode = args.mode, .level = args.level, .weapon = args.weapon}, scene, error))
+        if (!hook(engine, {.mode = args.mode, .level = args.level, .weapon = args.weapon}, scene,
+                  error))
             return usage(error);
     }
     // No scene asked for: the one with the lowest build index, the menu.
@@ -260,7 +271,11 @@ int main(int argc, char** argv) {
             auto* running = static_cast<Running*>(arg);
             if (const std::optional<int> rc = run_frame(*running)) {
                 emscripten_cancel_main_loop();
-                MAIN_THREAD_EM_ASM({ if (Module.onGameExit) Module.onGameExit($0); }, *rc);
+                MAIN_THREAD_EM_ASM(
+                    {
+                        if (Module.onGameExit) Module.onGameExit($0);
+                    },
+                    *rc);
             }
         },
         g_running, 0, 0);
@@ -277,12 +292,15 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* sniper_scene() {
     return g_running && g_running->game ? g_running->game->engine->scene().name().c_str() : "";
 }
-EMSCRIPTEN_KEEPALIVE int sniper_frames() { return g_running ? g_running->frames : 0; }
+EMSCRIPTEN_KEEPALIVE int sniper_frames() {
+    return g_running ? g_running->frames : 0;
+}
 // "x y": the centre of the named UI node in canvas pixels; "" when it is not on screen.
 EMSCRIPTEN_KEEPALIVE const char* sniper_ui_point(const char* name) {
     static std::string out;
     out.clear();
-    eng::UiService* ui = g_running && g_running->game ? g_running->game->engine->service<eng::UiService>() : nullptr;
+    eng::UiService* ui =
+        g_running && g_running->game ? g_running->game->engine->service<eng::UiService>() : nullptr;
     if (const auto p = ui && name ? ui->window_point_of(name) : std::nullopt)
         out = std::to_string(p->x) + " " + std::to_string(p->y);
     return out.c_str();

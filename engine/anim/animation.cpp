@@ -188,7 +188,8 @@ void Animation::stop_others(const AnimationState& keep, PlayMode mode, float fad
 }
 
 void Animation::stop_state(AnimationState& s) {
-    if (s.stop_at_zero_) s.weight_ = s.target_weight_ = 1; // faded out: full weight when next enabled
+    if (s.stop_at_zero_)
+        s.weight_ = s.target_weight_ = 1; // faded out: full weight when next enabled
     s.enabled_ = false;
     s.time_ = 0;
     s.backwards_ = false;

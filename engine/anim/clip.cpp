@@ -230,8 +230,8 @@ AnimationCue read_cue(const json& j, const std::string& where) {
     if (j.contains("arg")) {
         const json& a = j["arg"];
         int i = 0;
-        if (a.is_number_integer() && !json_to_int(a, std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max(), i))
+        if (a.is_number_integer() &&
+            !json_to_int(a, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), i))
             throw ClipError{where + ": cue argument out of range"};
         if (a.is_number_integer())
             c.arg = i;
@@ -306,7 +306,8 @@ std::vector<ClipPtr> parse_clips(std::string_view text, std::string_view source)
     std::vector<ClipPtr> out;
     json doc;
     if (json_nesting_depth(text, kMaxJsonDepth) > kMaxJsonDepth) {
-        log_error("anim: ", source, ": nested deeper than ", kMaxJsonDepth, " levels; no clips loaded from it");
+        log_error("anim: ", source, ": nested deeper than ", kMaxJsonDepth,
+                  " levels; no clips loaded from it");
         return out;
     }
     try {

@@ -33,7 +33,8 @@ AudioService& install_audio(Engine& engine, const AudioInstallDesc& desc) {
     AudioService& audio = engine.add_service(std::make_unique<AudioService>(desc.service));
     if (!desc.sound_folder.empty() && desc.sounds_in_background) {
         const int n = audio.start_loading_sounds(desc.sound_folder);
-        log_info("audio: ", n, " sound recipes rendering in the background from ", desc.sound_folder);
+        log_info("audio: ", n, " sound recipes rendering in the background from ",
+                 desc.sound_folder);
     } else if (!desc.sound_folder.empty()) {
         const int n = audio.load_sounds(desc.sound_folder);
         log_info("audio: ", n, " sounds synthesised from ", desc.sound_folder);

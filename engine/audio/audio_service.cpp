@@ -38,7 +38,9 @@ AudioService::AudioService(const AudioServiceDesc& desc)
 }
 
 // The background load (if any) goes first: its workers stop before the clips they fill.
-AudioService::~AudioService() { loading_.reset(); }
+AudioService::~AudioService() {
+    loading_.reset();
+}
 
 // --- clips ---
 
@@ -58,8 +60,10 @@ void AudioService::settle(std::string_view name) const {
     settled_.emplace(name);
     const auto start = std::chrono::steady_clock::now();
     if (AudioClip c = loading_->wait(name)) clips_[c->name] = std::move(c);
-    const double waited = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (waited >= 1) log_debug("audio: waited ", waited, " ms for the sound '", name, "' to be rendered");
+    const double waited =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (waited >= 1)
+        log_debug("audio: waited ", waited, " ms for the sound '", name, "' to be rendered");
 }
 
 AudioClip AudioService::find_clip(std::string_view name) const {
@@ -105,11 +109,15 @@ void AudioService::start_loading_sounds(std::unique_ptr<SoundLibrary> started) {
         clips_[name] = c;
         settled_.insert(name);
     }
-    if (started->loading()) loading_ = std::move(started);
-    else settled_.clear();
+    if (started->loading())
+        loading_ = std::move(started);
+    else
+        settled_.clear();
 }
 
-bool AudioService::sounds_loading() const { return loading_ != nullptr; }
+bool AudioService::sounds_loading() const {
+    return loading_ != nullptr;
+}
 
 void AudioService::finish_loading_sounds() {
     if (!loading_) return;
@@ -125,7 +133,8 @@ void AudioService::take_in_loaded() {
     const int n = int(loading_->clips().size());
     const size_t bad = loading_->errors().size();
     loading_.reset();
-    log_info("audio: ", n, " sounds synthesised", bad ? str(", ", bad, " recipes skipped") : std::string());
+    log_info("audio: ", n, " sounds synthesised",
+             bad ? str(", ", bad, " recipes skipped") : std::string());
 }
 
 // --- sources ---

@@ -40,7 +40,8 @@ void run_job(Job& job) {
 }
 
 // The recipes of `folder` in name order; false (reported into `errors`) when it is no folder.
-bool list_recipes(const std::string& folder, std::vector<Job>& jobs, std::vector<std::string>& errors) {
+bool list_recipes(const std::string& folder, std::vector<Job>& jobs,
+                  std::vector<std::string>& errors) {
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         log_warn("audio: sound folder ", folder, " not found");
@@ -51,7 +52,8 @@ bool list_recipes(const std::string& folder, std::vector<Job>& jobs, std::vector
         if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
         std::error_code size_ec;
         const uintmax_t bytes = entry.file_size(size_ec);
-        jobs.push_back({entry.path(), entry.path().stem().string(), size_ec ? 0 : bytes, nullptr, {}});
+        jobs.push_back(
+            {entry.path(), entry.path().stem().string(), size_ec ? 0 : bytes, nullptr, {}});
     }
     if (ec) log_warn("audio: listing ", folder, " stopped early: ", ec.message());
     std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.name < b.name; });
@@ -66,10 +68,10 @@ bool list_recipes(const std::string& folder, std::vector<Job>& jobs, std::vector
 struct SoundLibrary::Batch {
     enum : uint8_t { Unclaimed, Running, Done };
 
-    std::vector<Job> jobs; // name order
+    std::vector<Job> jobs;     // name order
     std::vector<size_t> order; // render order: the biggest recipes first, the rest by name
     std::unique_ptr<std::atomic<uint8_t>[]> state;
-    std::vector<bool> taken; // owner's thread only
+    std::vector<bool> taken;                            // owner's thread only
     std::map<std::string, size_t, std::less<>> pending; // not taken in yet: name -> job
     std::atomic<size_t> next{0};
     std::atomic<bool> cancel{false};
@@ -78,7 +80,8 @@ struct SoundLibrary::Batch {
     std::vector<std::thread> workers;
     int loaded = 0; // clips taken in
 
-    explicit Batch(std::vector<Job> list) : jobs(std::move(list)), state(new std::atomic<uint8_t>[jobs.size()]) {
+    explicit Batch(std::vector<Job> list)
+        : jobs(std::move(list)), state(new std::atomic<uint8_t>[jobs.size()]) {
         order.resize(jobs.size());
         for (size_t i = 0; i < jobs.size(); ++i) {
             order[i] = i;
@@ -92,7 +95,8 @@ struct SoundLibrary::Batch {
 
     ~Batch() {
         cancel = true;
-        for (std::thread& t : workers) t.join();
+        for (std::thread& t : workers)
+            t.join();
     }
 
     bool claim(size_t j) {
@@ -141,20 +145,24 @@ int SoundLibrary::start_folder(const std::string& folder) {
     if (!list_recipes(folder, jobs, errors_) || jobs.empty()) return 0;
     batch_ = std::make_unique<Batch>(std::move(jobs));
     Batch& b = *batch_;
-    const size_t threads = std::min<size_t>(b.jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const size_t threads =
+        std::min<size_t>(b.jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     for (size_t t = 0; t < threads; ++t) {
         try {
             b.workers.emplace_back([&b] { b.work(); });
         } catch (const std::system_error& e) {
             // The recipes still render: on this thread, when they are asked for or finished.
-            log_warn("audio: no worker thread for the sounds (", e.what(), "); rendering them here");
+            log_warn("audio: no worker thread for the sounds (", e.what(),
+                     "); rendering them here");
             break;
         }
     }
     return int(b.jobs.size());
 }
 
-bool SoundLibrary::loading() const { return batch_ != nullptr; }
+bool SoundLibrary::loading() const {
+    return batch_ != nullptr;
+}
 
 bool SoundLibrary::pending(std::string_view name) const {
     return batch_ && batch_->pending.find(name) != batch_->pending.end();

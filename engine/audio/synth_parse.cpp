@@ -246,7 +246,8 @@ bool read_list(Obj& o, const char* key, size_t max_count, std::vector<T>& out, F
     if (!v) return o.ok();
     if (!v->is_array()) return o.fail(key, "expected a list");
     if (v->size() > max_count)
-        return o.fail(key, std::to_string(v->size()) + " entries, at most " + std::to_string(max_count));
+        return o.fail(key,
+                      std::to_string(v->size()) + " entries, at most " + std::to_string(max_count));
     for (size_t i = 0; i < v->size(); ++i) {
         out.emplace_back();
         if (!each((*v)[i], index_path(o.path(), key, i), out.back())) return false;
@@ -296,7 +297,8 @@ bool read_note(const json& j, const std::string& path, Note& n, std::string& err
     };
     if (j[1].is_array()) {
         if (j[1].empty()) return bad("empty chord");
-        if (j[1].size() > kMaxChord) return bad("a chord has at most " + std::to_string(kMaxChord) + " notes");
+        if (j[1].size() > kMaxChord)
+            return bad("a chord has at most " + std::to_string(kMaxChord) + " notes");
         for (const auto& v : j[1])
             if (!add(v)) return false;
     } else if (!add(j[1])) {
@@ -304,7 +306,8 @@ bool read_note(const json& j, const std::string& path, Note& n, std::string& err
     }
     if (!json_to_float(j[2], 0, 1e6f, n.length) || !(n.length > 0))
         return bad("length must be a number in 0..1000000, above 0");
-    if (j.size() == 4 && !json_to_float(j[3], 0, 4, n.velocity)) return bad("velocity must be in 0..4");
+    if (j.size() == 4 && !json_to_float(j[3], 0, 4, n.velocity))
+        return bad("velocity must be in 0..4");
     return true;
 }
 
@@ -323,15 +326,17 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
     o.num("gain", l.gain, 0, 16);
     o.num("pan", l.pan, -1, 1);
     read_envelope(o, l, error);
-    read_list(o, "filters", kMaxFilters, l.filters, [&](const json& fj, const std::string& p, Filter& f) {
-        Obj fo(fj, p, error);
-        read_filter(fo, f);
-        fo.finish();
-        return fo.ok();
-    });
-    read_list(o, "effects", kMaxEffects, l.effects, [&](const json& ej, const std::string& p, Effect& e) {
-        return read_effect(ej, p, e, error);
-    });
+    read_list(o, "filters", kMaxFilters, l.filters,
+              [&](const json& fj, const std::string& p, Filter& f) {
+                  Obj fo(fj, p, error);
+                  read_filter(fo, f);
+                  fo.finish();
+                  return fo.ok();
+              });
+    read_list(o, "effects", kMaxEffects, l.effects,
+              [&](const json& ej, const std::string& p, Effect& e) {
+                  return read_effect(ej, p, e, error);
+              });
     switch (l.kind) {
     case LayerKind::Noise:
         o.choice<NoiseColor>("color", l.color,
@@ -397,9 +402,10 @@ bool read_layer(const json& j, const std::string& path, const Recipe& r, Layer& 
         }
         l.instrument = std::make_shared<Layer>();
         if (!read_layer(*inst, o.at("instrument"), r, *l.instrument, error, true)) break;
-        read_list(o, "notes", kMaxNotes, l.notes, [&](const json& nj, const std::string& p, Note& n) {
-            return read_note(nj, p, n, error);
-        });
+        read_list(o, "notes", kMaxNotes, l.notes,
+                  [&](const json& nj, const std::string& p, Note& n) {
+                      return read_note(nj, p, n, error);
+                  });
         if (o.ok() && l.notes.empty()) o.fail("notes", "a sequence needs at least one note");
         o.integer("repeat", l.repeat, 1, 256);
         o.num("every", l.every, 0, 4096);
@@ -429,7 +435,8 @@ bool parse_recipe(const std::string& text, Recipe& r, std::string& error) {
     json j;
     std::string parse_error;
     if (!json_parse(text, "recipe", j, parse_error)) {
-        error = parse_error.find("nested deeper") != std::string::npos ? parse_error : "not valid JSON";
+        error =
+            parse_error.find("nested deeper") != std::string::npos ? parse_error : "not valid JSON";
         return false;
     }
     Obj o(j, "", error);
@@ -445,13 +452,15 @@ bool parse_recipe(const std::string& text, Recipe& r, std::string& error) {
     o.num("tempo", r.tempo, 20, 400);
     std::string comment; // free text for the author
     o.str("comment", comment);
-    read_list(o, "layers", kMaxLayers, r.layers, [&](const json& lj, const std::string& p, Layer& l) {
-        return read_layer(lj, p, r, l, error, false);
-    });
+    read_list(o, "layers", kMaxLayers, r.layers,
+              [&](const json& lj, const std::string& p, Layer& l) {
+                  return read_layer(lj, p, r, l, error, false);
+              });
     if (o.ok() && r.layers.empty()) o.fail("layers", "a sound needs at least one layer");
-    read_list(o, "effects", kMaxEffects, r.effects, [&](const json& ej, const std::string& p, Effect& e) {
-        return read_effect(ej, p, e, error);
-    });
+    read_list(o, "effects", kMaxEffects, r.effects,
+              [&](const json& ej, const std::string& p, Effect& e) {
+                  return read_effect(ej, p, e, error);
+              });
     o.finish();
     return o.ok();
 }

@@ -99,7 +99,8 @@ bool is_rotation(const json& v) {
     if (is_number_array(v, 3)) return true;
     if (!is_number_array(v, 4)) return false;
     double sq = 0;
-    for (const json& e : v) sq += e.get<double>() * e.get<double>();
+    for (const json& e : v)
+        sq += e.get<double>() * e.get<double>();
     return sq > 1e-12;
 }
 
@@ -119,20 +120,33 @@ bool parse_hex_color(const std::string& s, Color& c) {
 
 const char* type_name(FieldType t) {
     switch (t) {
-    case FieldType::Int: return "an integer";
-    case FieldType::Float: return "a number";
-    case FieldType::Bool: return "true or false";
-    case FieldType::String: return "a string";
-    case FieldType::Vec2: return "an array of 2 numbers";
-    case FieldType::Vec3: return "an array of 3 numbers";
-    case FieldType::Vec4: return "an array of 4 numbers";
-    case FieldType::Quat: return "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
-    case FieldType::Color: return "[r, g, b(, a)] or \"#rrggbb(aa)\"";
-    case FieldType::Enum: return "one of the enum's names";
+    case FieldType::Int:
+        return "an integer";
+    case FieldType::Float:
+        return "a number";
+    case FieldType::Bool:
+        return "true or false";
+    case FieldType::String:
+        return "a string";
+    case FieldType::Vec2:
+        return "an array of 2 numbers";
+    case FieldType::Vec3:
+        return "an array of 3 numbers";
+    case FieldType::Vec4:
+        return "an array of 4 numbers";
+    case FieldType::Quat:
+        return "Euler degrees [x, y, z] or a quaternion [x, y, z, w]";
+    case FieldType::Color:
+        return "[r, g, b(, a)] or \"#rrggbb(aa)\"";
+    case FieldType::Enum:
+        return "one of the enum's names";
     case FieldType::NodeRef:
-    case FieldType::ComponentRef: return "a node path";
-    case FieldType::Prefab: return "a prefab name";
-    case FieldType::List: return "an array";
+    case FieldType::ComponentRef:
+        return "a node path";
+    case FieldType::Prefab:
+        return "a prefab name";
+    case FieldType::List:
+        return "an array";
     }
     return "?";
 }
@@ -149,13 +163,27 @@ std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
                    std::to_string(f.max);
         break;
     }
-    case FieldType::Float: ok = is_float(v); break;
-    case FieldType::Bool: ok = v.is_boolean(); break;
-    case FieldType::String: ok = v.is_string(); break;
-    case FieldType::Vec2: ok = is_number_array(v, 2); break;
-    case FieldType::Vec3: ok = is_number_array(v, 3); break;
-    case FieldType::Vec4: ok = is_number_array(v, 4); break;
-    case FieldType::Quat: ok = is_rotation(v); break;
+    case FieldType::Float:
+        ok = is_float(v);
+        break;
+    case FieldType::Bool:
+        ok = v.is_boolean();
+        break;
+    case FieldType::String:
+        ok = v.is_string();
+        break;
+    case FieldType::Vec2:
+        ok = is_number_array(v, 2);
+        break;
+    case FieldType::Vec3:
+        ok = is_number_array(v, 3);
+        break;
+    case FieldType::Vec4:
+        ok = is_number_array(v, 4);
+        break;
+    case FieldType::Quat:
+        ok = is_rotation(v);
+        break;
     case FieldType::Color: {
         Color c;
         ok = is_number_array(v, 3) || is_number_array(v, 4) ||
@@ -164,7 +192,8 @@ std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
     }
     case FieldType::Enum:
         if (v.is_string()) {
-            ok = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>()) != f.enum_names.end();
+            ok = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>()) !=
+                 f.enum_names.end();
             if (!ok) return "unknown name '" + v.get<std::string>() + "'";
         } else {
             ok = is_integral(v) && int_of(v) >= 0 &&
@@ -173,8 +202,12 @@ std::string check_scalar(FieldType t, const FieldInfo& f, const json& v) {
         break;
     case FieldType::NodeRef:
     case FieldType::ComponentRef:
-    case FieldType::Prefab: ok = v.is_string() || v.is_null(); break;
-    case FieldType::List: ok = false; break;
+    case FieldType::Prefab:
+        ok = v.is_string() || v.is_null();
+        break;
+    case FieldType::List:
+        ok = false;
+        break;
     }
     if (ok) return {};
     return std::string("expected ") + type_name(t) + ", got " + json_describe(v);
@@ -192,11 +225,14 @@ std::string check_value(const FieldInfo& f, const json& v) {
     return {};
 }
 
-Vec3 vec3_of(const json& v) { return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()}; }
+Vec3 vec3_of(const json& v) {
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
 
 Quat quat_of(const json& v) {
     if (v.size() == 3) return quat_from_euler(vec3_of(v));
-    return glm::normalize(Quat(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+    return glm::normalize(
+        Quat(v[3].get<float>(), v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
 }
 
 Color color_of(const json& v) {
@@ -205,7 +241,8 @@ Color color_of(const json& v) {
         parse_hex_color(v.get<std::string>(), c);
         return c;
     }
-    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.0f};
+    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+         v.size() > 3 ? v[3].get<float>() : 1.0f};
     return c;
 }
 
@@ -226,20 +263,38 @@ struct BuildCtx {
     std::vector<PendingRef> refs;
 };
 
-void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Component* owner, long index,
-                  int base, const std::shared_ptr<const std::string>& where, BuildCtx& ctx) {
+void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Component* owner,
+                  long index, int base, const std::shared_ptr<const std::string>& where,
+                  BuildCtx& ctx) {
     switch (t) {
-    case FieldType::Int: *static_cast<int*>(addr) = int_of(v); break;
-    case FieldType::Float: *static_cast<float*>(addr) = v.get<float>(); break;
-    case FieldType::Bool: *static_cast<bool*>(addr) = v.get<bool>(); break;
-    case FieldType::String: *static_cast<std::string*>(addr) = v.get<std::string>(); break;
-    case FieldType::Vec2: *static_cast<Vec2*>(addr) = {v[0].get<float>(), v[1].get<float>()}; break;
-    case FieldType::Vec3: *static_cast<Vec3*>(addr) = vec3_of(v); break;
-    case FieldType::Vec4:
-        *static_cast<Vec4*>(addr) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+    case FieldType::Int:
+        *static_cast<int*>(addr) = int_of(v);
         break;
-    case FieldType::Quat: *static_cast<Quat*>(addr) = quat_of(v); break;
-    case FieldType::Color: *static_cast<Color*>(addr) = color_of(v); break;
+    case FieldType::Float:
+        *static_cast<float*>(addr) = v.get<float>();
+        break;
+    case FieldType::Bool:
+        *static_cast<bool*>(addr) = v.get<bool>();
+        break;
+    case FieldType::String:
+        *static_cast<std::string*>(addr) = v.get<std::string>();
+        break;
+    case FieldType::Vec2:
+        *static_cast<Vec2*>(addr) = {v[0].get<float>(), v[1].get<float>()};
+        break;
+    case FieldType::Vec3:
+        *static_cast<Vec3*>(addr) = vec3_of(v);
+        break;
+    case FieldType::Vec4:
+        *static_cast<Vec4*>(addr) = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                                     v[3].get<float>()};
+        break;
+    case FieldType::Quat:
+        *static_cast<Quat*>(addr) = quat_of(v);
+        break;
+    case FieldType::Color:
+        *static_cast<Color*>(addr) = color_of(v);
+        break;
     case FieldType::Enum:
         if (v.is_string()) {
             auto it = std::find(f.enum_names.begin(), f.enum_names.end(), v.get<std::string>());
@@ -254,8 +309,11 @@ void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Co
         if (v.is_string() && !v.get<std::string>().empty())
             ctx.refs.push_back({owner, &f, index, base, v.get<std::string>(), where});
         break;
-    case FieldType::Prefab: static_cast<PrefabRef*>(addr)->name = v.is_string() ? v.get<std::string>() : ""; break;
-    case FieldType::List: break;
+    case FieldType::Prefab:
+        static_cast<PrefabRef*>(addr)->name = v.is_string() ? v.get<std::string>() : "";
+        break;
+    case FieldType::List:
+        break;
     }
 }
 
@@ -269,7 +327,8 @@ void write_value(const ValueSpec& vs, Component* c, BuildCtx& ctx) {
     const json& arr = *vs.value;
     f.list_resize(addr, arr.size());
     for (size_t i = 0; i < arr.size(); ++i)
-        write_scalar(f.element, f, f.list_at(addr, i), arr[i], c, static_cast<long>(i), vs.base, vs.where, ctx);
+        write_scalar(f.element, f, f.list_at(addr, i), arr[i], c, static_cast<long>(i), vs.base,
+                     vs.where, ctx);
 }
 
 Node* build_node(const NodeSpec& spec, Node* parent, BuildCtx& ctx) {
@@ -283,10 +342,12 @@ Node* build_node(const NodeSpec& spec, Node* parent, BuildCtx& ctx) {
     if (spec.base_id >= 0) ctx.bases[spec.base_id] = n;
     for (const CompSpec& cs : spec.comps) {
         Component* c = n->add_component(*cs.type);
-        for (const ValueSpec& vs : cs.values) write_value(vs, c, ctx);
+        for (const ValueSpec& vs : cs.values)
+            write_value(vs, c, ctx);
         if (!cs.enabled) c->set_enabled(false);
     }
-    for (const NodeSpec& ch : spec.children) build_node(ch, n, ctx);
+    for (const NodeSpec& ch : spec.children)
+        build_node(ch, n, ctx);
     return n;
 }
 
@@ -367,7 +428,8 @@ namespace {
 
 struct ParseCtx {
     const TypeRegistry& types;
-    std::function<std::shared_ptr<const json>(const std::string& name, std::string& file)> load_prefab;
+    std::function<std::shared_ptr<const json>(const std::string& name, std::string& file)>
+        load_prefab;
     std::vector<std::shared_ptr<const json>>& docs;
     std::vector<std::string> prefab_stack;
     int next_base = 0;
@@ -380,7 +442,8 @@ struct ParseCtx {
 // Reads the node `j` whose path is `ctx.path`.
 void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeSpec& out);
 
-void parse_transform_key(const std::string& key, const json& v, const std::string& where, NodeSpec& out) {
+void parse_transform_key(const std::string& key, const json& v, const std::string& where,
+                         NodeSpec& out) {
     if (key == "name") {
         if (!v.is_string()) fail(where, "'name' must be a string");
         out.name = v.get<std::string>();
@@ -388,7 +451,8 @@ void parse_transform_key(const std::string& key, const json& v, const std::strin
         if (!v.is_string()) fail(where, "'tag' must be a string");
         out.tag = v.get<std::string>();
     } else if (key == "layer") {
-        if (!is_integral(v) || int_of(v) < 0 || int_of(v) > 31) fail(where, "'layer' must be 0..31");
+        if (!is_integral(v) || int_of(v) < 0 || int_of(v) > 31)
+            fail(where, "'layer' must be 0..31");
         out.layer = int_of(v);
     } else if (key == "active") {
         if (!v.is_boolean()) fail(where, "'active' must be true or false");
@@ -401,9 +465,12 @@ void parse_transform_key(const std::string& key, const json& v, const std::strin
             fail(where, "'rotation' must be Euler degrees [x, y, z] or a quaternion [x, y, z, w]");
         out.rotation = quat_of(v);
     } else if (key == "scale") {
-        if (is_float(v)) out.scale = Vec3(v.get<float>());
-        else if (is_number_array(v, 3)) out.scale = vec3_of(v);
-        else fail(where, "'scale' must be a number or an array of 3 numbers");
+        if (is_float(v))
+            out.scale = Vec3(v.get<float>());
+        else if (is_number_array(v, 3))
+            out.scale = vec3_of(v);
+        else
+            fail(where, "'scale' must be a number or an array of 3 numbers");
     }
 }
 
@@ -412,14 +479,16 @@ bool is_transform_key(const std::string& k) {
            k == "rotation" || k == "scale";
 }
 
-void add_values(const TypeInfo& type, const json& fields, const std::shared_ptr<const std::string>& where_ptr,
-                int base, CompSpec& cs, bool allow_meta) {
+void add_values(const TypeInfo& type, const json& fields,
+                const std::shared_ptr<const std::string>& where_ptr, int base, CompSpec& cs,
+                bool allow_meta) {
     const std::string& where = *where_ptr;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         const std::string& key = it.key();
         if (allow_meta && key == "type") continue;
         if (key == "enabled") {
-            if (!it->is_boolean()) fail(where + ": component " + type.name, "'enabled' must be true or false");
+            if (!it->is_boolean())
+                fail(where + ": component " + type.name, "'enabled' must be true or false");
             cs.enabled = it->get<bool>();
             continue;
         }
@@ -448,8 +517,8 @@ NodeSpec* find_spec(NodeSpec& root, std::string_view path) {
     return at;
 }
 
-void apply_overrides(const json& overrides, const std::string& file, const std::string& path, int base,
-                     ParseCtx& ctx, NodeSpec& inst) {
+void apply_overrides(const json& overrides, const std::string& file, const std::string& path,
+                     int base, ParseCtx& ctx, NodeSpec& inst) {
     if (!overrides.is_object()) fail(node_where(file, path), "'overrides' must be an object");
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         const std::string target_path = path + (it.key().empty() ? "" : "/" + it.key());
@@ -464,7 +533,8 @@ void apply_overrides(const json& overrides, const std::string& file, const std::
             }
             const TypeInfo* type = ctx.types.find(kv.key());
             if (!type) fail(*where, "unknown component '" + kv.key() + "'");
-            if (!kv->is_object()) fail(*where + ": component " + kv.key(), "must be an object of fields");
+            if (!kv->is_object())
+                fail(*where + ": component " + kv.key(), "must be an object of fields");
             CompSpec* cs = nullptr;
             for (CompSpec& c : target->comps)
                 if (c.type == type) {
@@ -490,21 +560,25 @@ std::string entry_name(const json& c) {
 
 void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeSpec& out) {
     if (!j.is_object()) fail(node_where(file, ctx.path), "a node must be an object");
-    std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+    std::string name =
+        j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
 
     if (j.contains("prefab")) {
         const json& pv = j["prefab"];
         if (!pv.is_string()) fail(node_where(file, ctx.path), "'prefab' must be a name");
         const std::string prefab = pv.get<std::string>();
-        if (std::find(ctx.prefab_stack.begin(), ctx.prefab_stack.end(), prefab) != ctx.prefab_stack.end()) {
+        if (std::find(ctx.prefab_stack.begin(), ctx.prefab_stack.end(), prefab) !=
+            ctx.prefab_stack.end()) {
             std::string chain;
-            for (const auto& p : ctx.prefab_stack) chain += p + " -> ";
+            for (const auto& p : ctx.prefab_stack)
+                chain += p + " -> ";
             fail(node_where(file, ctx.path), "cyclic prefab: " + chain + prefab);
         }
         // A chain of prefabs whose roots are instances of the next adds no level of children
         // but would still recurse once per prefab.
         if (ctx.prefab_stack.size() >= static_cast<size_t>(kMaxNodeDepth))
-            fail(node_where(file, ctx.path), "prefabs nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            fail(node_where(file, ctx.path),
+                 "prefabs nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         std::string prefab_file;
         std::shared_ptr<const json> doc = ctx.load_prefab(prefab, prefab_file);
         if (!doc) fail(node_where(file, ctx.path), "prefab '" + prefab + "': " + prefab_file);
@@ -523,7 +597,8 @@ void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx,
         out.name = name;
     } else {
         out.name = name;
-        if (out.name.empty()) fail(node_where(file, ctx.path.empty() ? "?" : ctx.path), "a node needs a name");
+        if (out.name.empty())
+            fail(node_where(file, ctx.path.empty() ? "?" : ctx.path), "a node needs a name");
     }
     if (ctx.path.empty()) ctx.path = out.name;
     const auto where = std::make_shared<const std::string>(node_where(file, ctx.path));
@@ -532,8 +607,8 @@ void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx,
         const std::string& key = it.key();
         if (is_transform_key(key)) {
             if (key != "name") parse_transform_key(key, *it, *where, out);
-        } else if (key == "prefab" || key == "overrides" || key == "children" || key == "components" ||
-                   key == "comment") {
+        } else if (key == "prefab" || key == "overrides" || key == "children" ||
+                   key == "components" || key == "comment") {
         } else {
             fail(*where, "unknown key '" + key + "'");
         }
@@ -557,7 +632,8 @@ void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx,
         const json& ch = j["children"];
         if (!ch.is_array()) fail(*where, "'children' must be an array");
         if (!ch.empty() && ctx.depth >= kMaxNodeDepth)
-            fail(*where, "children nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
+            fail(*where,
+                 "children nested deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         const size_t own = ctx.path.size();
         ++ctx.depth;
         for (const json& c : ch) {
@@ -599,9 +675,10 @@ ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
     }
     std::set<int> seen;
     for (const json& s : scenes) {
-        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("index") ||
-            !is_integral(s["index"])) {
-            error_ = file.string() + ": scenes: each entry needs a \"name\" and an integer \"index\"";
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() ||
+            !s.contains("index") || !is_integral(s["index"])) {
+            error_ =
+                file.string() + ": scenes: each entry needs a \"name\" and an integer \"index\"";
             return;
         }
         const int idx = int_of(s["index"]);
@@ -611,7 +688,8 @@ ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
             return;
         }
         if (!seen.insert(idx).second) {
-            error_ = file.string() + ": scenes: duplicate build index " + std::to_string(idx) + " ('" + name + "')";
+            error_ = file.string() + ": scenes: duplicate build index " + std::to_string(idx) +
+                     " ('" + name + "')";
             return;
         }
         scenes_.push_back({name, idx});
@@ -620,7 +698,9 @@ ContentLibrary::ContentLibrary(fs::path root, const TypeRegistry& types)
 
 ContentLibrary::~ContentLibrary() = default;
 
-const json& ContentLibrary::settings() const { return *settings_; }
+const json& ContentLibrary::settings() const {
+    return *settings_;
+}
 
 std::string ContentLibrary::scene_name(int build_index) const {
     for (const SceneEntry& s : scenes_)
@@ -634,7 +714,8 @@ int ContentLibrary::scene_index(std::string_view name) const {
     return -1;
 }
 
-std::shared_ptr<const ContentLibrary::Prefab> ContentLibrary::prefab(const std::string& name, std::string& error) {
+std::shared_ptr<const ContentLibrary::Prefab> ContentLibrary::prefab(const std::string& name,
+                                                                     std::string& error) {
     std::lock_guard lock(prefab_mutex_);
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
     if (!valid_prefab_name(name)) {
@@ -657,8 +738,8 @@ std::shared_ptr<const ContentLibrary::Prefab> ContentLibrary::prefab(const std::
     return p;
 }
 
-std::shared_ptr<const void> ContentLibrary::prepare_text(const std::string& text, const std::string& file,
-                                                         std::string& error) {
+std::shared_ptr<const void>
+ContentLibrary::prepare_text(const std::string& text, const std::string& file, std::string& error) {
     auto prepared = std::make_shared<Prepared>();
     prepared->file = file;
     auto parsed = std::make_shared<json>();
@@ -666,7 +747,8 @@ std::shared_ptr<const void> ContentLibrary::prepare_text(const std::string& text
     std::shared_ptr<const json> doc = std::move(parsed);
     prepared->docs.push_back(doc);
     ParseCtx ctx{types_,
-                 [this, &prepared](const std::string& name, std::string& out_file) -> std::shared_ptr<const json> {
+                 [this, &prepared](const std::string& name,
+                                   std::string& out_file) -> std::shared_ptr<const json> {
                      std::string err;
                      auto p = prefab(name, err);
                      if (!p) {
@@ -703,7 +785,8 @@ std::shared_ptr<const void> ContentLibrary::prepare_text(const std::string& text
     return prepared;
 }
 
-std::shared_ptr<const void> ContentLibrary::prepare_scene(std::string_view name, std::string& error) {
+std::shared_ptr<const void> ContentLibrary::prepare_scene(std::string_view name,
+                                                          std::string& error) {
     if (scene_index(name) < 0 || !valid_asset_name(name)) {
         error = "unknown scene '" + std::string(name) + "'";
         return nullptr;
@@ -717,10 +800,12 @@ std::shared_ptr<const void> ContentLibrary::prepare_scene(std::string_view name,
     return prepare_text(text, file.string(), error);
 }
 
-bool ContentLibrary::build_scene(const std::shared_ptr<const void>& prepared_any, Scene& scene, std::string& error) {
+bool ContentLibrary::build_scene(const std::shared_ptr<const void>& prepared_any, Scene& scene,
+                                 std::string& error) {
     const auto* prepared = static_cast<const Prepared*>(prepared_any.get());
     BuildCtx ctx{scene, {}, {}};
-    for (const NodeSpec& r : prepared->roots) build_node(r, nullptr, ctx);
+    for (const NodeSpec& r : prepared->roots)
+        build_node(r, nullptr, ctx);
     if (!resolve_refs(ctx, error)) {
         // The scene is not live: dropping its nodes runs no game code.
         while (!scene.roots().empty()) {
@@ -731,7 +816,8 @@ bool ContentLibrary::build_scene(const std::shared_ptr<const void>& prepared_any
     return true;
 }
 
-Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* parent, std::string& error) {
+Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* parent,
+                                   std::string& error) {
     std::string err;
     auto p = prefab(std::string(name), err);
     if (!p) {
@@ -740,7 +826,8 @@ Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* pa
     }
     Prepared prepared;
     ParseCtx ctx{types_,
-                 [this, &prepared](const std::string& n, std::string& out_file) -> std::shared_ptr<const json> {
+                 [this, &prepared](const std::string& n,
+                                   std::string& out_file) -> std::shared_ptr<const json> {
                      std::string e;
                      auto q = prefab(n, e);
                      if (!q) {
@@ -779,7 +866,8 @@ Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* pa
     return root;
 }
 
-bool ContentLibrary::content_file(std::string_view relative, fs::path& out, std::string& error) const {
+bool ContentLibrary::content_file(std::string_view relative, fs::path& out,
+                                  std::string& error) const {
     std::string_view rest = relative;
     bool ok = !rest.empty() && rest.front() != '/';
     while (ok) {
@@ -788,8 +876,8 @@ bool ContentLibrary::content_file(std::string_view relative, fs::path& out, std:
         // Plain names with an extension: letters, digits, '_', '-', ' ', '.', never leading '.'.
         ok = !part.empty() && part.front() != '.' &&
              std::all_of(part.begin(), part.end(), [](char c) {
-                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' ||
-                        c == '.';
+                 return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+                        c == ' ' || c == '.';
              });
         if (slash == std::string_view::npos) break;
         rest.remove_prefix(slash + 1);
@@ -807,7 +895,8 @@ fs::path ContentLibrary::default_root() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (const fs::path& cand : {exe.parent_path() / "../../../content", exe.parent_path() / "../share/sniper/content"})
+        for (const fs::path& cand : {exe.parent_path() / "../../../content",
+                                     exe.parent_path() / "../share/sniper/content"})
             if (fs::exists(cand / "settings.json", ec)) return fs::weakly_canonical(cand, ec);
     }
 #ifdef SNIPER_SOURCE_CONTENT_DIR

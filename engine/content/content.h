@@ -61,14 +61,17 @@ public:
     std::string scene_name(int build_index) const override;
     int scene_index(std::string_view name) const override;
     std::shared_ptr<const void> prepare_scene(std::string_view name, std::string& error) override;
-    bool build_scene(const std::shared_ptr<const void>& prepared, Scene& scene, std::string& error) override;
-    Node* build_prefab(std::string_view name, Scene& scene, Node* parent, std::string& error) override;
+    bool build_scene(const std::shared_ptr<const void>& prepared, Scene& scene,
+                     std::string& error) override;
+    Node* build_prefab(std::string_view name, Scene& scene, Node* parent,
+                       std::string& error) override;
 
     // A file named by content (a level table, a data file): `relative` to the content folder,
     // '/'-separated, every part a plain name ("levels/mountain.json"). Absolute paths, empty
     // parts, "." and ".." and hidden names are refused, so content never reaches outside its
     // folder. False with `error` saying why; `out` is then unchanged.
-    bool content_file(std::string_view relative, std::filesystem::path& out, std::string& error) const;
+    bool content_file(std::string_view relative, std::filesystem::path& out,
+                      std::string& error) const;
 
     // Parses and checks scene JSON text (tests and tools); `file` names it in messages.
     std::shared_ptr<const void> prepare_text(const std::string& text, const std::string& file,

@@ -45,8 +45,10 @@ inline int json_nesting_depth(std::string_view text, int stop_after) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
             continue;
         }
         if (c == '"') {
@@ -201,7 +203,8 @@ public:
                     return true;
                 }
         std::string list;
-        for (const char* n : names) list += std::string(list.empty() ? "" : ", ") + n;
+        for (const char* n : names)
+            list += std::string(list.empty() ? "" : ", ") + n;
         return fail(key, "expected one of " + list + ", got " + json_describe(*v));
     }
     // Refuses a key not in `known`: a misspelt field must not pass silently.
@@ -209,7 +212,8 @@ public:
         if (!ok() || !j_.is_object()) return ok();
         for (auto it = j_.begin(); it != j_.end(); ++it) {
             bool found = false;
-            for (const char* k : known) found = found || it.key() == k;
+            for (const char* k : known)
+                found = found || it.key() == k;
             if (!found) return fail(it.key().c_str(), "unknown field");
         }
         return true;
@@ -242,7 +246,8 @@ private:
             return buf;
         }
         std::string s = std::to_string(v);
-        while (s.size() > 1 && s.back() == '0') s.pop_back();
+        while (s.size() > 1 && s.back() == '0')
+            s.pop_back();
         if (!s.empty() && s.back() == '.') s.pop_back();
         return s;
     }

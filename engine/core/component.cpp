@@ -12,7 +12,6 @@ namespace eng {
 
 Component::~Component() = default;
 
-
 namespace {
 
 // Size classes of 16 bytes up to 1 KiB, carved from 64 KiB chunks that live for the process.
@@ -85,14 +84,19 @@ private:
 };
 
 ComponentPool& pool() {
-    static ComponentPool* p = new ComponentPool(); // never destroyed: components may outlive statics
+    static ComponentPool* p =
+        new ComponentPool(); // never destroyed: components may outlive statics
     return *p;
 }
 
 } // namespace
 
-void* Component::operator new(std::size_t size) { return pool().allocate(size); }
-void Component::operator delete(void* p, std::size_t size) noexcept { pool().release(p, size); }
+void* Component::operator new(std::size_t size) {
+    return pool().allocate(size);
+}
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    pool().release(p, size);
+}
 
 bool Component::is_active_and_enabled() const {
     return enabled_ && !destroyed_ && node_ && node_->active_in_hierarchy();
@@ -107,18 +111,29 @@ void Component::set_enabled(bool on) {
 void Component::start_sequence(std::string name, Sequence seq) {
     engine().start_sequence(*this, std::move(name), std::move(seq));
 }
-void Component::stop_sequence(std::string_view name) { engine().stop_sequences(*this, name, false); }
-void Component::stop_all_sequences() { engine().stop_sequences(*this, {}, true); }
+void Component::stop_sequence(std::string_view name) {
+    engine().stop_sequences(*this, name, false);
+}
+void Component::stop_all_sequences() {
+    engine().stop_sequences(*this, {}, true);
+}
 bool Component::is_running(std::string_view name) const {
     return engine().sequence_running(*this, name);
 }
 
-void Component::call_later(std::string name, double seconds, std::function<void()> fn, bool real_time) {
+void Component::call_later(std::string name, double seconds, std::function<void()> fn,
+                           bool real_time) {
     engine().add_delayed(*this, std::move(name), seconds, std::move(fn), real_time);
 }
-void Component::cancel_delayed() { engine().cancel_delayed(*this, {}, true); }
-void Component::cancel_delayed(std::string_view name) { engine().cancel_delayed(*this, name, false); }
-bool Component::is_delayed(std::string_view name) const { return engine().has_delayed(*this, name); }
+void Component::cancel_delayed() {
+    engine().cancel_delayed(*this, {}, true);
+}
+void Component::cancel_delayed(std::string_view name) {
+    engine().cancel_delayed(*this, name, false);
+}
+bool Component::is_delayed(std::string_view name) const {
+    return engine().has_delayed(*this, name);
+}
 
 void Sequence::promise_type::unhandled_exception() {
     try {

@@ -81,7 +81,8 @@ public:
     bool is_running(std::string_view name) const;
 
     // --- delayed calls, on scaled time unless `real_time` ---
-    void call_later(std::string name, double seconds, std::function<void()> fn, bool real_time = false);
+    void call_later(std::string name, double seconds, std::function<void()> fn,
+                    bool real_time = false);
     void cancel_delayed();                      // all of this component's pending calls
     void cancel_delayed(std::string_view name); // those of one name
     bool is_delayed(std::string_view name) const;
@@ -101,7 +102,7 @@ private:
     bool destroyed_ = false;
     // One byte the frame loops test with a single compare.
     enum : uint8_t {
-        kActive = 1,        // active-and-enabled as last reported by on_activate/on_deactivate
+        kActive = 1, // active-and-enabled as last reported by on_activate/on_deactivate
         kStarted = 2,
         kNoUpdate = 4,
         kNoLateUpdate = 8,

@@ -36,7 +36,8 @@ Engine::~Engine() {
         if (a.prepare && a.prepare->result.valid()) a.prepare->result.wait();
     async_loads_.clear();
     for (Scene* s : {scene_.get(), persistent_.get()}) {
-        while (!s->roots_.empty()) destroy_now(*s->roots_.back());
+        while (!s->roots_.empty())
+            destroy_now(*s->roots_.back());
     }
     sequences_.clear();
     delayed_.clear();
@@ -44,7 +45,8 @@ Engine::~Engine() {
     persistent_.reset();
     subsystems_.clear();
     services_.clear();
-    while (!service_order_.empty()) service_order_.pop_back();
+    while (!service_order_.empty())
+        service_order_.pop_back();
 }
 
 void Engine::set_time_scale(float scale) {
@@ -85,8 +87,10 @@ void Engine::refresh_component_activity(Component& c) {
     const bool now = c.created_ && c.is_active_and_enabled();
     if (now == c.was_active()) return;
     c.set_was_active(now);
-    if (now) c.on_activate();
-    else c.on_deactivate();
+    if (now)
+        c.on_activate();
+    else
+        c.on_deactivate();
 }
 
 void Engine::bring_live(Node& node) {
@@ -94,12 +98,15 @@ void Engine::bring_live(Node& node) {
     Handle<Node> keep(&node);
     for (size_t i = 0; i < node.components_.size(); ++i) {
         Component& c = *node.components_[i];
-        if (!c.created_) create_component(c);
-        else refresh_component_activity(c);
+        if (!c.created_)
+            create_component(c);
+        else
+            refresh_component_activity(c);
         if (!keep) return;
     }
     std::vector<Handle<Node>> children;
-    for (const auto& c : node.children_) children.emplace_back(c.get());
+    for (const auto& c : node.children_)
+        children.emplace_back(c.get());
     for (Handle<Node>& h : children)
         if (Node* c = h.get(); c && c->parent() == &node) bring_live(*c);
 }
@@ -116,8 +123,10 @@ void Engine::activation_changed(Node& node) {
         if (!n) continue;
         for (size_t i = 0; i < n->components_.size(); ++i) {
             Component& c = *n->components_[i];
-            if (n->active_in_hierarchy() && !c.created_) create_component(c);
-            else refresh_component_activity(c);
+            if (n->active_in_hierarchy() && !c.created_)
+                create_component(c);
+            else
+                refresh_component_activity(c);
             if (!n->active_in_hierarchy()) stop_sequences(c, {}, true);
         }
     }
@@ -201,11 +210,21 @@ void Engine::run_sequences() {
         bool due = false;
         const bool later_frame = time_.frame_count > s.frame;
         switch (s.kind) {
-        case WakeKind::Now: due = true; break;
-        case WakeKind::NextFrame: due = later_frame; break;
-        case WakeKind::Time: due = later_frame && time_.time >= s.wake_at; break;
-        case WakeKind::RealTime: due = later_frame && time_.unscaled_time >= s.wake_at; break;
-        case WakeKind::Until: due = later_frame && s.predicate && s.predicate(); break;
+        case WakeKind::Now:
+            due = true;
+            break;
+        case WakeKind::NextFrame:
+            due = later_frame;
+            break;
+        case WakeKind::Time:
+            due = later_frame && time_.time >= s.wake_at;
+            break;
+        case WakeKind::RealTime:
+            due = later_frame && time_.unscaled_time >= s.wake_at;
+            break;
+        case WakeKind::Until:
+            due = later_frame && s.predicate && s.predicate();
+            break;
         }
         if (due && !e.cancelled) resume(e);
     }
@@ -215,8 +234,8 @@ void Engine::run_sequences() {
 
 // ---------------------------------------------------------------- delayed calls
 
-void Engine::add_delayed(Component& owner, std::string name, double seconds, std::function<void()> fn,
-                         bool real_time) {
+void Engine::add_delayed(Component& owner, std::string name, double seconds,
+                         std::function<void()> fn, bool real_time) {
     if (!std::isfinite(seconds)) {
         log_warn("delayed call '", name, "' refused: delay is not a number");
         return;
@@ -232,7 +251,9 @@ void Engine::add_delayed(Component& owner, std::string name, double seconds, std
 }
 
 void Engine::cancel_delayed(const Component& owner, std::string_view name, bool all) {
-    std::erase_if(delayed_, [&](const Delayed& d) { return d.owner == owner.id() && (all || d.name == name); });
+    std::erase_if(delayed_, [&](const Delayed& d) {
+        return d.owner == owner.id() && (all || d.name == name);
+    });
 }
 
 bool Engine::has_delayed(const Component& owner, std::string_view name) const {
@@ -269,7 +290,8 @@ void Engine::run_delayed() {
 
 // One frame hook over its list. Components added meanwhile wait for the next pass; those whose
 // type turned out to have no such hook leave the list for good.
-template <uint8_t kNoHook, void (Component::*Hook)()> void Engine::run_hook(std::vector<Component*>& list) {
+template <uint8_t kNoHook, void (Component::*Hook)()>
+void Engine::run_hook(std::vector<Component*>& list) {
     constexpr uint8_t kReady = Component::kActive | Component::kStarted;
     const size_t n = list.size();
     bool idle = false;
@@ -289,22 +311,26 @@ void Engine::frame(double real_dt) {
     time_.unscaled_time += time_.unscaled_delta;
     time_.delta = time_.unscaled_delta * time_.time_scale;
     time_.time += time_.delta;
-    time_.smooth_delta = time_.frame_count == 0 ? time_.delta : time_.smooth_delta * 0.8f + time_.delta * 0.2f;
+    time_.smooth_delta =
+        time_.frame_count == 0 ? time_.delta : time_.smooth_delta * 0.8f + time_.delta * 0.2f;
     ++time_.frame_count;
     if (desc_.clock_follows_frames) clock_.advance(time_.unscaled_delta);
 
-    for (Subsystem* s : subsystems_) s->begin_frame(*this);
+    for (Subsystem* s : subsystems_)
+        s->begin_frame(*this);
     poll_async_loads();
     run_fixed_steps();
     run_starts();
     run_hook<Component::kNoUpdate, &Component::on_update>(updaters_);
     run_sequences();
     run_delayed();
-    for (Subsystem* s : subsystems_) s->animate(*this, time_.delta);
+    for (Subsystem* s : subsystems_)
+        s->animate(*this, time_.delta);
     run_hook<Component::kNoLateUpdate, &Component::on_late_update>(late_updaters_);
     run_destroys();
     run_scene_requests();
-    for (Subsystem* s : subsystems_) s->end_frame(*this);
+    for (Subsystem* s : subsystems_)
+        s->end_frame(*this);
 }
 
 void Engine::run_fixed_steps() {
@@ -322,7 +348,8 @@ void Engine::run_fixed_steps() {
     time_.delta = time_.fixed_delta;
     for (int s = 0; s < steps; ++s) {
         run_hook<Component::kNoPhysicsStep, &Component::on_physics_step>(physics_steppers_);
-        for (Subsystem* sub : subsystems_) sub->fixed_step(*this, time_.fixed_delta);
+        for (Subsystem* sub : subsystems_)
+            sub->fixed_step(*this, time_.fixed_delta);
     }
     time_.in_fixed_step = false;
     time_.delta = saved;
@@ -376,7 +403,8 @@ void Engine::release_node_tree(Node& node) {
         Node* n = h.get();
         if (!n) continue;
         n->destroying_ = true;
-        for (size_t i = 0; i < n->components_.size(); ++i) tear_down(*n->components_[i]);
+        for (size_t i = 0; i < n->components_.size(); ++i)
+            tear_down(*n->components_[i]);
     }
 }
 
@@ -452,11 +480,13 @@ Node* Engine::instantiate(const Node& original, Node* parent) {
         for (const auto& c : src.components_) {
             if (c->destroyed_) continue;
             if (!c->type_) {
-                log_warn("instantiate: component of '", src.name(), "' is not registered; not copied");
+                log_warn("instantiate: component of '", src.name(),
+                         "' is not registered; not copied");
                 continue;
             }
             Component* copy = n->add_component(*c->type_);
-            for (const FieldInfo& f : c->type_->fields) f.copy(c.get(), copy);
+            for (const FieldInfo& f : c->type_->fields)
+                f.copy(c.get(), copy);
             copy->enabled_ = c->enabled_;
             map[c.get()] = copy;
             pairs.emplace_back(c.get(), copy);
@@ -478,7 +508,8 @@ Node* Engine::instantiate(const Node& original, Node* parent) {
                 if (it != map.end()) f.set_ref(field, it->second);
             };
             if (f.type == FieldType::List) {
-                for (size_t i = 0, n = f.list_size(addr); i < n; ++i) remap(f.list_at(addr, i));
+                for (size_t i = 0, n = f.list_size(addr); i < n; ++i)
+                    remap(f.list_at(addr, i));
             } else {
                 remap(addr);
             }
@@ -568,18 +599,21 @@ Scene& Engine::new_scene(std::string name, int build_index) {
 void Engine::activate_scene(std::unique_ptr<Scene> next) {
     std::unique_ptr<Scene> old = std::move(scene_);
     if (old) {
-        for (const auto& r : old->roots_) release_node_tree(*r);
+        for (const auto& r : old->roots_)
+            release_node_tree(*r);
         compact_lists();
         old.reset();
     }
-    for (Subsystem* s : subsystems_) s->scene_unloaded(*this);
+    for (Subsystem* s : subsystems_)
+        s->scene_unloaded(*this);
     scene_ = std::move(next);
     time_.scene_load_time = time_.time;
     scene_->live_ = true;
     // A snapshot: a root may move to the persistent scene (or new roots appear) while the
     // others come alive.
     std::vector<Handle<Node>> roots;
-    for (const auto& r : scene_->roots_) roots.emplace_back(r.get());
+    for (const auto& r : scene_->roots_)
+        roots.emplace_back(r.get());
     for (Handle<Node>& h : roots) {
         if (Node* r = h.get()) {
             r->refresh_active(true);
@@ -588,7 +622,8 @@ void Engine::activate_scene(std::unique_ptr<Scene> next) {
     }
 }
 
-bool Engine::build_named_scene(std::string_view name, std::unique_ptr<Scene>& out, std::string& error) {
+bool Engine::build_named_scene(std::string_view name, std::unique_ptr<Scene>& out,
+                               std::string& error) {
     if (!content_) {
         error = "no content source";
         return false;
@@ -631,9 +666,13 @@ bool Engine::load_scene(int build_index) {
     return load_scene(name);
 }
 
-void Engine::reload_scene() { load_scene(scene_->name()); }
+void Engine::reload_scene() {
+    load_scene(scene_->name());
+}
 
-bool Engine::scene_load_pending() const { return requested_scene_.has_value() || !async_loads_.empty(); }
+bool Engine::scene_load_pending() const {
+    return requested_scene_.has_value() || !async_loads_.empty();
+}
 
 std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
     auto op = std::make_shared<SceneLoad>();
@@ -660,12 +699,15 @@ std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
 void Engine::poll_async_loads() {
     for (PendingAsync& a : async_loads_) {
         if (a.built || a.op->done_) continue;
-        if (desc_.deterministic_loads) a.prepare->result.wait();
-        else if (a.prepare->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
+        if (desc_.deterministic_loads)
+            a.prepare->result.wait();
+        else if (a.prepare->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            continue;
         std::shared_ptr<const void> prepared = a.prepare->result.get();
         std::string error = a.prepare->error;
         if (prepared) {
-            auto s = std::make_unique<Scene>(*this, a.op->name_, content_->scene_index(a.op->name_));
+            auto s =
+                std::make_unique<Scene>(*this, a.op->name_, content_->scene_index(a.op->name_));
             if (content_->build_scene(prepared, *s, error)) a.built = std::move(s);
         }
         if (!a.built) {

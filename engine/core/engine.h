@@ -49,12 +49,14 @@ public:
     virtual int scene_index(std::string_view name) const = 0;  // -1 when there is none
     // Reads and checks a scene file. Safe to call on a worker thread; null with `error` set
     // when the file is bad.
-    virtual std::shared_ptr<const void> prepare_scene(std::string_view name, std::string& error) = 0;
+    virtual std::shared_ptr<const void> prepare_scene(std::string_view name,
+                                                      std::string& error) = 0;
     // Builds a prepared scene's nodes into `scene` (not yet live). Main thread.
     virtual bool build_scene(const std::shared_ptr<const void>& prepared, Scene& scene,
                              std::string& error) = 0;
     // Builds a prefab's nodes under `parent` (or as a root of `scene`). Main thread.
-    virtual Node* build_prefab(std::string_view name, Scene& scene, Node* parent, std::string& error) = 0;
+    virtual Node* build_prefab(std::string_view name, Scene& scene, Node* parent,
+                               std::string& error) = 0;
 };
 
 // A scene loading in the background. Progress stops at 0.9 until activation is allowed.
@@ -155,7 +157,9 @@ public:
     // and an immediate request stays queued; both go ahead in the first frame it answers
     // false. The game holds scenes while a full-screen advertisement covers the loading
     // picture, so that picture is seen once the ad is gone. Empty: nothing is held.
-    void set_scene_activation_hold(std::function<bool()> hold) { activation_hold_ = std::move(hold); }
+    void set_scene_activation_hold(std::function<bool()> hold) {
+        activation_hold_ = std::move(hold);
+    }
     bool scene_activation_held() const { return activation_hold_ && activation_hold_(); }
 
     // --- objects ---
@@ -187,7 +191,8 @@ public:
     template <class T> std::vector<T*> find_components(bool include_inactive = false) const {
         std::vector<T*> out;
         for_each_node(include_inactive, [&](const Node& n) {
-            for (T* t : n.get_components<T>()) out.push_back(t);
+            for (T* t : n.get_components<T>())
+                out.push_back(t);
             return true;
         });
         return out;
@@ -243,7 +248,8 @@ private:
     void bring_live(Node& node);
     void create_component(Component& c);
     void refresh_component_activity(Component& c);
-    template <uint8_t kNoHook, void (Component::*Hook)()> void run_hook(std::vector<Component*>& list);
+    template <uint8_t kNoHook, void (Component::*Hook)()>
+    void run_hook(std::vector<Component*>& list);
     void run_fixed_steps();
     void run_starts();
     void run_sequences();
@@ -298,8 +304,8 @@ private:
     bool quit_requested_ = false;
     bool quit_sent_ = false;
     bool in_teardown_ = false;
-    int building_ = 0;            // > 0 while nodes are built off-line (no hooks run)
-    int sequence_depth_ = 0;      // sequences being resumed right now
+    int building_ = 0;       // > 0 while nodes are built off-line (no hooks run)
+    int sequence_depth_ = 0; // sequences being resumed right now
     bool iterating_sequences_ = false;
 };
 

@@ -31,10 +31,14 @@ LogState& state() {
 
 const char* prefix(LogLevel l) {
     switch (l) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warn: return "warn";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warn:
+        return "warn";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -64,10 +68,12 @@ void write_file_line(LogState& s, LogLevel level, std::string_view text) {
 void log_line(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard lock(s.mutex);
-    for (LogCapture* c : s.captures) c->lines_.emplace_back(text);
+    for (LogCapture* c : s.captures)
+        c->lines_.emplace_back(text);
     if (level < s.level) return;
     if (s.to_stderr)
-        std::fprintf(stderr, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", prefix(level), static_cast<int>(text.size()),
+                     text.data());
     if (s.file) write_file_line(s, level, text);
 }
 

@@ -38,10 +38,18 @@ template <class... A> std::string str(const A&... a) {
     return out.str();
 }
 
-template <class... A> void log_debug(const A&... a) { log_line(LogLevel::Debug, str(a...)); }
-template <class... A> void log_info(const A&... a) { log_line(LogLevel::Info, str(a...)); }
-template <class... A> void log_warn(const A&... a) { log_line(LogLevel::Warn, str(a...)); }
-template <class... A> void log_error(const A&... a) { log_line(LogLevel::Error, str(a...)); }
+template <class... A> void log_debug(const A&... a) {
+    log_line(LogLevel::Debug, str(a...));
+}
+template <class... A> void log_info(const A&... a) {
+    log_line(LogLevel::Info, str(a...));
+}
+template <class... A> void log_warn(const A&... a) {
+    log_line(LogLevel::Warn, str(a...));
+}
+template <class... A> void log_error(const A&... a) {
+    log_line(LogLevel::Error, str(a...));
+}
 
 // Collects every line logged while it lives (nesting allowed). For tests.
 class LogCapture {

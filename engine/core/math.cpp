@@ -53,8 +53,12 @@ Quat angle_axis(float degrees, Vec3 axis) {
     return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
 }
 
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 Color lerp(const Color& a, const Color& b, float t) {
     return {lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
 }
@@ -78,8 +82,8 @@ float delta_angle(float current, float target) {
     return d;
 }
 
-float smooth_damp(float current, float target, float& velocity, float smooth_seconds,
-                  float dt, float max_speed) {
+float smooth_damp(float current, float target, float& velocity, float smooth_seconds, float dt,
+                  float max_speed) {
     smooth_seconds = std::max(0.0001f, smooth_seconds);
     const float omega = 2.0f / smooth_seconds;
     const float x = omega * dt;
@@ -107,8 +111,12 @@ Vec3 smooth_damp(Vec3 current, Vec3 target, Vec3& velocity, float smooth_seconds
     return out;
 }
 
-float round_half_even(float v) { return std::nearbyint(v); }
+float round_half_even(float v) {
+    return std::nearbyint(v);
+}
 
-bool is_finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool is_finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 } // namespace eng

@@ -32,7 +32,9 @@ constexpr Vec3 kForward{0, 0, 1};
 constexpr Vec3 kRight{1, 0, 0};
 constexpr Vec3 kUp{0, 1, 0};
 
-inline Quat identity_quat() { return Quat(1, 0, 0, 0); }
+inline Quat identity_quat() {
+    return Quat(1, 0, 0, 0);
+}
 
 // Euler angles in degrees (x = pitch, y = yaw, z = roll), applied as yaw, then pitch, then roll.
 Quat quat_from_euler(Vec3 degrees);
@@ -52,12 +54,14 @@ float delta_angle(float current, float target);
 // Critically damped spring towards `target`; `velocity` carries state between calls.
 float smooth_damp(float current, float target, float& velocity, float smooth_seconds,
                   float dt_seconds, float max_speed = INFINITY);
-Vec3 smooth_damp(Vec3 current, Vec3 target, Vec3& velocity, float smooth_seconds,
-                 float dt_seconds, float max_speed = INFINITY);
+Vec3 smooth_damp(Vec3 current, Vec3 target, Vec3& velocity, float smooth_seconds, float dt_seconds,
+                 float max_speed = INFINITY);
 // Rounds halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
 float round_half_even(float v);
 // Floating remainder with the sign of the dividend, as std::fmod.
-inline float fmodf(float a, float b) { return std::fmod(a, b); }
+inline float fmodf(float a, float b) {
+    return std::fmod(a, b);
+}
 bool is_finite(Vec3 v);
 
 } // namespace eng

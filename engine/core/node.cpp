@@ -19,9 +19,13 @@ Node::Node(Scene* scene, std::string name) : scene_(scene), name_(std::move(name
 
 Node::~Node() = default;
 
-Engine& Node::engine() const { return scene_->engine(); }
+Engine& Node::engine() const {
+    return scene_->engine();
+}
 
-void Node::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void Node::set_layer(int layer) {
+    layer_ = std::clamp(layer, 0, 31);
+}
 
 void Node::set_active(bool active) {
     if (active == active_self_) return;
@@ -32,7 +36,8 @@ void Node::set_active(bool active) {
 
 void Node::refresh_active(bool parent_active) {
     active_in_hierarchy_ = parent_active && active_self_;
-    for (auto& c : children_) c->refresh_active(active_in_hierarchy_);
+    for (auto& c : children_)
+        c->refresh_active(active_in_hierarchy_);
 }
 
 Node* Node::child(size_t index) const {
@@ -58,7 +63,8 @@ Node* Node::find_child(std::string_view path) const {
 
 Node* Node::root() {
     Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return n;
 }
 
@@ -107,7 +113,8 @@ void Node::mark_dirty() {
 void Node::propagate_dirty() {
     if (world_dirty_) return;
     world_dirty_ = true;
-    for (auto& c : children_) c->propagate_dirty();
+    for (auto& c : children_)
+        c->propagate_dirty();
 }
 
 uint64_t transform_epoch() {
@@ -162,7 +169,9 @@ const Mat4& Node::world_matrix() const {
     update_world();
     return world_;
 }
-Vec3 Node::position() const { return Vec3(world_matrix()[3]); }
+Vec3 Node::position() const {
+    return Vec3(world_matrix()[3]);
+}
 Quat Node::rotation() const {
     update_world();
     return world_rotation_;
@@ -173,16 +182,22 @@ Vec3 Node::lossy_scale() const {
 }
 
 void Node::set_position(Vec3 p) {
-    if (parent_) set_local_position(Vec3(glm::inverse(parent_->world_matrix()) * Vec4(p, 1)));
-    else set_local_position(p);
+    if (parent_)
+        set_local_position(Vec3(glm::inverse(parent_->world_matrix()) * Vec4(p, 1)));
+    else
+        set_local_position(p);
 }
 
 void Node::set_rotation(Quat q) {
-    if (parent_) set_local_rotation(glm::inverse(parent_->rotation()) * q);
-    else set_local_rotation(q);
+    if (parent_)
+        set_local_rotation(glm::inverse(parent_->rotation()) * q);
+    else
+        set_local_rotation(q);
 }
 
-Vec3 Node::transform_point(Vec3 local) const { return Vec3(world_matrix() * Vec4(local, 1)); }
+Vec3 Node::transform_point(Vec3 local) const {
+    return Vec3(world_matrix() * Vec4(local, 1));
+}
 Vec3 Node::inverse_transform_point(Vec3 world) const {
     return Vec3(glm::inverse(world_matrix()) * Vec4(world, 1));
 }
@@ -199,8 +214,10 @@ void Node::translate(Vec3 delta, bool world_space) {
 
 void Node::rotate(Vec3 euler_degrees, bool world_space) {
     const Quat r = quat_from_euler(euler_degrees);
-    if (world_space) set_rotation(r * rotation());
-    else set_local_rotation(local_rotation_ * r);
+    if (world_space)
+        set_rotation(r * rotation());
+    else
+        set_local_rotation(local_rotation_ * r);
 }
 
 // --- components ---
@@ -226,7 +243,8 @@ int Node::send_message(std::string_view op, const OpArg& arg) {
     int n = 0;
     // Copy first: an operation may add components.
     std::vector<Handle<Component>> targets;
-    for (const auto& c : components_) targets.emplace_back(c.get());
+    for (const auto& c : components_)
+        targets.emplace_back(c.get());
     for (auto& h : targets) {
         Component* c = h.get();
         if (!c || c->destroyed_ || !c->type_) continue;

@@ -128,10 +128,12 @@ public:
         });
         return found;
     }
-    template <class T> std::vector<T*> get_components_in_children(bool include_inactive = false) const {
+    template <class T>
+    std::vector<T*> get_components_in_children(bool include_inactive = false) const {
         std::vector<T*> out;
         visit(include_inactive, [&](const Node& n) {
-            for (T* t : n.get_components<T>()) out.push_back(t);
+            for (T* t : n.get_components<T>())
+                out.push_back(t);
             return true;
         });
         return out;
@@ -193,10 +195,14 @@ namespace detail {
 void note_hierarchy_change(); // the scene, when it adopts a node
 } // namespace detail
 
-template <class T> T* Component::get_component() const { return node_->get_component<T>(); }
+template <class T> T* Component::get_component() const {
+    return node_->get_component<T>();
+}
 
 namespace detail {
-template <class C> Object* find_component_as(Node* node) { return node->get_component<C>(); }
+template <class C> Object* find_component_as(Node* node) {
+    return node->get_component<C>();
+}
 } // namespace detail
 
 } // namespace eng

@@ -8,11 +8,14 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 } // namespace
 
 void Random::set_seed(uint64_t seed) {
-    for (uint64_t& s : s_) s = splitmix(seed);
+    for (uint64_t& s : s_)
+        s = splitmix(seed);
 }
 
 // xoshiro256**
@@ -34,13 +37,18 @@ int Random::range_int(int min, int max) {
     // Rejection keeps the result unbiased.
     const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % span);
     uint64_t r;
-    do r = next_u32();
+    do
+        r = next_u32();
     while (r >= limit);
     return static_cast<int>(min + static_cast<int64_t>(r % span));
 }
 
-float Random::value() { return static_cast<float>(next_u32() / 4294967295.0); }
+float Random::value() {
+    return static_cast<float>(next_u32() / 4294967295.0);
+}
 
-float Random::range_float(float min, float max) { return min + (max - min) * value(); }
+float Random::range_float(float min, float max) {
+    return min + (max - min) * value();
+}
 
 } // namespace eng

@@ -42,7 +42,20 @@ struct PrefabRef {
 };
 
 enum class FieldType {
-    Int, Float, Bool, String, Vec2, Vec3, Vec4, Quat, Color, Enum, NodeRef, ComponentRef, Prefab, List
+    Int,
+    Float,
+    Bool,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Enum,
+    NodeRef,
+    ComponentRef,
+    Prefab,
+    List
 };
 
 struct TypeInfo;
@@ -50,10 +63,10 @@ struct TypeInfo;
 struct FieldInfo {
     std::string name;
     FieldType type = FieldType::Int;
-    FieldType element = FieldType::Int;        // for List
-    std::vector<std::string> enum_names;       // for Enum (value = index)
-    std::string ref_type;                      // component type name for ComponentRef
-    std::string group;                         // editor grouping label ("separator"); may be empty
+    FieldType element = FieldType::Int;  // for List
+    std::vector<std::string> enum_names; // for Enum (value = index)
+    std::string ref_type;                // component type name for ComponentRef
+    std::string group;                   // editor grouping label ("separator"); may be empty
     // For Int fields (and lists of them): the values content may set. A count that sizes
     // memory or work (cells, instances, particles) gets a documented maximum through
     // `TypeBuilder::range`, so content asking for more is refused with the field named.
@@ -101,7 +114,9 @@ template <class T> struct FieldTraits;
 template <> struct FieldTraits<int> { static constexpr FieldType type = FieldType::Int; };
 template <> struct FieldTraits<float> { static constexpr FieldType type = FieldType::Float; };
 template <> struct FieldTraits<bool> { static constexpr FieldType type = FieldType::Bool; };
-template <> struct FieldTraits<std::string> { static constexpr FieldType type = FieldType::String; };
+template <> struct FieldTraits<std::string> {
+    static constexpr FieldType type = FieldType::String;
+};
 template <> struct FieldTraits<Vec2> { static constexpr FieldType type = FieldType::Vec2; };
 template <> struct FieldTraits<Vec3> { static constexpr FieldType type = FieldType::Vec3; };
 template <> struct FieldTraits<Vec4> { static constexpr FieldType type = FieldType::Vec4; };
@@ -129,7 +144,9 @@ template <class V> void fill_ref_accessors(FieldInfo& f) {
         f.set_ref = [](void* field, Object* o) {
             *static_cast<V*>(field) = o ? static_cast<C*>(o) : nullptr;
         };
-        f.get_ref = [](const void* field) -> Object* { return static_cast<const V*>(field)->get(); };
+        f.get_ref = [](const void* field) -> Object* {
+            return static_cast<const V*>(field)->get();
+        };
         if constexpr (!std::is_same_v<C, Node>)
             f.find_component = [](Node* n) { return find_component_as<C>(n); };
     }
@@ -220,10 +237,12 @@ public:
             f.list_resize = [](void* l, size_t n) { static_cast<V*>(l)->resize(n); };
             f.list_at = [](void* l, size_t i) -> void* { return &(*static_cast<V*>(l))[i]; };
             detail::fill_ref_accessors<X>(f);
-            if constexpr (detail::IsHandle<X>::value) f.ref_type = ref_name<typename detail::IsHandle<X>::target>();
+            if constexpr (detail::IsHandle<X>::value)
+                f.ref_type = ref_name<typename detail::IsHandle<X>::target>();
         } else {
             detail::fill_ref_accessors<V>(f);
-            if constexpr (detail::IsHandle<V>::value) f.ref_type = ref_name<typename detail::IsHandle<V>::target>();
+            if constexpr (detail::IsHandle<V>::value)
+                f.ref_type = ref_name<typename detail::IsHandle<V>::target>();
         }
         info_.fields.push_back(std::move(f));
         return *this;
@@ -272,13 +291,13 @@ public:
     // overloaded name, a fixed or default argument):
     //   .op("set_true", [](Animator& a, std::string_view p) { a.set_bool(p, true); })
     template <class F>
-        requires std::is_class_v<F> && std::is_invocable_v<const F&, T&>
-    TypeBuilder& op(std::string name, F fn) {
+    requires std::is_class_v<F> && std::is_invocable_v<const F&, T&> TypeBuilder&
+    op(std::string name, F fn) {
         return add_op(std::move(name), OpArgKind::None, [fn](T& c, const OpArg&) { fn(c); });
     }
     template <class F>
-        requires std::is_class_v<F> && (!std::is_invocable_v<const F&, T&>)
-    TypeBuilder& op(std::string name, F fn) {
+    requires std::is_class_v<F> &&
+        (!std::is_invocable_v<const F&, T&>)TypeBuilder& op(std::string name, F fn) {
         using P = detail::OpParam<typename detail::SecondParam<decltype(&F::operator())>::type>;
         return add_op(std::move(name), P::kind, [fn](T& c, const OpArg& a) { fn(c, P::get(a)); });
     }
@@ -324,9 +343,12 @@ private:
 };
 
 template <class T> template <class C> std::string TypeBuilder<T>::ref_name() {
-    if constexpr (std::is_same_v<C, Node>) return "";
-    else if (const TypeInfo* t = reg_.find(typeid(C))) return t->name;
-    else return typeid(C).name();
+    if constexpr (std::is_same_v<C, Node>)
+        return "";
+    else if (const TypeInfo* t = reg_.find(typeid(C)))
+        return t->name;
+    else
+        return typeid(C).name();
 }
 
 } // namespace eng

@@ -21,7 +21,8 @@ Node* Scene::create_node(std::string name, Node* parent) {
 
 std::unique_ptr<Node> Scene::take(Node* node) {
     auto& list = node->parent_ ? node->parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == node; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == node; });
     std::unique_ptr<Node> out = std::move(*it);
     list.erase(it);
     node->parent_ = nullptr;

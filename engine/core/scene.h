@@ -45,7 +45,7 @@ public:
 private:
     friend class Engine;
     friend class Node;
-    std::unique_ptr<Node> take(Node* node);   // detaches a root or child, returns ownership
+    std::unique_ptr<Node> take(Node* node); // detaches a root or child, returns ownership
     void adopt(std::unique_ptr<Node> node, Node* parent);
 
     Engine* engine_;

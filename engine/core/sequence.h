@@ -30,7 +30,7 @@ enum class WakeKind { Now, Time, RealTime, NextFrame, Until };
 // Shared by every frame of one running sequence chain; the scheduler reads it.
 struct SequenceState {
     WakeKind kind = WakeKind::Now;
-    double wake_at = 0;        // for Time / RealTime
+    double wake_at = 0; // for Time / RealTime
     uint64_t frame = 0; // frame of suspension, for NextFrame and time waits
     std::function<bool()> predicate;
     std::coroutine_handle<> leaf; // innermost frame to resume
@@ -125,10 +125,16 @@ struct WaitAwaiter {
 } // namespace detail
 
 // Waits `seconds` of scaled game time (at least until the next frame).
-inline detail::WaitAwaiter wait(double seconds) { return {WakeKind::Time, seconds, {}}; }
+inline detail::WaitAwaiter wait(double seconds) {
+    return {WakeKind::Time, seconds, {}};
+}
 // Waits `seconds` of real time, whatever the time scale (at least until the next frame).
-inline detail::WaitAwaiter wait_real(double seconds) { return {WakeKind::RealTime, seconds, {}}; }
-inline detail::WaitAwaiter next_frame() { return {WakeKind::NextFrame, 0, {}}; }
+inline detail::WaitAwaiter wait_real(double seconds) {
+    return {WakeKind::RealTime, seconds, {}};
+}
+inline detail::WaitAwaiter next_frame() {
+    return {WakeKind::NextFrame, 0, {}};
+}
 // Resumes in the first frame in which `predicate` returns true (checked once per frame).
 inline detail::WaitAwaiter until(std::function<bool()> predicate) {
     return {WakeKind::Until, 0, std::move(predicate)};

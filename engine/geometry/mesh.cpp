@@ -21,7 +21,8 @@ struct Shape {
     void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) { face(a, b, c), face(a, c, d); }
     MeshData flat() const {
         MeshData smooth;
-        for (Vec3 v : p) smooth.vertices.push_back({v, {0, 1, 0}, Vec4(1), Vec2(0)});
+        for (Vec3 v : p)
+            smooth.vertices.push_back({v, {0, 1, 0}, Vec4(1), Vec2(0)});
         smooth.indices = tri;
         return flat_shaded(smooth);
     }
@@ -50,8 +51,10 @@ void cap(Shape& s, uint32_t first, int n, Vec3 centre, bool up) {
     const uint32_t c = s.add(centre);
     for (int i = 0; i < n; ++i) {
         const uint32_t a = first + uint32_t(i), b = first + uint32_t((i + 1) % n);
-        if (up) s.face(c, a, b);
-        else s.face(c, b, a);
+        if (up)
+            s.face(c, a, b);
+        else
+            s.face(c, b, a);
     }
 }
 
@@ -104,7 +107,8 @@ void append(MeshData& into, const MeshData& part, const Mat4& transform, Color t
         o.uv = v.uv;
         into.vertices.push_back(o);
     }
-    for (uint32_t i : part.indices) into.indices.push_back(base + i);
+    for (uint32_t i : part.indices)
+        into.indices.push_back(base + i);
 }
 
 MeshData flat_shaded(const MeshData& smooth) {
@@ -124,7 +128,9 @@ MeshData flat_shaded(const MeshData& smooth) {
         const int axis = an.x > an.y ? (an.x > an.z ? 0 : 2) : (an.y > an.z ? 1 : 2);
         for (const Vertex* v : {&a, &b, &c}) {
             const Vec3 p = v->position;
-            const Vec2 uv = axis == 0 ? Vec2(p.z, p.y) : axis == 1 ? Vec2(p.x, p.z) : Vec2(p.x, p.y);
+            const Vec2 uv = axis == 0   ? Vec2(p.z, p.y)
+                            : axis == 1 ? Vec2(p.x, p.z)
+                                        : Vec2(p.x, p.y);
             out.indices.push_back(uint32_t(out.vertices.size()));
             out.vertices.push_back({p, n, v->color, uv});
         }
@@ -156,8 +162,10 @@ MeshData make_sphere(const SphereDesc& d) {
         firsts.push_back(ring(s, n, d.radius * std::cos(phi), d.radius * std::sin(phi)));
     }
     const uint32_t top = s.add({0, d.radius, 0});
-    for (int i = 0; i < n; ++i) s.face(bottom, firsts[0] + uint32_t((i + 1) % n), firsts[0] + uint32_t(i));
-    for (size_t r = 0; r + 1 < firsts.size(); ++r) band(s, firsts[r], firsts[r + 1], n);
+    for (int i = 0; i < n; ++i)
+        s.face(bottom, firsts[0] + uint32_t((i + 1) % n), firsts[0] + uint32_t(i));
+    for (size_t r = 0; r + 1 < firsts.size(); ++r)
+        band(s, firsts[r], firsts[r + 1], n);
     for (int i = 0; i < n; ++i)
         s.face(top, firsts.back() + uint32_t(i), firsts.back() + uint32_t((i + 1) % n));
     return s.flat();
@@ -178,8 +186,10 @@ MeshData make_capsule(const CapsuleDesc& d) {
         firsts.push_back(ring(s, n, d.radius * std::cos(phi), half + d.radius * std::sin(phi)));
     }
     const uint32_t top = s.add({0, half + d.radius, 0});
-    for (int i = 0; i < n; ++i) s.face(bottom, firsts[0] + uint32_t((i + 1) % n), firsts[0] + uint32_t(i));
-    for (size_t r = 0; r + 1 < firsts.size(); ++r) band(s, firsts[r], firsts[r + 1], n);
+    for (int i = 0; i < n; ++i)
+        s.face(bottom, firsts[0] + uint32_t((i + 1) % n), firsts[0] + uint32_t(i));
+    for (size_t r = 0; r + 1 < firsts.size(); ++r)
+        band(s, firsts[r], firsts[r + 1], n);
     for (int i = 0; i < n; ++i)
         s.face(top, firsts.back() + uint32_t(i), firsts.back() + uint32_t((i + 1) % n));
     return s.flat();
@@ -201,7 +211,8 @@ MeshData make_cone(const ConeDesc& d) {
     Shape s;
     const uint32_t lo = ring(s, n, d.radius, -d.height / 2);
     const uint32_t tip = s.add({0, d.height / 2, 0});
-    for (int i = 0; i < n; ++i) s.face(lo + uint32_t(i), lo + uint32_t((i + 1) % n), tip);
+    for (int i = 0; i < n; ++i)
+        s.face(lo + uint32_t(i), lo + uint32_t((i + 1) % n), tip);
     cap(s, lo, n, {0, -d.height / 2, 0}, false);
     return s.flat();
 }
@@ -211,10 +222,12 @@ MeshData make_plane(const PlaneDesc& d) {
     Shape s;
     for (int z = 0; z <= n; ++z)
         for (int x = 0; x <= n; ++x)
-            s.add({(float(x) / float(n) - 0.5f) * d.size.x, 0, (float(z) / float(n) - 0.5f) * d.size.y});
+            s.add({(float(x) / float(n) - 0.5f) * d.size.x, 0,
+                   (float(z) / float(n) - 0.5f) * d.size.y});
     const auto at = [n](int x, int z) { return uint32_t(z * (n + 1) + x); };
     for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) s.quad(at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x + 1, z));
+        for (int x = 0; x < n; ++x)
+            s.quad(at(x, z), at(x, z + 1), at(x + 1, z + 1), at(x + 1, z));
     MeshData m = s.flat();
     for (auto& v : m.vertices) // the whole texture once across the plane
         v.uv = {v.position.x / d.size.x + 0.5f, 0.5f - v.position.z / d.size.y};
@@ -247,7 +260,8 @@ HeightField make_height_field(const TerrainDesc& d) {
     f.heights.resize(size_t(n) * size_t(n));
     const auto seed = uint32_t(d.seed ^ (d.seed >> 32));
     float amp_sum = 0;
-    for (int o = 0; o < std::max(d.octaves, 1); ++o) amp_sum += std::ldexp(1.0f, -o);
+    for (int o = 0; o < std::max(d.octaves, 1); ++o)
+        amp_sum += std::ldexp(1.0f, -o);
     for (int iz = 0; iz < n; ++iz) {
         for (int ix = 0; ix < n; ++ix) {
             const float wx = (float(ix) / float(f.cells) - 0.5f) * d.size;
@@ -275,7 +289,8 @@ MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look) {
     return make_terrain_mesh(field, look, TerrainRegion{});
 }
 
-MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, const TerrainRegion& region) {
+MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look,
+                           const TerrainRegion& region) {
     MeshData out;
     if (field.cells <= 0 || field.heights.empty()) return out;
     const auto [lo_it, hi_it] = std::minmax_element(field.heights.begin(), field.heights.end());
@@ -283,13 +298,15 @@ MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, co
     const float cell = field.size / float(field.cells);
     const float steep_cos = std::cos(look.steep_degrees * kPi / 180);
     const int step = std::max(region.step, 1);
-    const int x0 = std::clamp(region.x0, 0, field.cells), z0 = std::clamp(region.z0, 0, field.cells);
+    const int x0 = std::clamp(region.x0, 0, field.cells),
+              z0 = std::clamp(region.z0, 0, field.cells);
     const int count = region.count > 0 ? region.count : field.cells;
     const int x1 = std::min(x0 + count, field.cells), z1 = std::min(z0 + count, field.cells);
     const auto pos = [&](int ix, int iz) {
         ix = std::min(ix, field.cells);
         iz = std::min(iz, field.cells);
-        return Vec3(float(ix) * cell - field.size / 2, field.at(ix, iz), float(iz) * cell - field.size / 2);
+        return Vec3(float(ix) * cell - field.size / 2, field.at(ix, iz),
+                    float(iz) * cell - field.size / 2);
     };
     const auto colour_for = [&](Vec3 a, Vec3 b, Vec3 c, uint32_t face) {
         Vec3 n = glm::normalize(glm::cross(b - a, c - a));
@@ -302,7 +319,9 @@ MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, co
             }
         }
         if (n.y < steep_cos) col = look.steep_color;
-        const float j = 1 + look.jitter * (2 * float(hash32(face ^ uint32_t(look.seed)) & 0xffff) / 65535.0f - 1);
+        const float j =
+            1 +
+            look.jitter * (2 * float(hash32(face ^ uint32_t(look.seed)) & 0xffff) / 65535.0f - 1);
         return Vec4(col.r * j, col.g * j, col.b * j, col.a);
     };
     const auto tri = [&](Vec3 a, Vec3 b, Vec3 c, Vec4 col) {
@@ -322,19 +341,21 @@ MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, co
             // Alternate the diagonal so the facets do not all lean one way; the face number
             // comes from the cell, so a face keeps its shade whichever chunk draws it.
             const bool flip = (((ix + iz) / step) & 1) != 0;
-            const Vec3 t[2][3] = {{p00, p01, flip ? p11 : p10},
-                                  {flip ? p00 : p01, p11, p10}};
+            const Vec3 t[2][3] = {{p00, p01, flip ? p11 : p10}, {flip ? p00 : p01, p11, p10}};
             uint32_t face = uint32_t(iz * field.cells + ix) * 2;
-            for (const auto& f : t) tri(f[0], f[1], f[2], colour_for(f[0], f[1], f[2], face++));
+            for (const auto& f : t)
+                tri(f[0], f[1], f[2], colour_for(f[0], f[1], f[2], face++));
         }
     }
     if (region.skirt > 0) {
         // Walls along the four edges, facing out, in the most common ground colour so the
         // sliver that shows beside a lower neighbour reads as ground.
-        const Color g = look.bands.empty() ? look.steep_color : look.bands[look.bands.size() > 1 ? 1 : 0].color;
+        const Color g =
+            look.bands.empty() ? look.steep_color : look.bands[look.bands.size() > 1 ? 1 : 0].color;
         const Vec4 col(g.r * 0.9f, g.g * 0.9f, g.b * 0.9f, 1);
         const Vec3 down(0, -region.skirt, 0);
-        const auto wall = [&](Vec3 a, Vec3 b) { // the top edge a to b; the face's normal is down x (b - a)
+        const auto wall = [&](Vec3 a,
+                              Vec3 b) { // the top edge a to b; the face's normal is down x (b - a)
             tri(a, a + down, b + down, col);
             tri(a, b + down, b, col);
         };

@@ -88,8 +88,8 @@ MeshData make_plane(const PlaneDesc& d = {});
 // A square grid of heights, `cells` x `cells` quads over `size` metres, centred on the origin.
 struct HeightField {
     int cells = 0;
-    float size = 0;              // metres per side
-    std::vector<float> heights;  // (cells + 1)^2 samples, row-major along +X then +Z
+    float size = 0;             // metres per side
+    std::vector<float> heights; // (cells + 1)^2 samples, row-major along +X then +Z
     float at(int ix, int iz) const { return heights[size_t(iz) * size_t(cells + 1) + size_t(ix)]; }
     // Bilinear height at a world X/Z (clamped to the edges).
     float sample(float x, float z) const;
@@ -99,8 +99,8 @@ struct HeightField {
 
 struct TerrainDesc {
     int cells = 96;
-    float size = 600;       // metres per side
-    float height = 60;      // metres from the lowest to the highest possible point
+    float size = 600;  // metres per side
+    float height = 60; // metres from the lowest to the highest possible point
     uint64_t seed = 1;
     int octaves = 5;
     float feature_size = 180; // metres of the largest hills
@@ -138,6 +138,7 @@ struct TerrainRegion {
     int step = 1;
     float skirt = 0;
 };
-MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look, const TerrainRegion& region);
+MeshData make_terrain_mesh(const HeightField& field, const TerrainLook& look,
+                           const TerrainRegion& region);
 
 } // namespace eng

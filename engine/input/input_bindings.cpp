@@ -42,8 +42,10 @@ bool rebind_button(InputConfig& config, std::string_view button, std::string_vie
     const std::string now(key);
     if (old == now) return true;
     std::erase(b->keys, now);
-    if (b->keys.empty() || b->keys.front() != old) b->keys.insert(b->keys.begin(), now);
-    else b->keys.front() = now;
+    if (b->keys.empty() || b->keys.front() != old)
+        b->keys.insert(b->keys.begin(), now);
+    else
+        b->keys.front() = now;
     if (old.empty()) return true;
     // Axis directions that answered to the old key move with it.
     for (AxisConfig& a : config.axes)

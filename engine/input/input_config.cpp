@@ -189,7 +189,8 @@ int mouse_button_index(std::string_view name) {
 bool parse_input_config(std::string_view json_text, std::string_view source, InputConfig& out,
                         std::string& error) {
     if (json_nesting_depth(json_text, kMaxJsonDepth) > kMaxJsonDepth) {
-        error = std::string(source) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        error = std::string(source) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+                " levels";
         return false;
     }
     const json root = json::parse(json_text, nullptr, false);

@@ -3,8 +3,8 @@
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
-#include "engine/physics/physics_system.h"
 #include "engine/geometry/mesh.h"
+#include "engine/physics/physics_system.h"
 
 namespace eng {
 
@@ -16,29 +16,42 @@ bool same_shape(const ShapeDesc& a, const ShapeDesc& b) {
            a.height_field == b.height_field;
 }
 
-bool near(Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-5f; }
+bool near(Vec3 a, Vec3 b) {
+    return glm::length(a - b) < 1e-5f;
+}
 // Scales read back from a turning node's matrix wobble in the last bits; a new scale rebuilds
 // the shape, so only a real change counts.
 bool near_scale(Vec3 a, Vec3 b) {
     return glm::all(glm::lessThanEqual(glm::abs(a - b), 1e-5f * glm::max(glm::abs(b), Vec3(1))));
 }
-bool near(const Quat& a, const Quat& b) { return std::abs(glm::dot(a, b)) > 1 - 1e-7f; }
+bool near(const Quat& a, const Quat& b) {
+    return std::abs(glm::dot(a, b)) > 1 - 1e-7f;
+}
 
-bool is_static_only(ShapeKind k) { return k == ShapeKind::Mesh || k == ShapeKind::HeightField; }
+bool is_static_only(ShapeKind k) {
+    return k == ShapeKind::Mesh || k == ShapeKind::HeightField;
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Collider
 
-const std::string& Collider::tag() const { return node()->tag(); }
+const std::string& Collider::tag() const {
+    return node()->tag();
+}
 
-Rigidbody* Collider::attached_rigidbody() const { return body_.get(); }
+Rigidbody* Collider::attached_rigidbody() const {
+    return body_.get();
+}
 
-void Collider::on_activate() { PhysicsSystem::of(engine()).add_collider(*this); }
+void Collider::on_activate() {
+    PhysicsSystem::of(engine()).add_collider(*this);
+}
 
 void Collider::on_deactivate() {
-    if (PhysicsSystem* sys = engine().service<PhysicsSystem>()) sys->world().set_collider_enabled(id_, false);
+    if (PhysicsSystem* sys = engine().service<PhysicsSystem>())
+        sys->world().set_collider_enabled(id_, false);
 }
 
 void Collider::on_destroy() {
@@ -105,12 +118,20 @@ void Collider::sync(PhysicsSystem& sys, bool moves) {
     seen_version_ = n->transform_version();
 }
 
-ShapeDesc BoxCollider::shape() const { return {.kind = ShapeKind::Box, .center = center, .size = size}; }
+ShapeDesc BoxCollider::shape() const {
+    return {.kind = ShapeKind::Box, .center = center, .size = size};
+}
 
-ShapeDesc SphereCollider::shape() const { return {.kind = ShapeKind::Sphere, .center = center, .radius = radius}; }
+ShapeDesc SphereCollider::shape() const {
+    return {.kind = ShapeKind::Sphere, .center = center, .radius = radius};
+}
 
 ShapeDesc CapsuleCollider::shape() const {
-    return {.kind = ShapeKind::Capsule, .center = center, .radius = radius, .height = height, .direction = direction};
+    return {.kind = ShapeKind::Capsule,
+            .center = center,
+            .radius = radius,
+            .height = height,
+            .direction = direction};
 }
 
 // The fields a generated mesh was made from; a new mesh is made only when they change.
@@ -130,20 +151,36 @@ ShapeDesc MeshCollider::shape() const {
         auto out = std::make_shared<TriangleMesh>();
         if (mesh == Kind::Custom) {
             out->vertices = vertices;
-            for (int i : triangles) out->indices.push_back(i < 0 ? ~0u : uint32_t(i));
+            for (int i : triangles)
+                out->indices.push_back(i < 0 ? ~0u : uint32_t(i));
         } else {
             int seg = std::max(3, segments);
             MeshData data;
             switch (mesh) {
-            case Kind::Box: data = make_box({.size = size}); break;
-            case Kind::Sphere: data = make_sphere({.radius = radius, .segments = seg, .rings = std::max(2, seg / 2)}); break;
-            case Kind::Capsule: data = make_capsule({.radius = radius, .height = height, .segments = seg}); break;
-            case Kind::Cylinder: data = make_cylinder({.radius = radius, .height = height, .segments = seg}); break;
-            case Kind::Cone: data = make_cone({.radius = radius, .height = height, .segments = seg}); break;
-            case Kind::Plane: data = make_plane({.size = {size.x, size.z}}); break;
-            case Kind::Custom: break;
+            case Kind::Box:
+                data = make_box({.size = size});
+                break;
+            case Kind::Sphere:
+                data =
+                    make_sphere({.radius = radius, .segments = seg, .rings = std::max(2, seg / 2)});
+                break;
+            case Kind::Capsule:
+                data = make_capsule({.radius = radius, .height = height, .segments = seg});
+                break;
+            case Kind::Cylinder:
+                data = make_cylinder({.radius = radius, .height = height, .segments = seg});
+                break;
+            case Kind::Cone:
+                data = make_cone({.radius = radius, .height = height, .segments = seg});
+                break;
+            case Kind::Plane:
+                data = make_plane({.size = {size.x, size.z}});
+                break;
+            case Kind::Custom:
+                break;
             }
-            for (const Vertex& v : data.vertices) out->vertices.push_back(v.position);
+            for (const Vertex& v : data.vertices)
+                out->vertices.push_back(v.position);
             out->indices = data.indices;
         }
         cached_ = std::move(out);
@@ -174,8 +211,12 @@ ShapeDesc TerrainCollider::shape() const {
                          " heights, ", n * n, " expected for ", cells, " cells");
             out->heights = heights;
         } else if (cells > 0) {
-            HeightField f = make_height_field({.cells = cells, .size = size, .height = height, .seed = uint64_t(seed),
-                                               .octaves = octaves, .feature_size = feature_size,
+            HeightField f = make_height_field({.cells = cells,
+                                               .size = size,
+                                               .height = height,
+                                               .seed = uint64_t(seed),
+                                               .octaves = octaves,
+                                               .feature_size = feature_size,
                                                .flatten_radius = flatten_radius});
             out->heights = std::move(f.heights);
         }
@@ -193,7 +234,9 @@ PhysicsWorld* Rigidbody::world() const {
     return sys && sys->world().valid(id_) ? &sys->world() : nullptr;
 }
 
-void Rigidbody::on_activate() { PhysicsSystem::of(engine()).add_body(*this); }
+void Rigidbody::on_activate() {
+    PhysicsSystem::of(engine()).add_body(*this);
+}
 void Rigidbody::on_deactivate() {
     if (PhysicsSystem* sys = engine().service<PhysicsSystem>()) sys->remove_body(*this);
 }

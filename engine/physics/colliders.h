@@ -85,6 +85,7 @@ protected:
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
+
 protected:
     ShapeDesc shape() const override;
 };
@@ -94,6 +95,7 @@ public:
     float radius = 0.5f;
     float height = 2.0f; // end to end, caps included
     Axis direction = Axis::Y;
+
 protected:
     ShapeDesc shape() const override;
 };
@@ -103,10 +105,10 @@ class MeshCollider : public Collider {
 public:
     enum class Kind { Box, Sphere, Capsule, Cylinder, Cone, Plane, Custom };
     Kind mesh = Kind::Box;
-    Vec3 size{1};         // Box edges; Plane uses x and z
-    float radius = 0.5f;  // Sphere, Capsule, Cylinder, Cone
-    float height = 2.0f;  // Capsule, Cylinder, Cone
-    int segments = 12;    // around the axis; content: 3..kMaxSegments
+    Vec3 size{1};        // Box edges; Plane uses x and z
+    float radius = 0.5f; // Sphere, Capsule, Cylinder, Cone
+    float height = 2.0f; // Capsule, Cylinder, Cone
+    int segments = 12;   // around the axis; content: 3..kMaxSegments
     static constexpr int kMaxSegments = 256;
     std::vector<Vec3> vertices; // Custom
     std::vector<int> triangles; // Custom: three vertex indices per triangle
@@ -126,11 +128,11 @@ class TerrainCollider : public Collider {
 public:
     // Content limits (a count sizes memory: 1024 cells are 1 M heights).
     static constexpr int kMaxCells = 1024, kMaxOctaves = 12;
-    int cells = 96;          // quads per side, 1..kMaxCells
-    float size = 600;        // metres per side, centred on the node
-    float height = 60;       // metres between the lowest and highest possible point
+    int cells = 96;    // quads per side, 1..kMaxCells
+    float size = 600;  // metres per side, centred on the node
+    float height = 60; // metres between the lowest and highest possible point
     int seed = 1;
-    int octaves = 5;         // 0..kMaxOctaves
+    int octaves = 5; // 0..kMaxOctaves
     float feature_size = 180;
     float flatten_radius = 0;
     // When not empty: (cells + 1)^2 heights in metres, row-major along +X then +Z.
@@ -184,7 +186,8 @@ private:
 
     BodyId id_;
     uint64_t written_version_ = ~0ull;
-    float applied_mass_ = 0, applied_drag_ = -1, applied_angular_drag_ = -1, applied_max_angular_ = -1;
+    float applied_mass_ = 0, applied_drag_ = -1, applied_angular_drag_ = -1,
+          applied_max_angular_ = -1;
     bool applied_gravity_ = true, applied_kinematic_ = false, applied_freeze_ = false;
 };
 

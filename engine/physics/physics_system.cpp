@@ -10,8 +10,12 @@ namespace eng {
 
 namespace {
 
-uint64_t key_of(ColliderId id) { return (uint64_t(id.index) << 32) | id.generation; }
-uint64_t user_of(const Node& n) { return (uint64_t(n.id().slot) << 32) | n.id().generation; }
+uint64_t key_of(ColliderId id) {
+    return (uint64_t(id.index) << 32) | id.generation;
+}
+uint64_t user_of(const Node& n) {
+    return (uint64_t(n.id().slot) << 32) | n.id().generation;
+}
 
 PhysicsDesc with_engine_step(const Engine& engine, PhysicsDesc desc) {
     desc.fixed_delta = engine.time().fixed_delta;
@@ -24,9 +28,15 @@ void call_hooks(Node* node, TriggerPhase phase, Collider& other) {
     for (Component* c : node->get_components<Component>()) {
         if (!c->is_active_and_enabled()) continue;
         switch (phase) {
-        case TriggerPhase::Enter: c->on_trigger_enter(other); break;
-        case TriggerPhase::Stay: c->on_trigger_stay(other); break;
-        case TriggerPhase::Exit: c->on_trigger_exit(other); break;
+        case TriggerPhase::Enter:
+            c->on_trigger_enter(other);
+            break;
+        case TriggerPhase::Stay:
+            c->on_trigger_stay(other);
+            break;
+        case TriggerPhase::Exit:
+            c->on_trigger_exit(other);
+            break;
         }
     }
 }
@@ -35,7 +45,8 @@ void call_hooks(Node* node, TriggerPhase phase, Collider& other) {
 void deliver(Collider& self, Collider& other, TriggerPhase phase) {
     Node* n = self.node();
     call_hooks(n, phase, other);
-    if (Rigidbody* rb = self.attached_rigidbody(); rb && rb->node() != n) call_hooks(rb->node(), phase, other);
+    if (Rigidbody* rb = self.attached_rigidbody(); rb && rb->node() != n)
+        call_hooks(rb->node(), phase, other);
 }
 
 } // namespace
@@ -93,7 +104,8 @@ void PhysicsSystem::remove_collider(Collider& c) {
     // The other side of each trigger pair hears the exit now, while both still exist.
     for (const TriggerEvent& e : world_.trigger_pairs(c.id_)) {
         Collider* other = collider(e.trigger == c.id_ ? e.other : e.trigger);
-        if (other && other != &c && !other->node()->destroying()) deliver(*other, c, TriggerPhase::Exit);
+        if (other && other != &c && !other->node()->destroying())
+            deliver(*other, c, TriggerPhase::Exit);
     }
     by_id_.erase(key_of(c.id_));
     world_.destroy_collider(c.id_);
@@ -130,7 +142,8 @@ void PhysicsSystem::add_body(Rigidbody& b) {
     ++body_epoch_;
     ++changes_;
     // Colliders already live under it join it now, not at the next step.
-    for (Collider* c : n->get_components_in_children<Collider>()) c->sync(*this);
+    for (Collider* c : n->get_components_in_children<Collider>())
+        c->sync(*this);
 }
 
 void PhysicsSystem::remove_body(Rigidbody& b) {
@@ -172,7 +185,8 @@ void PhysicsSystem::fixed_step(Engine&, float) {
         if (Rigidbody* b = bodies_[i].get()) b->write_back(*this);
     // Hooks may enable, disable or destroy colliders: work from a copy.
     std::vector<TriggerEvent> events = world_.trigger_events();
-    for (const TriggerEvent& e : events) dispatch(e);
+    for (const TriggerEvent& e : events)
+        dispatch(e);
 }
 
 void PhysicsSystem::dispatch(const TriggerEvent& e) {
@@ -215,18 +229,21 @@ std::vector<PhysicsHit> PhysicsSystem::ray_cast_all(Vec3 origin, Vec3 direction,
     return out;
 }
 
-std::optional<PhysicsHit> PhysicsSystem::line_cast(Vec3 from, Vec3 to, uint32_t mask, bool triggers) {
+std::optional<PhysicsHit> PhysicsSystem::line_cast(Vec3 from, Vec3 to, uint32_t mask,
+                                                   bool triggers) {
     sync();
     return to_hit(world_.line_cast(from, to, {mask, triggers}));
 }
 
 std::optional<PhysicsHit> PhysicsSystem::sphere_cast(Vec3 origin, float radius, Vec3 direction,
-                                                     float max_distance, uint32_t mask, bool triggers) {
+                                                     float max_distance, uint32_t mask,
+                                                     bool triggers) {
     sync();
     return to_hit(world_.sphere_cast(origin, radius, direction, max_distance, {mask, triggers}));
 }
 
-std::vector<Collider*> PhysicsSystem::overlap_sphere(Vec3 center, float radius, uint32_t mask, bool triggers) {
+std::vector<Collider*> PhysicsSystem::overlap_sphere(Vec3 center, float radius, uint32_t mask,
+                                                     bool triggers) {
     sync();
     std::vector<Collider*> out;
     for (ColliderId id : world_.overlap_sphere(center, radius, {mask, triggers}))
@@ -244,7 +261,8 @@ void PhysicsSystem::ignore_collision(Collider& a, Collider& b, bool ignore) {
 namespace {
 // The fields every collider shares live on the base class.
 template <class T> void collider_fields(TypeBuilder<T>& b) {
-    b.field("center", static_cast<Vec3 T::*>(&T::center)).field("is_trigger", static_cast<bool T::*>(&T::is_trigger));
+    b.field("center", static_cast<Vec3 T::*>(&T::center))
+        .field("is_trigger", static_cast<bool T::*>(&T::is_trigger));
 }
 } // namespace
 
@@ -252,36 +270,35 @@ void register_physics_types(TypeRegistry& reg) {
     register_trigger_relay(reg);
     const std::vector<std::string> axes{"X", "Y", "Z"};
     auto box = reg.add<BoxCollider>("BoxCollider");
-    box
-        .field("size", &BoxCollider::size);
+    box.field("size", &BoxCollider::size);
     collider_fields(box);
     auto sphere = reg.add<SphereCollider>("SphereCollider");
-    sphere
-        .field("radius", &SphereCollider::radius);
+    sphere.field("radius", &SphereCollider::radius);
     collider_fields(sphere);
     auto capsule = reg.add<CapsuleCollider>("CapsuleCollider");
-    capsule
-        .field("radius", &CapsuleCollider::radius)
+    capsule.field("radius", &CapsuleCollider::radius)
         .field("height", &CapsuleCollider::height)
         .field("direction", &CapsuleCollider::direction, axes);
     collider_fields(capsule);
     auto mesh = reg.add<MeshCollider>("MeshCollider");
-    mesh
-        .field("mesh", &MeshCollider::mesh, {"Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Custom"})
+    mesh.field("mesh", &MeshCollider::mesh,
+               {"Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Custom"})
         .field("size", &MeshCollider::size)
         .field("radius", &MeshCollider::radius)
         .field("height", &MeshCollider::height)
-        .field("segments", &MeshCollider::segments).range(3, MeshCollider::kMaxSegments)
+        .field("segments", &MeshCollider::segments)
+        .range(3, MeshCollider::kMaxSegments)
         .field("vertices", &MeshCollider::vertices)
         .field("triangles", &MeshCollider::triangles);
     collider_fields(mesh);
     auto terrain = reg.add<TerrainCollider>("TerrainCollider");
-    terrain
-        .field("cells", &TerrainCollider::cells).range(1, TerrainCollider::kMaxCells)
+    terrain.field("cells", &TerrainCollider::cells)
+        .range(1, TerrainCollider::kMaxCells)
         .field("size", &TerrainCollider::size)
         .field("height", &TerrainCollider::height)
         .field("seed", &TerrainCollider::seed)
-        .field("octaves", &TerrainCollider::octaves).range(0, TerrainCollider::kMaxOctaves)
+        .field("octaves", &TerrainCollider::octaves)
+        .range(0, TerrainCollider::kMaxOctaves)
         .field("feature_size", &TerrainCollider::feature_size)
         .field("flatten_radius", &TerrainCollider::flatten_radius)
         .field("heights", &TerrainCollider::heights)

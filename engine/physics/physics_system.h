@@ -45,16 +45,21 @@ public:
     void set_gravity(Vec3 g) { world_.set_gravity(g); }
 
     // --- queries, with colliders brought up to date with their nodes first ---
-    std::optional<PhysicsHit> ray_cast(Vec3 origin, Vec3 direction, float max_distance = kMaxQueryDistance,
+    std::optional<PhysicsHit> ray_cast(Vec3 origin, Vec3 direction,
+                                       float max_distance = kMaxQueryDistance,
                                        uint32_t layer_mask = kAllLayers, bool hit_triggers = true);
-    std::vector<PhysicsHit> ray_cast_all(Vec3 origin, Vec3 direction, float max_distance = kMaxQueryDistance,
-                                         uint32_t layer_mask = kAllLayers, bool hit_triggers = true);
+    std::vector<PhysicsHit> ray_cast_all(Vec3 origin, Vec3 direction,
+                                         float max_distance = kMaxQueryDistance,
+                                         uint32_t layer_mask = kAllLayers,
+                                         bool hit_triggers = true);
     std::optional<PhysicsHit> line_cast(Vec3 from, Vec3 to, uint32_t layer_mask = kAllLayers,
                                         bool hit_triggers = true);
     std::optional<PhysicsHit> sphere_cast(Vec3 origin, float radius, Vec3 direction,
                                           float max_distance = kMaxQueryDistance,
-                                          uint32_t layer_mask = kAllLayers, bool hit_triggers = true);
-    std::vector<Collider*> overlap_sphere(Vec3 center, float radius, uint32_t layer_mask = kAllLayers,
+                                          uint32_t layer_mask = kAllLayers,
+                                          bool hit_triggers = true);
+    std::vector<Collider*> overlap_sphere(Vec3 center, float radius,
+                                          uint32_t layer_mask = kAllLayers,
                                           bool hit_triggers = true);
     void ignore_collision(Collider& a, Collider& b, bool ignore = true);
 

@@ -86,19 +86,19 @@ struct TriangleMesh {
 
 // A regular grid of heights, centred on the collider's origin in X and Z.
 struct HeightFieldData {
-    int samples_x = 0, samples_z = 0; // at least 2 each
+    int samples_x = 0, samples_z = 0;   // at least 2 each
     float spacing_x = 1, spacing_z = 1; // metres between samples
     std::vector<float> heights;         // samples_x * samples_z, row-major along +X then +Z
 };
 
 struct ShapeDesc {
     ShapeKind kind = ShapeKind::Box;
-    Vec3 center{0};      // offset in the collider's local space (scaled with it)
-    Vec3 size{1};        // box edges, metres
-    float radius = 0.5f; // sphere, capsule
-    float height = 2.0f; // capsule, end to end, caps included
+    Vec3 center{0};           // offset in the collider's local space (scaled with it)
+    Vec3 size{1};             // box edges, metres
+    float radius = 0.5f;      // sphere, capsule
+    float height = 2.0f;      // capsule, end to end, caps included
     Axis direction = Axis::Y; // capsule axis
-    std::shared_ptr<const TriangleMesh> mesh;           // ShapeKind::Mesh
+    std::shared_ptr<const TriangleMesh> mesh;            // ShapeKind::Mesh
     std::shared_ptr<const HeightFieldData> height_field; // ShapeKind::HeightField
 };
 
@@ -126,8 +126,8 @@ struct BodyDesc {
     bool use_gravity = true;
     bool is_kinematic = false; // moved only by set_body_pose; pushes dynamic bodies
     bool freeze_rotation = false;
-    float drag = 0;             // per second: v' = v / (1 + drag * dt) each step
-    float angular_drag = 0.05f; // the same for angular velocity
+    float drag = 0;                 // per second: v' = v / (1 + drag * dt) each step
+    float angular_drag = 0.05f;     // the same for angular velocity
     float max_angular_velocity = 7; // radians per second
     Vec3 velocity{0};
     Vec3 angular_velocity{0}; // radians per second
@@ -145,7 +145,8 @@ struct RayHit {
     uint64_t user = 0;
     Vec3 point{0};  // world contact point
     Vec3 normal{0}; // world surface normal at the point
-    float distance = 0; // metres along the (normalised) direction; for sphere casts, how far the centre moved
+    float distance =
+        0; // metres along the (normalised) direction; for sphere casts, how far the centre moved
 };
 
 enum class TriggerPhase { Enter, Stay, Exit };

@@ -10,7 +10,9 @@ void TriggerRelay::on_trigger_enter(Collider& other) {
     if (!tag.empty() && other.tag() != tag) return;
     Node* to = target ? target.get() : node();
     ++fired;
-    if (to->send_message(operation) == 0) log_warn("trigger relay on '", node()->path(), "': no component of '", to->path(), "' has '", operation, "'");
+    if (to->send_message(operation) == 0)
+        log_warn("trigger relay on '", node()->path(), "': no component of '", to->path(),
+                 "' has '", operation, "'");
 }
 
 void register_trigger_relay(TypeRegistry& reg) {

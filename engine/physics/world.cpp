@@ -21,7 +21,9 @@ Quat tidy(const Quat& q) {
     return len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
 }
 
-uint64_t key_of(ColliderId id) { return (uint64_t(id.index) << 32) | id.generation; }
+uint64_t key_of(ColliderId id) {
+    return (uint64_t(id.index) << 32) | id.generation;
+}
 
 std::pair<uint64_t, uint64_t> ordered(ColliderId a, ColliderId b) {
     uint64_t ka = key_of(a), kb = key_of(b);
@@ -142,7 +144,9 @@ BodyRec* PhysicsWorld::Impl::body(BodyId id) {
     BodyRec& b = bodies[id.index];
     return b.alive && b.generation == id.generation ? &b : nullptr;
 }
-const BodyRec* PhysicsWorld::Impl::body(BodyId id) const { return const_cast<Impl*>(this)->body(id); }
+const BodyRec* PhysicsWorld::Impl::body(BodyId id) const {
+    return const_cast<Impl*>(this)->body(id);
+}
 
 uint32_t PhysicsWorld::Impl::collider_of(const btCollisionObject* o, int child) const {
     if (o->getUserIndex2() == kObjectCollider) return uint32_t(o->getUserIndex());
@@ -158,7 +162,8 @@ uint32_t PhysicsWorld::Impl::object_layer_bits(const btCollisionObject* o) const
         return 1u << colliders[size_t(o->getUserIndex())].layer;
     uint32_t bits = 0;
     if (o->getUserIndex2() == kObjectBody)
-        for (uint32_t ci : bodies[size_t(o->getUserIndex())].children) bits |= 1u << colliders[ci].layer;
+        for (uint32_t ci : bodies[size_t(o->getUserIndex())].children)
+            bits |= 1u << colliders[ci].layer;
     return bits;
 }
 
@@ -192,9 +197,11 @@ bool PhysicsWorld::Impl::point_inside(const ColliderRec& c, const btVector3& p) 
     btVector3 l = collider_world_transform(c).invXform(p);
     switch (c.shape.kind) {
     case ShapeKind::Box:
-        return std::abs(l.x()) <= c.half_extents.x + eps && std::abs(l.y()) <= c.half_extents.y + eps &&
+        return std::abs(l.x()) <= c.half_extents.x + eps &&
+               std::abs(l.y()) <= c.half_extents.y + eps &&
                std::abs(l.z()) <= c.half_extents.z + eps;
-    case ShapeKind::Sphere: return l.length() <= c.radius + eps;
+    case ShapeKind::Sphere:
+        return l.length() <= c.radius + eps;
     case ShapeKind::Capsule: {
         btVector3 axis(0, 0, 0);
         axis[c.axis] = 1;
@@ -202,7 +209,8 @@ bool PhysicsWorld::Impl::point_inside(const ColliderRec& c, const btVector3& p) 
         return (l - axis * t).length() <= c.radius + eps;
     }
     case ShapeKind::Mesh:
-    case ShapeKind::HeightField: return false;
+    case ShapeKind::HeightField:
+        return false;
     }
     return false;
 }
@@ -238,9 +246,12 @@ bool PhysicsWorld::Impl::build_shape(ColliderRec& c) {
         float height = std::abs(s.height) * along;
         c.half_segment = std::max(0.0f, height * 0.5f - c.radius);
         float cyl = c.half_segment * 2;
-        if (c.axis == 0) c.bt_shape = std::make_unique<btCapsuleShapeX>(c.radius, cyl);
-        else if (c.axis == 1) c.bt_shape = std::make_unique<btCapsuleShape>(c.radius, cyl);
-        else c.bt_shape = std::make_unique<btCapsuleShapeZ>(c.radius, cyl);
+        if (c.axis == 0)
+            c.bt_shape = std::make_unique<btCapsuleShapeX>(c.radius, cyl);
+        else if (c.axis == 1)
+            c.bt_shape = std::make_unique<btCapsuleShape>(c.radius, cyl);
+        else
+            c.bt_shape = std::make_unique<btCapsuleShapeZ>(c.radius, cyl);
         return true;
     }
     case ShapeKind::Mesh: {
@@ -318,7 +329,8 @@ namespace {
 struct WakeBodies : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* p) override {
         auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
-        if (auto* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject()) rb->activate(true);
+        if (auto* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject())
+            rb->activate(true);
         return true;
     }
 };
@@ -342,7 +354,8 @@ void PhysicsWorld::Impl::remove_from_world(ColliderRec& c) {
 
 void PhysicsWorld::Impl::place(uint32_t index) {
     ColliderRec& c = colliders[index];
-    uint32_t was_in = (c.placement == Placement::Direct || c.placement == Placement::Child) ? c.body : kNoIndex;
+    uint32_t was_in =
+        (c.placement == Placement::Direct || c.placement == Placement::Child) ? c.body : kNoIndex;
     remove_from_world(c);
     bool wants_body = c.alive && c.enabled && c.body != kNoIndex && !c.is_trigger;
     if (was_in != kNoIndex && (!wants_body || was_in != c.body)) rebuild_body(was_in);
@@ -390,7 +403,9 @@ void PhysicsWorld::Impl::rebuild_body(uint32_t bi) {
     }
     // The old compound still holds pointers into the children; it goes once the body is out.
     std::unique_ptr<btCompoundShape> old = std::move(b.compound);
-    auto local = [&](const ColliderRec& c) { return make_transform(c.position, c.rotation) * c.offset; };
+    auto local = [&](const ColliderRec& c) {
+        return make_transform(c.position, c.rotation) * c.offset;
+    };
     if (b.children.size() == 1 && is_identity(local(colliders[b.children[0]]))) {
         ColliderRec& c = colliders[b.children[0]];
         b.rb->setCollisionShape(c.bt_shape.get());
@@ -415,7 +430,8 @@ void PhysicsWorld::Impl::rebuild_body(uint32_t bi) {
 
 void PhysicsWorld::Impl::note_broadphase_insert() {
     ++inserts_since_rebuild;
-    const size_t leaves = size_t(broadphase->m_sets[0].m_leaves) + size_t(broadphase->m_sets[1].m_leaves);
+    const size_t leaves =
+        size_t(broadphase->m_sets[0].m_leaves) + size_t(broadphase->m_sets[1].m_leaves);
     if (inserts_since_rebuild < 256 || 2 * inserts_since_rebuild < leaves) return;
     // Top-down splits down to groups of 8, which are then paired greedily. Bullet's own
     // optimize() pairs groups of 128 that way, cubic in the group size: for 50,000 boxes it
@@ -523,7 +539,9 @@ void PhysicsWorld::set_gravity(Vec3 g) {
             if (!b.kinematic) b.rb->activate(true);
         }
 }
-Vec3 PhysicsWorld::gravity() const { return impl_->desc.gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->desc.gravity;
+}
 
 void PhysicsWorld::set_layer_matrix(const LayerMatrix& layers) {
     impl_->desc.layers = layers;
@@ -533,16 +551,21 @@ void PhysicsWorld::set_layer_matrix(const LayerMatrix& layers) {
     for (auto& b : impl_->bodies)
         if (b.alive && b.in_world && !b.children.empty()) impl_->readd_object_of(b.children[0]);
 }
-const LayerMatrix& PhysicsWorld::layer_matrix() const { return impl_->desc.layers; }
-float PhysicsWorld::fixed_delta() const { return impl_->desc.fixed_delta; }
+const LayerMatrix& PhysicsWorld::layer_matrix() const {
+    return impl_->desc.layers;
+}
+float PhysicsWorld::fixed_delta() const {
+    return impl_->desc.fixed_delta;
+}
 
 // ---------------------------------------------------------------------------------------------
 // PhysicsWorld: colliders
 
 ColliderId PhysicsWorld::create_collider(const ColliderDesc& d) {
     Impl& w = *impl_;
-    if (!is_finite(d.position) || !finite(d.rotation) || !is_finite(d.scale) || !is_finite(d.shape.center) ||
-        !is_finite(d.shape.size) || !std::isfinite(d.shape.radius) || !std::isfinite(d.shape.height)) {
+    if (!is_finite(d.position) || !finite(d.rotation) || !is_finite(d.scale) ||
+        !is_finite(d.shape.center) || !is_finite(d.shape.size) || !std::isfinite(d.shape.radius) ||
+        !std::isfinite(d.shape.height)) {
         log_warn("physics: refused a collider with a non-finite pose or size");
         return {};
     }
@@ -551,7 +574,8 @@ ColliderId PhysicsWorld::create_collider(const ColliderDesc& d) {
         return {};
     }
     BodyRec* b = d.body ? w.body(d.body) : nullptr;
-    if (d.body && !b) log_warn("physics: collider asked for a body that no longer exists; made static");
+    if (d.body && !b)
+        log_warn("physics: collider asked for a body that no longer exists; made static");
     if (b && (d.shape.kind == ShapeKind::Mesh || d.shape.kind == ShapeKind::HeightField)) {
         log_warn("physics: mesh and height-field colliders cannot move with a body; made static");
         b = nullptr;
@@ -613,7 +637,9 @@ void PhysicsWorld::destroy_collider(ColliderId id) {
     w.free_colliders.push_back(id.index);
 }
 
-bool PhysicsWorld::valid(ColliderId id) const { return impl_->col(id) != nullptr; }
+bool PhysicsWorld::valid(ColliderId id) const {
+    return impl_->col(id) != nullptr;
+}
 
 void PhysicsWorld::set_collider_enabled(ColliderId id, bool on) {
     ColliderRec* c = impl_->col(id);
@@ -671,14 +697,17 @@ void PhysicsWorld::set_collider_pose(ColliderId id, Vec3 position, Quat rotation
     c->position = position;
     c->rotation = tidy(rotation);
     switch (c->placement) {
-    case Placement::None: break;
+    case Placement::None:
+        break;
     case Placement::Standalone:
         if (!c->is_trigger) wake_bodies_touching(*w.broadphase, *c->object);
         c->object->setWorldTransform(w.collider_world_transform(*c));
         w.world->updateSingleAabb(c->object.get());
         if (!c->is_trigger) wake_bodies_touching(*w.broadphase, *c->object);
         break;
-    case Placement::Direct: w.rebuild_body(c->body); break;
+    case Placement::Direct:
+        w.rebuild_body(c->body);
+        break;
     case Placement::Child: {
         BodyRec& b = w.bodies[c->body];
         btTransform local = make_transform(c->position, c->rotation) * c->offset;
@@ -714,7 +743,8 @@ void PhysicsWorld::set_collider_shape(ColliderId id, const ShapeDesc& shape) {
         log_warn("physics: refused a non-finite collider shape");
         return;
     }
-    if (c->body != kNoIndex && (shape.kind == ShapeKind::Mesh || shape.kind == ShapeKind::HeightField)) {
+    if (c->body != kNoIndex &&
+        (shape.kind == ShapeKind::Mesh || shape.kind == ShapeKind::HeightField)) {
         log_warn("physics: mesh and height-field colliders cannot move with a body; shape kept");
         return;
     }
@@ -741,7 +771,8 @@ Vec3 PhysicsWorld::collider_scale(ColliderId id) const {
     return c ? c->scale : Vec3(1);
 }
 
-void PhysicsWorld::set_collider_body(ColliderId id, BodyId body_id, Vec3 local_position, Quat local_rotation) {
+void PhysicsWorld::set_collider_body(ColliderId id, BodyId body_id, Vec3 local_position,
+                                     Quat local_rotation) {
     Impl& w = *impl_;
     ColliderRec* c = w.col(id);
     if (!c) return;
@@ -764,7 +795,8 @@ void PhysicsWorld::set_collider_body(ColliderId id, BodyId body_id, Vec3 local_p
     w.place(id.index); // out of the old body or standalone place
     if (c->body != kNoIndex) {
         // Static again: keep the world pose it had on the body.
-        btTransform world_pose = w.bodies[c->body].rb->getWorldTransform() * make_transform(c->position, c->rotation);
+        btTransform world_pose =
+            w.bodies[c->body].rb->getWorldTransform() * make_transform(c->position, c->rotation);
         auto& list = w.bodies[c->body].colliders;
         list.erase(std::remove(list.begin(), list.end(), id.index), list.end());
         c->body = kNoIndex;
@@ -815,6 +847,8 @@ bool PhysicsWorld::collision_ignored(ColliderId a, ColliderId b) const {
     return impl_->ignored.count(ordered(a, b)) != 0;
 }
 
-size_t PhysicsWorld::collider_count() const { return impl_->live_colliders; }
+size_t PhysicsWorld::collider_count() const {
+    return impl_->live_colliders;
+}
 
 } // namespace eng

@@ -26,8 +26,9 @@ bool refuse_float(float v, const char* what) {
 BodyId PhysicsWorld::create_body(const BodyDesc& d) {
     Impl& w = *impl_;
     if (refuse_vec(d.position, "body position") || refuse_vec(d.velocity, "body velocity") ||
-        refuse_vec(d.angular_velocity, "body angular velocity") || refuse_float(d.mass, "body mass") ||
-        refuse_float(d.drag, "body drag") || refuse_float(d.angular_drag, "body angular drag") ||
+        refuse_vec(d.angular_velocity, "body angular velocity") ||
+        refuse_float(d.mass, "body mass") || refuse_float(d.drag, "body drag") ||
+        refuse_float(d.angular_drag, "body angular drag") ||
         refuse_float(d.max_angular_velocity, "body max angular velocity"))
         return {};
     if (!finite_quat(d.rotation)) {
@@ -81,7 +82,8 @@ void PhysicsWorld::destroy_body(BodyId id) {
     if (!b) return;
     // Colliders become static where they are.
     std::vector<uint32_t> attached = b->colliders;
-    for (uint32_t ci : attached) set_collider_body(w.id_of(ci), {});
+    for (uint32_t ci : attached)
+        set_collider_body(w.id_of(ci), {});
     if (b->in_world) w.world->removeRigidBody(b->rb.get());
     b->in_world = false;
     b->alive = false;
@@ -93,7 +95,9 @@ void PhysicsWorld::destroy_body(BodyId id) {
     w.free_bodies.push_back(id.index);
 }
 
-bool PhysicsWorld::valid(BodyId id) const { return impl_->body(id) != nullptr; }
+bool PhysicsWorld::valid(BodyId id) const {
+    return impl_->body(id) != nullptr;
+}
 
 Vec3 PhysicsWorld::body_position(BodyId id) const {
     const BodyRec* b = impl_->body(id);
@@ -250,10 +254,18 @@ void PhysicsWorld::add_force(BodyId id, Vec3 f, ForceMode mode) {
     btRigidBody& rb = *b->rb;
     rb.activate(true);
     switch (mode) {
-    case ForceMode::Force: rb.applyCentralForce(v); break;
-    case ForceMode::Acceleration: rb.applyCentralForce(v * b->mass); break;
-    case ForceMode::Impulse: rb.applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: rb.applyCentralImpulse(v * b->mass); break;
+    case ForceMode::Force:
+        rb.applyCentralForce(v);
+        break;
+    case ForceMode::Acceleration:
+        rb.applyCentralForce(v * b->mass);
+        break;
+    case ForceMode::Impulse:
+        rb.applyCentralImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        rb.applyCentralImpulse(v * b->mass);
+        break;
     }
 }
 
@@ -265,10 +277,18 @@ void PhysicsWorld::add_force_at_position(BodyId id, Vec3 f, Vec3 point, ForceMod
     btVector3 rel = to_bt(point) - rb.getCenterOfMassPosition();
     rb.activate(true);
     switch (mode) {
-    case ForceMode::Force: rb.applyForce(v, rel); break;
-    case ForceMode::Acceleration: rb.applyForce(v * b->mass, rel); break;
-    case ForceMode::Impulse: rb.applyImpulse(v, rel); break;
-    case ForceMode::VelocityChange: rb.applyImpulse(v * b->mass, rel); break;
+    case ForceMode::Force:
+        rb.applyForce(v, rel);
+        break;
+    case ForceMode::Acceleration:
+        rb.applyForce(v * b->mass, rel);
+        break;
+    case ForceMode::Impulse:
+        rb.applyImpulse(v, rel);
+        break;
+    case ForceMode::VelocityChange:
+        rb.applyImpulse(v * b->mass, rel);
+        break;
     }
 }
 
@@ -282,15 +302,24 @@ void PhysicsWorld::add_torque(BodyId id, Vec3 t, ForceMode mode) {
     auto with_inertia = [&](const btVector3& a) {
         btVector3 local = rb.getWorldTransform().getBasis().transpose() * a;
         btVector3 inv = rb.getInvInertiaDiagLocal();
-        btVector3 scaled(inv.x() > 0 ? local.x() / inv.x() : 0, inv.y() > 0 ? local.y() / inv.y() : 0,
+        btVector3 scaled(inv.x() > 0 ? local.x() / inv.x() : 0,
+                         inv.y() > 0 ? local.y() / inv.y() : 0,
                          inv.z() > 0 ? local.z() / inv.z() : 0);
         return rb.getWorldTransform().getBasis() * scaled;
     };
     switch (mode) {
-    case ForceMode::Force: rb.applyTorque(v); break;
-    case ForceMode::Acceleration: rb.applyTorque(with_inertia(v)); break;
-    case ForceMode::Impulse: rb.applyTorqueImpulse(v); break;
-    case ForceMode::VelocityChange: rb.applyTorqueImpulse(with_inertia(v)); break;
+    case ForceMode::Force:
+        rb.applyTorque(v);
+        break;
+    case ForceMode::Acceleration:
+        rb.applyTorque(with_inertia(v));
+        break;
+    case ForceMode::Impulse:
+        rb.applyTorqueImpulse(v);
+        break;
+    case ForceMode::VelocityChange:
+        rb.applyTorqueImpulse(with_inertia(v));
+        break;
     }
 }
 
@@ -327,10 +356,13 @@ uint64_t PhysicsWorld::body_user(BodyId id) const {
 std::vector<ColliderId> PhysicsWorld::body_colliders(BodyId id) const {
     std::vector<ColliderId> out;
     if (const BodyRec* b = impl_->body(id))
-        for (uint32_t ci : b->colliders) out.push_back(impl_->id_of(ci));
+        for (uint32_t ci : b->colliders)
+            out.push_back(impl_->id_of(ci));
     return out;
 }
 
-size_t PhysicsWorld::body_count() const { return impl_->live_bodies; }
+size_t PhysicsWorld::body_count() const {
+    return impl_->live_bodies;
+}
 
 } // namespace eng

@@ -35,10 +35,11 @@ struct RawHit {
 };
 
 struct RayQuery : btCollisionWorld::RayResultCallback {
-    RayQuery(const Impl& w, const QueryFilter& f, const btVector3& from, const btVector3& to, float length,
-             bool all)
+    RayQuery(const Impl& w, const QueryFilter& f, const btVector3& from, const btVector3& to,
+             float length, bool all)
         : w_(w), f_(f), from_(from), to_(to), length_(length), all_(all) {
-        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces |
+                  btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -58,12 +59,15 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
         h.collider = ci;
         h.fraction = r.m_hitFraction;
         h.point = from_.lerp(to_, r.m_hitFraction);
-        h.normal = normal_in_world ? r.m_hitNormalLocal
-                                   : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.normal = normal_in_world
+                       ? r.m_hitNormalLocal
+                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (all_) {
             auto it = nearest_.find(ci);
-            if (it == nearest_.end()) nearest_.emplace(ci, h);
-            else if (h.fraction < it->second.fraction) it->second = h;
+            if (it == nearest_.end())
+                nearest_.emplace(ci, h);
+            else if (h.fraction < it->second.fraction)
+                it->second = h;
             return m_closestHitFraction; // keep looking along the whole ray
         }
         m_closestHitFraction = r.m_hitFraction;
@@ -84,13 +88,15 @@ private:
 };
 
 struct SweepQuery : btCollisionWorld::ConvexResultCallback {
-    SweepQuery(const Impl& w, const QueryFilter& f, const std::vector<ColliderId>& skip) : w_(w), f_(f), skip_(skip) {}
+    SweepQuery(const Impl& w, const QueryFilter& f, const std::vector<ColliderId>& skip)
+        : w_(w), f_(f), skip_(skip) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return object_passes(w_, static_cast<const btCollisionObject*>(proxy->m_clientObject), f_);
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                             bool normal_in_world) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         uint32_t ci = w_.collider_of(r.m_hitCollisionObject, child);
         if (ci == kNoIndex || !collider_passes(w_.colliders[ci], f_)) return m_closestHitFraction;
@@ -102,7 +108,8 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         best.fraction = r.m_hitFraction;
         best.point = r.m_hitPointLocal;
         best.normal = normal_in_world ? r.m_hitNormalLocal
-                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                      : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                            r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 
@@ -115,17 +122,20 @@ private:
 };
 
 struct OverlapQuery : btCollisionWorld::ContactResultCallback {
-    OverlapQuery(const Impl& w, const QueryFilter& f, const btCollisionObject* probe) : w_(w), f_(f), probe_(probe) {}
+    OverlapQuery(const Impl& w, const QueryFilter& f, const btCollisionObject* probe)
+        : w_(w), f_(f), probe_(probe) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return object_passes(w_, static_cast<const btCollisionObject*>(proxy->m_clientObject), f_);
     }
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
         if (cp.getDistance() > 0) return 0;
         bool first_is_probe = w0->getCollisionObject() == probe_;
-        const btCollisionObject* other = first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
+        const btCollisionObject* other =
+            first_is_probe ? w1->getCollisionObject() : w0->getCollisionObject();
         uint32_t ci = w_.collider_of(other, first_is_probe ? index1 : index0);
         if (ci != kNoIndex && collider_passes(w_.colliders[ci], f_)) found.insert(ci);
         return 0;
@@ -185,9 +195,11 @@ std::vector<RayHit> PhysicsWorld::ray_cast_all(Vec3 origin, Vec3 direction, floa
     btVector3 from = to_bt(origin), to = to_bt(origin + direction * max_distance);
     RayQuery q(*impl_, filter, from, to, max_distance, true);
     impl_->world->rayTest(from, to, q);
-    for (const auto& [ci, h] : q.nearest_) out.push_back(to_hit(*impl_, h, max_distance));
+    for (const auto& [ci, h] : q.nearest_)
+        out.push_back(to_hit(*impl_, h, max_distance));
     std::sort(out.begin(), out.end(), [](const RayHit& a, const RayHit& b) {
-        return a.distance != b.distance ? a.distance < b.distance : a.collider.index < b.collider.index;
+        return a.distance != b.distance ? a.distance < b.distance
+                                        : a.collider.index < b.collider.index;
     });
     return out;
 }
@@ -200,7 +212,8 @@ std::optional<RayHit> PhysicsWorld::line_cast(Vec3 from, Vec3 to, const QueryFil
     return ray_cast(from, to - from, glm::length(to - from), filter);
 }
 
-std::optional<RayHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction, float max_distance,
+std::optional<RayHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction,
+                                                float max_distance,
                                                 const QueryFilter& filter) const {
     if (!ray_args(origin, direction, max_distance, "sphere cast")) return std::nullopt;
     if (!std::isfinite(radius) || radius <= 0) {
@@ -217,7 +230,8 @@ std::optional<RayHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 
     return to_hit(*impl_, q.best, max_distance);
 }
 
-std::vector<ColliderId> PhysicsWorld::overlap_sphere(Vec3 center, float radius, const QueryFilter& filter) const {
+std::vector<ColliderId> PhysicsWorld::overlap_sphere(Vec3 center, float radius,
+                                                     const QueryFilter& filter) const {
     std::vector<ColliderId> out;
     if (!is_finite(center) || !std::isfinite(radius)) {
         log_warn("physics: refused sphere overlap with a non-finite centre or radius");
@@ -230,7 +244,8 @@ std::vector<ColliderId> PhysicsWorld::overlap_sphere(Vec3 center, float radius, 
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
     OverlapQuery q(*impl_, filter, &probe);
     impl_->world->contactTest(&probe, q);
-    for (uint32_t ci : q.found) out.push_back(impl_->id_of(ci));
+    for (uint32_t ci : q.found)
+        out.push_back(impl_->id_of(ci));
     return out;
 }
 

@@ -20,11 +20,13 @@ struct TriggerContacts : btCollisionWorld::ContactResultCallback {
         return (w_.object_layer_bits(o) & row_) != 0;
     }
 
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
-                             const btCollisionObjectWrapper* w1, int, int index1) override {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
         if (cp.getDistance() > 0) return 0;
         bool first_is_trigger = w0->getCollisionObject() == object_;
-        const btCollisionObject* other = first_is_trigger ? w1->getCollisionObject() : w0->getCollisionObject();
+        const btCollisionObject* other =
+            first_is_trigger ? w1->getCollisionObject() : w0->getCollisionObject();
         int child = first_is_trigger ? index1 : index0;
         uint32_t ci = w_.collider_of(other, child);
         if (ci != kNoIndex && w_.colliders_interact(trigger_, ci)) found.insert(ci);
@@ -46,7 +48,8 @@ void PhysicsWorld::Impl::update_triggers() {
     std::map<PairKey, PairInfo> now;
     for (uint32_t ti = 0; ti < colliders.size(); ++ti) {
         const ColliderRec& t = colliders[ti];
-        if (!t.alive || !t.enabled || !t.is_trigger || t.placement != Placement::Standalone) continue;
+        if (!t.alive || !t.enabled || !t.is_trigger || t.placement != Placement::Standalone)
+            continue;
         TriggerContacts cb(*this, ti);
         world->contactTest(t.object.get(), cb);
         for (uint32_t oi : cb.found) {
@@ -57,8 +60,11 @@ void PhysicsWorld::Impl::update_triggers() {
     // Exits first (a collider leaving one volume for the next sees exit, then enter), then
     // enters and stays, each in id order so runs repeat exactly.
     auto emit = [&](TriggerPhase phase, const PairKey& k, const PairInfo& info) {
-        events.push_back({phase, {k.trigger_index, k.trigger_gen}, {k.other_index, k.other_gen},
-                          info.trigger_user, info.other_user});
+        events.push_back({phase,
+                          {k.trigger_index, k.trigger_gen},
+                          {k.other_index, k.other_gen},
+                          info.trigger_user,
+                          info.other_user});
     };
     for (const auto& [k, info] : overlaps)
         if (!now.count(k)) emit(TriggerPhase::Exit, k, info);
@@ -111,14 +117,19 @@ void PhysicsWorld::step_fixed() {
     ++w.steps;
 }
 
-const std::vector<TriggerEvent>& PhysicsWorld::trigger_events() const { return impl_->events; }
-uint64_t PhysicsWorld::step_count() const { return impl_->steps; }
+const std::vector<TriggerEvent>& PhysicsWorld::trigger_events() const {
+    return impl_->events;
+}
+uint64_t PhysicsWorld::step_count() const {
+    return impl_->steps;
+}
 
 std::vector<TriggerEvent> PhysicsWorld::trigger_pairs(ColliderId id) const {
     std::vector<TriggerEvent> out;
     for (const auto& [k, info] : impl_->overlaps) {
         ColliderId t{k.trigger_index, k.trigger_gen}, o{k.other_index, k.other_gen};
-        if (t == id || o == id) out.push_back({TriggerPhase::Stay, t, o, info.trigger_user, info.other_user});
+        if (t == id || o == id)
+            out.push_back({TriggerPhase::Stay, t, o, info.trigger_user, info.other_user});
     }
     return out;
 }

@@ -56,10 +56,9 @@ struct WindowFocusEvent {
 };
 struct QuitEvent {};
 
-using PlatformEvent =
-    std::variant<KeyEvent, MouseMoveEvent, MouseButtonEvent, WheelEvent, TouchEvent,
-                 GamepadButtonEvent, GamepadAxisEvent, WindowResizedEvent, WindowFocusEvent,
-                 QuitEvent>;
+using PlatformEvent = std::variant<KeyEvent, MouseMoveEvent, MouseButtonEvent, WheelEvent,
+                                   TouchEvent, GamepadButtonEvent, GamepadAxisEvent,
+                                   WindowResizedEvent, WindowFocusEvent, QuitEvent>;
 
 using EventList = std::vector<PlatformEvent>;
 

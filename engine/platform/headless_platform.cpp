@@ -4,7 +4,9 @@
 
 namespace eng {
 
-std::unique_ptr<Platform> make_headless_platform() { return std::make_unique<HeadlessPlatform>(); }
+std::unique_ptr<Platform> make_headless_platform() {
+    return std::make_unique<HeadlessPlatform>();
+}
 
 bool HeadlessPlatform::open_window(const WindowDesc& desc) {
     open_ = true;
@@ -33,7 +35,9 @@ bool HeadlessPlatform::open_audio(const AudioDesc& desc, AudioCallback callback)
     return true;
 }
 
-void HeadlessPlatform::close_audio() { callback_ = nullptr; }
+void HeadlessPlatform::close_audio() {
+    callback_ = nullptr;
+}
 
 bool HeadlessPlatform::pull_audio(float* out, int frames) {
     if (!callback_ || frames <= 0) return false;

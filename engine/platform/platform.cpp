@@ -20,7 +20,8 @@ namespace eng {
 void Platform::run_quit_hooks() {
     if (quit_hooks_ran_) return;
     quit_hooks_ran_ = true;
-    for (auto& hook : quit_hooks_) hook();
+    for (auto& hook : quit_hooks_)
+        hook();
 }
 
 void Platform::note_event(const PlatformEvent& e) {
@@ -48,7 +49,8 @@ bool launch_url(const std::string& url) {
     }
 #ifdef __EMSCRIPTEN__
     // A new tab, with no way back into this page.
-    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); }, url.c_str());
+    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener,noreferrer'); },
+                       url.c_str());
     return true;
 #else
     // posix_spawnp runs xdg-open directly; the url is one argv entry, never parsed by a shell.

@@ -50,8 +50,8 @@ struct GraphicsInfo {
 
 struct AudioDesc {
     int sample_rate = 48000;
-    int channels = 2;           // interleaved stereo
-    int buffer_frames = 512;    // frames per callback, a hint
+    int channels = 2;        // interleaved stereo
+    int buffer_frames = 512; // frames per callback, a hint
 };
 
 // Fills `frames` frames of interleaved float stereo (frames * 2 values), called on the audio

@@ -24,14 +24,16 @@
 // NOLINTNEXTLINE(bugprone-reserved-identifier): the leak checker looks this name up.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libSDL2\nleak:libEGL\nleak:libGLdispatch\nleak:libGLX\nleak:_dri.so\n"
-           "leak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libdrm\nleak:libX11\nleak:libdbus-1\n";
+           "leak:libgallium\nleak:libLLVM\nleak:libglapi\nleak:libdrm\nleak:libX11\nleak:libdbus-"
+           "1\n";
 }
 
 namespace eng {
 
 std::string key_name_from_sdl(std::string_view sdl_name) {
     std::string s(sdl_name);
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (s == "enter") s = "return";
     // A phone's back button is the game's Escape.
     if (s == "ac back") s = "escape";
@@ -44,12 +46,15 @@ namespace {
 void pin_loaded_libraries() {} // the page loads no libraries
 #else
 int pin_one(struct dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (info->dlpi_name && *info->dlpi_name)
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 
 // Every library loaded so far stays loaded until the process ends.
-void pin_loaded_libraries() { dl_iterate_phdr(pin_one, nullptr); }
+void pin_loaded_libraries() {
+    dl_iterate_phdr(pin_one, nullptr);
+}
 #endif
 
 class SdlPlatform final : public Platform {
@@ -76,11 +81,17 @@ public:
         if (context_ && SDL_GL_SetSwapInterval(on ? 1 : 0) != 0 && on)
             log_info("platform: vsync not available: ", SDL_GetError());
     }
-    void set_relative_mouse(bool on) override { SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE); }
+    void set_relative_mouse(bool on) override {
+        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    }
     bool open_audio(const AudioDesc& desc, AudioCallback callback) override;
     void close_audio() override;
-    int audio_sample_rate() const override { return audio_ ? audio_rate_ : 0; }
-    bool open_url(const std::string& url) override { return launch_url(url); }
+    int audio_sample_rate() const override {
+        return audio_ ? audio_rate_ : 0;
+    }
+    bool open_url(const std::string& url) override {
+        return launch_url(url);
+    }
     double now_seconds() const override {
         return static_cast<double>(SDL_GetPerformanceCounter()) /
                static_cast<double>(SDL_GetPerformanceFrequency());
@@ -95,8 +106,12 @@ private:
         out.push_back(std::move(e));
     }
     void translate(const SDL_Event& e, EventList& out);
-    float scale_x() const { return win_w_ > 0 ? float(width_) / float(win_w_) : 1.f; }
-    float scale_y() const { return win_h_ > 0 ? float(height_) / float(win_h_) : 1.f; }
+    float scale_x() const {
+        return win_w_ > 0 ? float(width_) / float(win_w_) : 1.f;
+    }
+    float scale_y() const {
+        return win_h_ > 0 ? float(height_) / float(win_h_) : 1.f;
+    }
     void shutdown();
     static void audio_trampoline(void* user, Uint8* stream, int len);
 
@@ -230,17 +245,19 @@ void SdlPlatform::poll_events(EventList& out) {
 #ifdef __EMSCRIPTEN__
     const size_t first = out.size();
 #endif
-    while (SDL_PollEvent(&e)) translate(e, out);
+    while (SDL_PollEvent(&e))
+        translate(e, out);
 #ifdef __EMSCRIPTEN__
     // The browser lets go of a locked pointer on Escape by itself and keeps that key from the
     // page: the game gets the Escape it would have had (the pause screen), unless the key came
     // through after all. A lock lost with the window's focus pauses the same way.
     const int losses = EM_ASM_INT({ return Module.pointerLockLosses || 0; });
     if (losses != pointer_losses_ && SDL_GetRelativeMouseMode()) {
-        const bool escape_seen = std::any_of(out.begin() + std::ptrdiff_t(first), out.end(), [](const PlatformEvent& ev) {
-            const auto* k = std::get_if<KeyEvent>(&ev);
-            return k && k->name == "escape";
-        });
+        const bool escape_seen = std::any_of(out.begin() + std::ptrdiff_t(first), out.end(),
+                                             [](const PlatformEvent& ev) {
+                                                 const auto* k = std::get_if<KeyEvent>(&ev);
+                                                 return k && k->name == "escape";
+                                             });
         if (!escape_seen) {
             emit(out, KeyEvent{"escape", true, false});
             emit(out, KeyEvent{"escape", false, false});
@@ -260,8 +277,8 @@ void SdlPlatform::translate(const SDL_Event& e, EventList& out) {
         const bool down = e.type == SDL_KEYDOWN;
         const SDL_Keycode k = e.key.keysym.sym;
         if (down && !e.key.repeat &&
-            (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) &&
-                               (e.key.keysym.mod & KMOD_ALT))))
+            (k == SDLK_F11 ||
+             ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))))
             toggle_fullscreen();
         const char* name = SDL_GetKeyName(k);
         if (name && *name) emit(out, KeyEvent{key_name_from_sdl(name), down, e.key.repeat != 0});
@@ -317,8 +334,8 @@ void SdlPlatform::translate(const SDL_Event& e, EventList& out) {
     }
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
-        const char* name =
-            SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        const char* name = SDL_GameControllerGetStringForButton(
+            static_cast<SDL_GameControllerButton>(e.cbutton.button));
         if (name) emit(out, GamepadButtonEvent{name, e.type == SDL_CONTROLLERBUTTONDOWN});
         break;
     }
@@ -399,8 +416,8 @@ bool SdlPlatform::open_audio(const AudioDesc& desc, AudioCallback callback) {
     }
     audio_rate_ = got.freq;
     SDL_PauseAudioDevice(audio_, 0);
-    log_info("platform: audio ", SDL_GetCurrentAudioDriver(), " ", got.freq, " Hz, ",
-             got.samples, " frames");
+    log_info("platform: audio ", SDL_GetCurrentAudioDriver(), " ", got.freq, " Hz, ", got.samples,
+             " frames");
     return true;
 }
 
@@ -414,7 +431,8 @@ void SdlPlatform::close_audio() {
 
 void SdlPlatform::shutdown() {
     close_audio();
-    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+    for (auto& [id, pad] : pads_)
+        SDL_GameControllerClose(pad);
     pads_.clear();
     // Relative mouse mode is the video subsystem's, which outlives this window: a captured
     // mouse would stay hidden and frozen for the next one.
@@ -434,6 +452,8 @@ void SdlPlatform::shutdown() {
 
 } // namespace
 
-std::unique_ptr<Platform> make_sdl_platform() { return std::make_unique<SdlPlatform>(); }
+std::unique_ptr<Platform> make_sdl_platform() {
+    return std::make_unique<SdlPlatform>();
+}
 
 } // namespace eng

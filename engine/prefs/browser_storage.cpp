@@ -1,8 +1,8 @@
 #include "engine/prefs/browser_storage.h"
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/threading.h>
 #include <emscripten/em_asm.h>
+#include <emscripten/threading.h>
 #endif
 
 namespace eng {

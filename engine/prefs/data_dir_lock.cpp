@@ -20,7 +20,8 @@ std::string holder_pid(int fd) {
     const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
     if (n <= 0) return {};
     std::string pid(text, static_cast<std::size_t>(n));
-    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' ')) pid.pop_back();
+    while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+        pid.pop_back();
     for (char c : pid)
         if (c < '0' || c > '9') return {};
     return pid;

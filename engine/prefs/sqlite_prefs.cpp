@@ -285,7 +285,13 @@ Outcome open_read_write(const std::filesystem::path& file, Conn& conn, MemoryPre
         return fail(rc, "");
 #ifdef __EMSCRIPTEN__
     // Every commit (a single write or a batch) is copied to the browser's storage after it.
-    sqlite3_commit_hook(conn.db, [](void*) { request_browser_storage_flush(); return 0; }, nullptr);
+    sqlite3_commit_hook(
+        conn.db,
+        [](void*) {
+            request_browser_storage_flush();
+            return 0;
+        },
+        nullptr);
 #endif
     rc = sqlite3_prepare_v3(conn.db, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &conn.upsert, nullptr);
     if (rc == SQLITE_OK)
@@ -495,8 +501,8 @@ bool SqlitePrefs::commit_batch() {
     if (batch_open_ && !sqlite3_get_autocommit(conn_.db))
         sqlite3_exec(conn_.db, "ROLLBACK", nullptr, nullptr, nullptr);
     batch_open_ = false;
-    const std::string what = key.empty() ? std::string("a transaction")
-                                         : "a transaction (at '" + key + "')";
+    const std::string what =
+        key.empty() ? std::string("a transaction") : "a transaction (at '" + key + "')";
     if (is_damage(rc)) {
         log_warn("prefs: store ", file_, " became damaged (", message, ") while saving ", what);
         // The fresh file gets every value held in memory, this transaction's included, in one

@@ -5,10 +5,10 @@
 // the outermost body returns. All values are also held in memory, so reads never touch the
 // file (the game reads "soundPref" for every sound it plays). Opening checks the file's
 // integrity; a damaged file (not a database, corrupt pages, a database of some other program,
-// a directory in its place) is moved aside as `<file>.damaged-<n>` and a fresh store is created. If the file turns
-// out damaged later, on a write, it is moved aside the same way and the values held in memory
-// are written into a fresh file, so the session loses nothing. If it cannot be written at all
-// (read-only file, full disk) the values stay in memory for the session and that is logged.
+// a directory in its place) is moved aside as `<file>.damaged-<n>` and a fresh store is created. If
+// the file turns out damaged later, on a write, it is moved aside the same way and the values held
+// in memory are written into a fresh file, so the session loses nothing. If it cannot be written at
+// all (read-only file, full disk) the values stay in memory for the session and that is logged.
 //
 // What it does not do: no sharing between threads (main thread only; the connection is opened
 // without its own mutex); no merging of changes made by another process after open.

@@ -46,7 +46,8 @@ CameraView Camera::view() const {
 namespace {
 Mat4 view_projection(const Camera& c, float aspect) {
     const Mat4 proj = glm::perspectiveLH_NO(glm::radians(std::clamp(c.fov, 1.0f, 179.0f)), aspect,
-                                            std::max(c.near_clip, 1e-4f), std::max(c.far_clip, c.near_clip + 1e-3f));
+                                            std::max(c.near_clip, 1e-4f),
+                                            std::max(c.far_clip, c.near_clip + 1e-3f));
     return proj * glm::inverse(rigid_matrix(*c.node()));
 }
 } // namespace

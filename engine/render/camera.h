@@ -22,13 +22,13 @@ class TypeRegistry;
 
 class Camera : public Component {
 public:
-    float fov = 60;          // vertical, degrees
-    float near_clip = 0.3f;  // metres
-    float far_clip = 1000;   // metres
-    int depth = 0;           // cameras draw in increasing depth
+    float fov = 60;         // vertical, degrees
+    float near_clip = 0.3f; // metres
+    float far_clip = 1000;  // metres
+    int depth = 0;          // cameras draw in increasing depth
     ClearFlags clear_flags = ClearFlags::Sky;
     Color clear_color{0.19f, 0.30f, 0.47f, 1};
-    int culling_mask = -1;   // bit n draws layer n; -1 all
+    int culling_mask = -1;     // bit n draws layer n; -1 all
     Vec4 viewport{0, 0, 1, 1}; // x, y, w, h as fractions 0..1 of the window
 
     // The enabled camera on an active node tagged "MainCamera", else the first enabled camera

@@ -7,7 +7,9 @@
 
 namespace eng {
 
-char32_t next_code_point(std::string_view s, size_t& i) { return decode_utf8(s, i); }
+char32_t next_code_point(std::string_view s, size_t& i) {
+    return decode_utf8(s, i);
+}
 
 namespace {
 
@@ -56,7 +58,8 @@ Font Font::boxes(float px) {
 Font Font::from_metrics(std::shared_ptr<const TrueTypeFontMetrics> metrics, bool bold, float px) {
     if (!metrics) return boxes(px);
     // Bullet, ellipsis, arrows: the HUD's few symbols beyond Latin-1.
-    const UiFontAtlas baked = metrics->bake_atlas(bold, px, 1024, {0x2022, 0x2026, 0x2190, 0x2191, 0x2192, 0x2193});
+    const UiFontAtlas baked =
+        metrics->bake_atlas(bold, px, 1024, {0x2022, 0x2026, 0x2190, 0x2191, 0x2192, 0x2193});
     if (baked.glyphs.empty()) {
         log_warn("render: the font atlas is empty, text is drawn as boxes");
         return boxes(px);
@@ -73,7 +76,8 @@ Font Font::from_metrics(std::shared_ptr<const TrueTypeFontMetrics> metrics, bool
     }
     // The box glyph goes to the bottom-right corner, drawn only where the packer left room.
     f.box_ = make_box(f.atlas_, baked.width - 128, baked.height - 128, std::min(px, 120.0f));
-    for (const auto& [c, g] : baked.glyphs) f.glyphs_[c] = {g.uv, g.offset, g.size, g.advance};
+    for (const auto& [c, g] : baked.glyphs)
+        f.glyphs_[c] = {g.uv, g.offset, g.size, g.advance};
     f.ascent_ = f.metrics_->ascent(px, bold);
     f.line_height_ = f.metrics_->line_height(px, bold);
     return f;

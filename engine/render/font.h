@@ -36,7 +36,8 @@ class Font {
 public:
     // The face `bold` of `metrics`, baked at `bake_px` (Latin-1 and a few HUD symbols). A
     // null `metrics` gives the box font.
-    static Font from_metrics(std::shared_ptr<const TrueTypeFontMetrics> metrics, bool bold, float bake_px = 48);
+    static Font from_metrics(std::shared_ptr<const TrueTypeFontMetrics> metrics, bool bold,
+                             float bake_px = 48);
     // Reads one TrueType file. Never fails: see `fallback()`.
     static Font load(const std::string& path, float bake_px = 48);
     // Box glyphs only.

@@ -51,7 +51,8 @@ Bitmap load_image(const std::string& path, bool* ok) {
 namespace {
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
 }
 
 // One PNG chunk: length, type, data, and the CRC of type and data.
@@ -60,7 +61,8 @@ void put_chunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* dat
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     if (size) out.insert(out.end(), data, data + size);
-    put_u32(out, uint32_t(crc32(crc32(0, nullptr, 0), out.data() + start, uInt(out.size() - start))));
+    put_u32(out,
+            uint32_t(crc32(crc32(0, nullptr, 0), out.data() + start, uInt(out.size() - start))));
 }
 
 } // namespace
@@ -72,7 +74,8 @@ bool write_png(const Bitmap& image, const std::string& path) {
     }
     // Opaque pictures (every screenshot) are written as RGB: a quarter less to compress.
     bool opaque = true;
-    for (size_t i = 3; i < image.rgba.size() && opaque; i += 4) opaque = image.rgba[i] == 255;
+    for (size_t i = 3; i < image.rgba.size() && opaque; i += 4)
+        opaque = image.rgba[i] == 255;
     const size_t channels = opaque ? 3 : 4, w = size_t(image.width), h = size_t(image.height);
     const size_t stride = w * channels + 1;
 
@@ -83,10 +86,12 @@ bool write_png(const Bitmap& image, const std::string& path) {
     for (size_t y = 0; y < h; ++y) {
         const uint8_t* src = image.pixel(0, int(y));
         for (size_t x = 0; x < w; ++x)
-            for (size_t c = 0; c < channels; ++c) current[x * channels + c] = src[x * 4 + c];
+            for (size_t c = 0; c < channels; ++c)
+                current[x * channels + c] = src[x * 4 + c];
         uint8_t* row = &rows[y * stride];
         row[0] = 2; // filter type "up"
-        for (size_t i = 0; i < current.size(); ++i) row[1 + i] = uint8_t(current[i] - previous[i]);
+        for (size_t i = 0; i < current.size(); ++i)
+            row[1 + i] = uint8_t(current[i] - previous[i]);
         std::swap(previous, current);
     }
     uLongf packed_size = compressBound(uLong(rows.size()));

@@ -16,10 +16,14 @@ bool Material::has_color(std::string_view p) const {
 
 void Material::set_color(std::string_view p, Color c) {
     ++version_;
-    if (p == "_Color") desc_.color = c;
-    else if (p == "_TintColor") desc_.tint = c;
-    else if (p == "_EmissionColor") desc_.emission = c;
-    else extra_.insert_or_assign(std::string(p), c);
+    if (p == "_Color")
+        desc_.color = c;
+    else if (p == "_TintColor")
+        desc_.tint = c;
+    else if (p == "_EmissionColor")
+        desc_.emission = c;
+    else
+        extra_.insert_or_assign(std::string(p), c);
 }
 
 } // namespace eng

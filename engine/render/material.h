@@ -26,14 +26,14 @@ enum class Shading {
 struct MaterialDesc {
     std::string name;
     Shading shading = Shading::Lit;
-    Color color = Color::white();   // "_Color"
-    Color tint = Color::white();    // "_TintColor"
+    Color color = Color::white();    // "_Color"
+    Color tint = Color::white();     // "_TintColor"
     Color emission = Color::black(); // "_EmissionColor" (alpha unused)
-    std::string texture;            // a registered texture name or an image path; empty: none
-    float texture_scale = 1;        // repeats per unit of the mesh's texture coordinates
+    std::string texture;             // a registered texture name or an image path; empty: none
+    float texture_scale = 1;         // repeats per unit of the mesh's texture coordinates
     bool double_sided = false;
-    bool receive_shadows = true;    // Lit: the sun's shadow map darkens it
-    float outline_width = 0.03f;    // metres at 10 m, for Shading::Outline
+    bool receive_shadows = true; // Lit: the sun's shadow map darkens it
+    float outline_width = 0.03f; // metres at 10 m, for Shading::Outline
 };
 
 class Material {

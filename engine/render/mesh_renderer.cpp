@@ -8,10 +8,14 @@ namespace eng {
 namespace {
 
 bool color_property(std::string_view p, int& which) {
-    if (p == "_Color") which = 0;
-    else if (p == "_TintColor") which = 1;
-    else if (p == "_EmissionColor") which = 2;
-    else return false;
+    if (p == "_Color")
+        which = 0;
+    else if (p == "_TintColor")
+        which = 1;
+    else if (p == "_EmissionColor")
+        which = 2;
+    else
+        return false;
     return true;
 }
 
@@ -53,7 +57,8 @@ void MeshRenderer::set_color(std::string_view property, Color c) {
 
 void MeshRenderer::on_destroy() {
     if (material_owned_ && material_) {
-        if (RenderSystem* rs = RenderSystem::find(engine())) rs->renderer().destroy_material(material_);
+        if (RenderSystem* rs = RenderSystem::find(engine()))
+            rs->renderer().destroy_material(material_);
     }
     material_ = {};
 }
@@ -61,13 +66,17 @@ void MeshRenderer::on_destroy() {
 void register_mesh_renderer(TypeRegistry& reg) {
     const std::vector<std::string> shading{"Lit", "Unlit", "Additive", "Transparent", "Outline"};
     reg.add<MeshRenderer>("MeshRenderer")
-        .field("mesh", &MeshRenderer::mesh, {"Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Terrain"})
+        .field("mesh", &MeshRenderer::mesh,
+               {"Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane", "Terrain"})
         .field("size", &MeshRenderer::size)
         .field("radius", &MeshRenderer::radius)
         .field("height", &MeshRenderer::height)
-        .field("segments", &MeshRenderer::segments).range(3, MeshRenderer::kMaxSegments)
-        .field("rings", &MeshRenderer::rings).range(2, MeshRenderer::kMaxRings)
-        .field("subdivisions", &MeshRenderer::subdivisions).range(1, MeshRenderer::kMaxSubdivisions)
+        .field("segments", &MeshRenderer::segments)
+        .range(3, MeshRenderer::kMaxSegments)
+        .field("rings", &MeshRenderer::rings)
+        .range(2, MeshRenderer::kMaxRings)
+        .field("subdivisions", &MeshRenderer::subdivisions)
+        .range(1, MeshRenderer::kMaxSubdivisions)
         .field("axis", &MeshRenderer::axis, {"X", "Y", "Z"})
         .field("center", &MeshRenderer::center)
         .separator("Material")

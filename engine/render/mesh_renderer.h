@@ -36,15 +36,15 @@ public:
 
     // Shape. Terrain: the height-field of the Terrain component on the same node.
     Kind mesh = Kind::Box;
-    Vec3 size{1, 1, 1};  // Box edges; Plane uses x and z (metres)
+    Vec3 size{1, 1, 1}; // Box edges; Plane uses x and z (metres)
     float radius = 0.5f;
     float height = 1.0f; // Capsule, Cylinder, Cone: end to end along `axis`
     // Content limits: segments 3..kMaxSegments, rings 2..kMaxRings, subdivisions
     // 1..kMaxSubdivisions.
     static constexpr int kMaxSegments = 256, kMaxRings = 128, kMaxSubdivisions = 256;
-    int segments = 12;    // around the axis
-    int rings = 8;        // Sphere pole to pole, Capsule per cap
-    int subdivisions = 1; // Plane
+    int segments = 12;               // around the axis
+    int rings = 8;                   // Sphere pole to pole, Capsule per cap
+    int subdivisions = 1;            // Plane
     RenderAxis axis = RenderAxis::Y; // the long axis; a cone's tip points to +axis
     Vec3 center{0};                  // local offset of the shape
 
@@ -53,7 +53,7 @@ public:
     Color color = Color::white();    // "_Color"
     Color tint = Color::white();     // "_TintColor"
     Color emission = Color::black(); // "_EmissionColor"
-    std::string texture; // a registered name or an image path; missing: magenta checker
+    std::string texture;             // a registered name or an image path; missing: magenta checker
     float texture_scale = 1;
     bool double_sided = false;
     bool cast_shadows = true;

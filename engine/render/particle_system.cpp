@@ -9,7 +9,8 @@
 namespace eng {
 
 ParticleDesc ParticleSystem::resolved_desc() const {
-    ParticleDesc d = preset == Preset::None ? ParticleDesc{} : particle_preset(ParticlePreset(int(preset) - 1));
+    ParticleDesc d =
+        preset == Preset::None ? ParticleDesc{} : particle_preset(ParticlePreset(int(preset) - 1));
     if (emission_rate >= 0) d.rate = emission_rate;
     if (max_particles >= 0) d.max_particles = max_particles;
     if (lifetime >= 0) d.lifetime_min = lifetime * 0.8f, d.lifetime_max = lifetime * 1.2f;
@@ -24,8 +25,10 @@ ParticleDesc ParticleSystem::resolved_desc() const {
     if (use_gravity) d.gravity = gravity;
     if (drag >= 0) d.drag = drag;
     if (additive >= 0) d.additive = additive != 0;
-    if (loop) d.duration = 0;
-    else d.duration = duration > 0 ? duration : (d.duration > 0 ? d.duration : 1.0f);
+    if (loop)
+        d.duration = 0;
+    else
+        d.duration = duration > 0 ? duration : (d.duration > 0 ? d.duration : 1.0f);
     d.play_on_start = false; // the component decides, from play_on_awake
     return d;
 }
@@ -45,14 +48,21 @@ void ParticleSystem::on_start() {
 
 void ParticleSystem::on_destroy() {
     if (material_) {
-        if (RenderSystem* rs = RenderSystem::find(engine())) rs->renderer().destroy_material(material_);
+        if (RenderSystem* rs = RenderSystem::find(engine()))
+            rs->renderer().destroy_material(material_);
     }
     material_ = {};
 }
 
-void ParticleSystem::play() { emitter().play(); }
-void ParticleSystem::stop() { emitter().stop(false); }
-void ParticleSystem::clear() { emitter().stop(true); }
+void ParticleSystem::play() {
+    emitter().play();
+}
+void ParticleSystem::stop() {
+    emitter().stop(false);
+}
+void ParticleSystem::clear() {
+    emitter().stop(true);
+}
 void ParticleSystem::emit(int count) {
     if (count <= 0) return;
     if (node()) emitter().update(0, node()->world_matrix());
@@ -65,8 +75,12 @@ void ParticleSystem::set_emission_rate(float per_second) {
 float ParticleSystem::get_emission_rate() const {
     return emitter_ ? emitter_->desc().rate : resolved_desc().rate;
 }
-bool ParticleSystem::is_playing() const { return emitter_ && emitter_->playing(); }
-size_t ParticleSystem::particle_count() const { return emitter_ ? emitter_->alive() : 0; }
+bool ParticleSystem::is_playing() const {
+    return emitter_ && emitter_->playing();
+}
+size_t ParticleSystem::particle_count() const {
+    return emitter_ ? emitter_->alive() : 0;
+}
 Color ParticleSystem::get_color(std::string_view property) const {
     return property == "_TintColor" || property == "_Color" ? color : Color::white();
 }
@@ -79,7 +93,8 @@ void register_particle_system(TypeRegistry& reg) {
         .field("preset", &ParticleSystem::preset,
                {"None", "MuzzleFlash", "Smoke", "Dust", "Blood", "Sparks", "Fire", "Explosion"})
         .field("emission_rate", &ParticleSystem::emission_rate)
-        .field("max_particles", &ParticleSystem::max_particles).range(-1, ParticleSystem::kMaxParticles)
+        .field("max_particles", &ParticleSystem::max_particles)
+        .range(-1, ParticleSystem::kMaxParticles)
         .field("lifetime", &ParticleSystem::lifetime)
         .field("speed", &ParticleSystem::speed)
         .field("spread", &ParticleSystem::spread)

@@ -29,28 +29,28 @@ public:
 
     Preset preset = Preset::None;
     float emission_rate = -1; // per second
-    int max_particles = -1; // -1: the preset's; content: at most kMaxParticles
+    int max_particles = -1;   // -1: the preset's; content: at most kMaxParticles
     static constexpr int kMaxParticles = 100000;
-    float lifetime = -1;    // seconds
-    float speed = -1;       // metres per second
-    float spread = -1;      // half-angle, degrees
+    float lifetime = -1;                  // seconds
+    float speed = -1;                     // metres per second
+    float spread = -1;                    // half-angle, degrees
     float start_size = -1, end_size = -1; // metres
-    bool use_colors = false; // start_color and end_color replace the preset's
+    bool use_colors = false;              // start_color and end_color replace the preset's
     Color start_color = Color::white();
     Color end_color{1, 1, 1, 0};
     Vec3 gravity{0};
     bool use_gravity = false; // `gravity` replaces the preset's
     float drag = -1;
-    float duration = -1;  // seconds; 0 runs until stopped
-    int additive = -1;    // -1 preset, 0 alpha blend, 1 added light
+    float duration = -1;          // seconds; 0 runs until stopped
+    int additive = -1;            // -1 preset, 0 alpha blend, 1 added light
     Color color = Color::white(); // "_TintColor" over every particle
     bool play_on_awake = true;
-    bool loop = true;     // false: stops after `duration`, or after one second when that is 0
+    bool loop = true; // false: stops after `duration`, or after one second when that is 0
     int seed = 1;
 
     void play();
     void stop();
-    void clear();       // stops and removes every live particle
+    void clear(); // stops and removes every live particle
     void emit(int count);
     void set_emission_rate(float per_second);
     float get_emission_rate() const;

@@ -12,7 +12,8 @@ Color evaluate(const std::vector<ColorKey>& keys, float t) {
     for (size_t i = 1; i < keys.size(); ++i) {
         if (t <= keys[i].t) {
             const float span = keys[i].t - keys[i - 1].t;
-            return lerp(keys[i - 1].color, keys[i].color, span > 0 ? (t - keys[i - 1].t) / span : 1);
+            return lerp(keys[i - 1].color, keys[i].color,
+                        span > 0 ? (t - keys[i - 1].t) / span : 1);
         }
     }
     return keys.back().color;
@@ -25,7 +26,8 @@ float evaluate(const std::vector<FloatKey>& keys, float t) {
     for (size_t i = 1; i < keys.size(); ++i) {
         if (t <= keys[i].t) {
             const float span = keys[i].t - keys[i - 1].t;
-            return lerp(keys[i - 1].value, keys[i].value, span > 0 ? (t - keys[i - 1].t) / span : 1);
+            return lerp(keys[i - 1].value, keys[i].value,
+                        span > 0 ? (t - keys[i - 1].t) / span : 1);
         }
     }
     return keys.back().value;
@@ -49,7 +51,8 @@ void ParticleEmitter::stop(bool clear) {
 }
 
 void ParticleEmitter::emit(int n) {
-    for (int i = 0; i < n; ++i) spawn_one();
+    for (int i = 0; i < n; ++i)
+        spawn_one();
 }
 
 void ParticleEmitter::spawn_one() {
@@ -66,7 +69,8 @@ void ParticleEmitter::spawn_one() {
     const Vec3 local_dir = axis * cz + u * (sz * std::cos(phi)) + v * (sz * std::sin(phi));
     Vec3 offset{0};
     if (desc_.spawn_radius > 0) {
-        offset = Vec3(random_.range_float(-1, 1), random_.range_float(-1, 1), random_.range_float(-1, 1));
+        offset = Vec3(random_.range_float(-1, 1), random_.range_float(-1, 1),
+                      random_.range_float(-1, 1));
         if (glm::length(offset) > 1) offset = glm::normalize(offset);
         offset *= desc_.spawn_radius;
     }
@@ -161,7 +165,8 @@ ParticleDesc particle_preset(ParticlePreset p) {
         d.speed_min = 0.8f, d.speed_max = 1.8f;
         d.spread_degrees = 15, d.spawn_radius = 0.25f, d.gravity = {0, 1.5f, 0};
         d.size_over_life = {{0, 0.5f}, {1, 0.1f}};
-        d.color_over_life = {{0, {1, 0.85f, 0.3f, 1}}, {0.5f, {1, 0.35f, 0.05f, 0.8f}}, {1, {0.3f, 0.05f, 0, 0}}};
+        d.color_over_life = {
+            {0, {1, 0.85f, 0.3f, 1}}, {0.5f, {1, 0.35f, 0.05f, 0.8f}}, {1, {0.3f, 0.05f, 0, 0}}};
         d.spin_degrees = 90;
         d.additive = true;
         break;
@@ -171,7 +176,8 @@ ParticleDesc particle_preset(ParticlePreset p) {
         d.speed_min = 3, d.speed_max = 10;
         d.spread_degrees = 180, d.gravity = {0, -1.0f, 0}, d.drag = 2.0f, d.spawn_radius = 0.5f;
         d.size_over_life = {{0, 0.8f}, {0.3f, 2.0f}, {1, 2.8f}};
-        d.color_over_life = {{0, {1, 0.9f, 0.5f, 1}}, {0.25f, {1, 0.4f, 0.1f, 0.9f}}, {1, {0.15f, 0.12f, 0.1f, 0}}};
+        d.color_over_life = {
+            {0, {1, 0.9f, 0.5f, 1}}, {0.25f, {1, 0.4f, 0.1f, 0.9f}}, {1, {0.15f, 0.12f, 0.1f, 0}}};
         d.spin_degrees = 60;
         d.additive = true;
         break;

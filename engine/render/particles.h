@@ -31,26 +31,26 @@ struct FloatKey {
 
 struct ParticleDesc {
     int max_particles = 256;
-    float rate = 0;                       // particles per second while playing
+    float rate = 0;                           // particles per second while playing
     float lifetime_min = 1, lifetime_max = 1; // seconds
-    float speed_min = 1, speed_max = 1;   // metres per second
-    Vec3 direction{0, 1, 0};              // emitter-local; particles leave in a cone around it
-    float spread_degrees = 20;            // half-angle of the cone; 180 = every direction
-    float spawn_radius = 0;               // particles start in a sphere of this radius
-    Vec3 gravity{0, 0, 0};                // metres per second squared, world space
-    float drag = 0;                       // fraction of velocity lost per second
+    float speed_min = 1, speed_max = 1;       // metres per second
+    Vec3 direction{0, 1, 0};                  // emitter-local; particles leave in a cone around it
+    float spread_degrees = 20;                // half-angle of the cone; 180 = every direction
+    float spawn_radius = 0;                   // particles start in a sphere of this radius
+    Vec3 gravity{0, 0, 0};                    // metres per second squared, world space
+    float drag = 0;                           // fraction of velocity lost per second
     std::vector<FloatKey> size_over_life{{0, 0.2f}, {1, 0.2f}}; // metres
     std::vector<ColorKey> color_over_life{{0, Color::white()}, {1, {1, 1, 1, 0}}};
-    float spin_degrees = 0;               // max random rotation speed per second
+    float spin_degrees = 0; // max random rotation speed per second
     bool play_on_start = true;
-    float duration = 0;                   // seconds of continuous emission; 0 = until stopped
-    bool additive = false;                // the renderer's blend: added light or alpha
+    float duration = 0;    // seconds of continuous emission; 0 = until stopped
+    bool additive = false; // the renderer's blend: added light or alpha
 };
 
 struct Particle {
     Vec3 position{0};
     Vec3 velocity{0};
-    float age = 0, lifetime = 1; // seconds
+    float age = 0, lifetime = 1;  // seconds
     float rotation = 0, spin = 0; // degrees, degrees per second
     float size = 0;               // metres, from size_over_life
     Color color;                  // from color_over_life

@@ -28,7 +28,17 @@ namespace {
 
 using Hasher = detail::Fingerprint;
 
-enum class Kind : uint8_t { Other, Mesh, Camera, Light, Particles, Terrain, Water, Scatter, Environment };
+enum class Kind : uint8_t {
+    Other,
+    Mesh,
+    Camera,
+    Light,
+    Particles,
+    Terrain,
+    Water,
+    Scatter,
+    Environment
+};
 
 Kind classify(const Component* c) {
     if (dynamic_cast<const MeshRenderer*>(c)) return Kind::Mesh;
@@ -66,14 +76,14 @@ struct RenderSystem::Impl {
 struct RenderSystem::Extraction {
     Renderer& r;
     ExtractStats stats;
-    float dt = 0;             // seconds since the last frame (particles)
-    uint32_t layer = 0;       // of the node being read
+    float dt = 0;       // seconds since the last frame (particles)
+    uint32_t layer = 0; // of the node being read
     // Distances for levels of detail are from the main camera.
     bool have_eye = false;
     Vec3 eye{0};
-    bool have_sun = false;    // a directional Light was listed
+    bool have_sun = false;                         // a directional Light was listed
     const SceneEnvironment* environment = nullptr; // the first found
-    const Water* water = nullptr;                   // the last found
+    const Water* water = nullptr;                  // the last found
 };
 
 RenderSystem::RenderSystem(RenderSystemDesc desc)
@@ -84,13 +94,16 @@ RenderSystem::RenderSystem(RenderSystemDesc desc)
         owned_ = Renderer::create({.api = GraphicsApi::None});
         renderer_ = owned_.get();
     }
-    impl_->particle_white = renderer_->create_material({.name = "particles", .shading = Shading::Unlit});
+    impl_->particle_white =
+        renderer_->create_material({.name = "particles", .shading = Shading::Unlit});
     impl_->terrain_material = renderer_->create_material({.name = "terrain"});
 }
 
 RenderSystem::~RenderSystem() = default;
 
-RenderSystem* RenderSystem::find(Engine& engine) { return engine.service<RenderSystem>(); }
+RenderSystem* RenderSystem::find(Engine& engine) {
+    return engine.service<RenderSystem>();
+}
 
 RenderSystem& RenderSystem::of(Engine& engine) {
     RenderSystem* rs = engine.service<RenderSystem>();
@@ -168,14 +181,29 @@ void RenderSystem::end_frame(Engine& engine) {
             Component* c = cp.get();
             if (!c->enabled()) continue;
             switch (impl_->kind_of(c)) {
-            case Kind::Other: break;
-            case Kind::Mesh: extract(*static_cast<MeshRenderer*>(c), n, x); break;
-            case Kind::Camera: extract(*static_cast<Camera*>(c), x); break;
-            case Kind::Light: extract(*static_cast<Light*>(c), x); break;
-            case Kind::Particles: extract(*static_cast<ParticleSystem*>(c), n, x); break;
-            case Kind::Terrain: extract(*static_cast<Terrain*>(c), n, x); break;
-            case Kind::Water: x.water = static_cast<Water*>(c); break;
-            case Kind::Scatter: extract(*static_cast<Scatter*>(c), n, x); break;
+            case Kind::Other:
+                break;
+            case Kind::Mesh:
+                extract(*static_cast<MeshRenderer*>(c), n, x);
+                break;
+            case Kind::Camera:
+                extract(*static_cast<Camera*>(c), x);
+                break;
+            case Kind::Light:
+                extract(*static_cast<Light*>(c), x);
+                break;
+            case Kind::Particles:
+                extract(*static_cast<ParticleSystem*>(c), n, x);
+                break;
+            case Kind::Terrain:
+                extract(*static_cast<Terrain*>(c), n, x);
+                break;
+            case Kind::Water:
+                x.water = static_cast<Water*>(c);
+                break;
+            case Kind::Scatter:
+                extract(*static_cast<Scatter*>(c), n, x);
+                break;
             case Kind::Environment:
                 if (!x.environment) x.environment = static_cast<SceneEnvironment*>(c);
                 break;
@@ -215,7 +243,8 @@ void RenderSystem::extract(MeshRenderer& mr, const Node& n, Extraction& x) {
     const uint64_t mh = detail::material_hash(d);
     if (mr.own_material_) {
         Hasher own{mh};
-        for (const auto& [name, col] : mr.extra_colors_) own.add(name).add(col);
+        for (const auto& [name, col] : mr.extra_colors_)
+            own.add(name).add(col);
         if (!mr.material_owned_ || !r.material(mr.material_)) {
             mr.material_ = r.create_material(d);
             mr.material_owned_ = true;
@@ -224,14 +253,18 @@ void RenderSystem::extract(MeshRenderer& mr, const Node& n, Extraction& x) {
         if (own.h != mr.material_hash_) {
             sync_material(r, mr.material_, d);
             if (Material* m = r.material(mr.material_))
-                for (const auto& [name, col] : mr.extra_colors_) m->set_color(name, col);
+                for (const auto& [name, col] : mr.extra_colors_)
+                    m->set_color(name, col);
             mr.material_hash_ = own.h;
         }
     } else if (!mr.material_ || mh != mr.material_hash_) {
         mr.material_ = shared_material(d);
         mr.material_hash_ = mh;
     }
-    r.draw({.mesh = mr.mesh_id_, .material = mr.material_, .world = n.world_matrix(), .layer = x.layer,
+    r.draw({.mesh = mr.mesh_id_,
+            .material = mr.material_,
+            .world = n.world_matrix(),
+            .layer = x.layer,
             .cast_shadows = mr.cast_shadows});
     ++x.stats.mesh_renderers;
 }
@@ -257,8 +290,10 @@ void RenderSystem::extract(ParticleSystem& ps, const Node& n, Extraction& x) {
     if (em.alive() == 0) return;
     MaterialId mat = impl_->particle_white;
     if (ps.color != Color::white()) {
-        if (!ps.material_) ps.material_ = r.create_material({.name = "particles", .shading = Shading::Unlit});
-        if (Material* m = r.material(ps.material_); m && m->desc().tint != ps.color) m->set_color("_TintColor", ps.color);
+        if (!ps.material_)
+            ps.material_ = r.create_material({.name = "particles", .shading = Shading::Unlit});
+        if (Material* m = r.material(ps.material_); m && m->desc().tint != ps.color)
+            m->set_color("_TintColor", ps.color);
         mat = ps.material_;
     }
     r.draw_particles({.emitter = &em, .material = mat, .layer = x.layer});
@@ -268,15 +303,19 @@ void RenderSystem::extract(ParticleSystem& ps, const Node& n, Extraction& x) {
 void RenderSystem::extract(Terrain& t, const Node& n, Extraction& x) {
     Renderer& r = x.r;
     const HeightField& f = t.field();
-    const uint64_t h = Hasher{}.add(t.field_hash()).add(t.steep_color).add(t.steep_degrees).add(t.jitter).h ^ [&] {
-        Hasher c;
-        for (const Color& col : t.colors) c.add(col);
-        for (float v : t.color_heights) c.add(v);
-        return c.h;
-    }();
+    const uint64_t h =
+        Hasher{}.add(t.field_hash()).add(t.steep_color).add(t.steep_degrees).add(t.jitter).h ^ [&] {
+            Hasher c;
+            for (const Color& col : t.colors)
+                c.add(col);
+            for (float v : t.color_heights)
+                c.add(v);
+            return c.h;
+        }();
     if (h != t.drawn_hash_) {
         for (Terrain::Region& reg : t.regions_)
-            for (Terrain::Region::Built& b : reg.built) r.destroy_mesh(b.mesh);
+            for (Terrain::Region::Built& b : reg.built)
+                r.destroy_mesh(b.mesh);
         t.chunks_.clear();
         t.regions_.clear();
         const int span = kTerrainChunk * kTerrainRegion;
@@ -296,8 +335,9 @@ void RenderSystem::extract(Terrain& t, const Node& n, Extraction& x) {
     const float cell = f.size / float(std::max(f.cells, 1));
     const auto level_of = [&](const Terrain::Chunk& ch) {
         if (t.lod_distance <= 0 || !x.have_eye) return 0;
-        const Vec3 mid = Vec3(world * Vec4((float(ch.x0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 0,
-                                         (float(ch.z0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 1));
+        const Vec3 mid =
+            Vec3(world * Vec4((float(ch.x0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 0,
+                              (float(ch.z0) + kTerrainChunk * 0.5f) * cell - f.size / 2, 1));
         const float d = glm::length(Vec2(mid.x - x.eye.x, mid.z - x.eye.z));
         return d > t.lod_distance * 2 ? 2 : d > t.lod_distance ? 1 : 0;
     };
@@ -305,7 +345,8 @@ void RenderSystem::extract(Terrain& t, const Node& n, Extraction& x) {
     bool have_look = false;
     for (Terrain::Region& reg : t.regions_) {
         uint64_t levels = 0;
-        for (size_t k = 0; k < reg.chunks.size(); ++k) levels |= uint64_t(level_of(t.chunks_[reg.chunks[k]])) << (2 * k);
+        for (size_t k = 0; k < reg.chunks.size(); ++k)
+            levels |= uint64_t(level_of(t.chunks_[reg.chunks[k]])) << (2 * k);
         if (reg.built[0].levels != levels) {
             if (reg.built[1].levels == levels) {
                 std::swap(reg.built[0], reg.built[1]);
@@ -317,8 +358,12 @@ void RenderSystem::extract(Terrain& t, const Node& n, Extraction& x) {
                     const int lod = level_of(ch);
                     // Coarse chunks hang a skirt from their edges over the cracks to finer
                     // neighbours.
-                    append(md, make_terrain_mesh(f, look, {.x0 = ch.x0, .z0 = ch.z0, .count = kTerrainChunk,
-                                                           .step = 1 << lod, .skirt = lod > 0 ? 4.0f : 0.0f}));
+                    append(md, make_terrain_mesh(f, look,
+                                                 {.x0 = ch.x0,
+                                                  .z0 = ch.z0,
+                                                  .count = kTerrainChunk,
+                                                  .step = 1 << lod,
+                                                  .skirt = lod > 0 ? 4.0f : 0.0f}));
                 }
                 r.destroy_mesh(reg.built[1].mesh);
                 reg.built[1] = reg.built[0];
@@ -326,7 +371,10 @@ void RenderSystem::extract(Terrain& t, const Node& n, Extraction& x) {
             }
         }
         if (!reg.built[0].mesh) continue;
-        r.draw({.mesh = reg.built[0].mesh, .material = mat, .world = world, .layer = x.layer,
+        r.draw({.mesh = reg.built[0].mesh,
+                .material = mat,
+                .world = world,
+                .layer = x.layer,
                 .cast_shadows = t.cast_shadows});
     }
     x.stats.terrain_chunks += int(t.chunks_.size());
@@ -338,15 +386,19 @@ void RenderSystem::extract(Scatter& s, const Node&, Extraction& x) {
     if (inst.empty()) return;
     if (s.part_world_.size() != s.parts_.size()) s.group_cells();
     for (const Scatter::Cell& cell : s.cells_) {
-        const bool far = s.lod_distance > 0 && x.have_eye &&
-                         glm::length(Vec2(cell.centre.x - x.eye.x, cell.centre.z - x.eye.z)) > s.lod_distance;
+        const bool far =
+            s.lod_distance > 0 && x.have_eye &&
+            glm::length(Vec2(cell.centre.x - x.eye.x, cell.centre.z - x.eye.z)) > s.lod_distance;
         for (size_t pi = 0; pi < s.parts_.size(); ++pi) {
             const Scatter::Part& p = s.parts_[pi];
             const MeshId mesh = far ? p.far_mesh : p.mesh;
             if (!mesh) continue;
-            x.r.draw_instanced({.mesh = mesh, .material = p.material,
-                                .instances = std::span(s.part_world_[pi]).subspan(cell.first, cell.count),
-                                .layer = x.layer, .cast_shadows = p.cast_shadows && s.cast_shadows});
+            x.r.draw_instanced(
+                {.mesh = mesh,
+                 .material = p.material,
+                 .instances = std::span(s.part_world_[pi]).subspan(cell.first, cell.count),
+                 .layer = x.layer,
+                 .cast_shadows = p.cast_shadows && s.cast_shadows});
         }
     }
     x.stats.scatter_instances += int(inst.size());
@@ -369,7 +421,9 @@ void RenderSystem::set_environment(const Extraction& x) {
     x.r.set_environment(e);
     if (!x.have_sun) {
         x.r.add_light({.type = LightType::Directional,
-                       .direction = glm::length(env.sun_direction) > 0 ? glm::normalize(env.sun_direction) : Vec3(0, -1, 0),
+                       .direction = glm::length(env.sun_direction) > 0
+                                        ? glm::normalize(env.sun_direction)
+                                        : Vec3(0, -1, 0),
                        .color = env.sun_color,
                        .intensity = env.sun_intensity,
                        .shadows = env.shadows});

@@ -40,7 +40,7 @@ struct RenderSystemDesc {
 
 // Counts of the last frame's extraction, for tests.
 struct ExtractStats {
-    int mesh_renderers = 0;  // drawn by the system (before per-camera culling)
+    int mesh_renderers = 0; // drawn by the system (before per-camera culling)
     int terrain_chunks = 0;
     int scatter_instances = 0;
     int particle_systems = 0;

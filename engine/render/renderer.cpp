@@ -77,7 +77,8 @@ using Planes = std::array<Vec4, 6>;
 Planes frustum_planes(const Mat4& vp) {
     const Mat4 m = glm::transpose(vp);
     Planes p = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
-    for (auto& pl : p) pl /= glm::length(Vec3(pl));
+    for (auto& pl : p)
+        pl /= glm::length(Vec3(pl));
     return p;
 }
 
@@ -111,13 +112,16 @@ struct Renderer::JoinScratch {
 };
 
 Renderer::Renderer()
-    : t_(std::make_unique<Tables>()), frame_(std::make_unique<Frame>()), join_(std::make_unique<JoinScratch>()) {}
+    : t_(std::make_unique<Tables>()), frame_(std::make_unique<Frame>()),
+      join_(std::make_unique<JoinScratch>()) {}
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
     std::unique_ptr<Renderer> r(new Renderer());
-    if (desc.api == GraphicsApi::None) r->backend_ = std::make_unique<NullBackend>();
-    else r->backend_ = make_gl_backend(desc.api);
+    if (desc.api == GraphicsApi::None)
+        r->backend_ = std::make_unique<NullBackend>();
+    else
+        r->backend_ = make_gl_backend(desc.api);
     std::string error;
     if (!r->backend_->init(desc, error)) {
         log_error("render: cannot start the renderer: ", error);
@@ -127,10 +131,12 @@ std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
     std::shared_ptr<const TrueTypeFontMetrics> m;
     if (desc.metrics) {
         // Not owned: the caller keeps the metrics alive as long as the renderer.
-        m = std::shared_ptr<const TrueTypeFontMetrics>(desc.metrics, [](const TrueTypeFontMetrics*) {});
+        m = std::shared_ptr<const TrueTypeFontMetrics>(desc.metrics,
+                                                       [](const TrueTypeFontMetrics*) {});
     } else {
         m = TrueTypeFontMetrics::load(desc.font_path, desc.bold_font_path);
-        if (!m) log_warn("render: cannot read the fonts ", desc.font_path, ", text is drawn as boxes");
+        if (!m)
+            log_warn("render: cannot read the fonts ", desc.font_path, ", text is drawn as boxes");
     }
     // The two faces bake at the same time: each is a few hundred glyphs rasterised from its
     // own font data, and the atlases come out the same whichever finishes first.
@@ -142,11 +148,14 @@ std::unique_ptr<Renderer> Renderer::create(const RendererDesc& desc) {
     }
     r->t_->fonts[0] = Font::from_metrics(m, false);
     r->t_->fonts[1] = bold.get();
-    for (int i = 0; i < 2; ++i) r->font_tex_[i] = r->create_texture(r->t_->fonts[i].atlas(), false);
+    for (int i = 0; i < 2; ++i)
+        r->font_tex_[i] = r->create_texture(r->t_->fonts[i].atlas(), false);
     return r;
 }
 
-bool Renderer::headless() const { return dynamic_cast<NullBackend*>(backend_.get()) != nullptr; }
+bool Renderer::headless() const {
+    return dynamic_cast<NullBackend*>(backend_.get()) != nullptr;
+}
 
 MeshId Renderer::create_mesh(const MeshData& data) {
     MeshId id = t_->meshes.add<MeshId>({data.bounds(), uint32_t(data.indices.size())});
@@ -158,7 +167,9 @@ void Renderer::destroy_mesh(MeshId id) {
     if (t_->meshes.remove(id)) backend_->free_mesh(id.index);
 }
 
-bool Renderer::valid(MeshId id) const { return t_->meshes.get(id) != nullptr; }
+bool Renderer::valid(MeshId id) const {
+    return t_->meshes.get(id) != nullptr;
+}
 
 Bounds Renderer::mesh_bounds(MeshId id) const {
     const MeshInfo* m = t_->meshes.get(id);
@@ -177,7 +188,9 @@ Vec2 Renderer::texture_size(TextureId id) const {
     return s ? *s : Vec2(0);
 }
 
-void Renderer::name_texture(const std::string& name, TextureId id) { t_->named_textures[name] = id; }
+void Renderer::name_texture(const std::string& name, TextureId id) {
+    t_->named_textures[name] = id;
+}
 
 TextureId Renderer::texture(const std::string& name) {
     if (name.empty()) return {};
@@ -206,14 +219,18 @@ MaterialId Renderer::clone_material(MaterialId id) {
     return t_->materials.add<MaterialId>(std::move(copy));
 }
 
-void Renderer::destroy_material(MaterialId id) { t_->materials.remove(id); }
+void Renderer::destroy_material(MaterialId id) {
+    t_->materials.remove(id);
+}
 
 Material* Renderer::material(MaterialId id) {
     Tables::MaterialEntry* e = t_->materials.get(id);
     return e ? &e->material : nullptr;
 }
 
-const Font& Renderer::font(bool bold) const { return t_->fonts[bold ? 1 : 0]; }
+const Font& Renderer::font(bool bold) const {
+    return t_->fonts[bold ? 1 : 0];
+}
 
 void Renderer::begin_frame(const FrameDesc& f) {
     Frame& fr = *frame_;
@@ -229,8 +246,12 @@ void Renderer::begin_frame(const FrameDesc& f) {
     ui_.set_fonts(&t_->fonts[0], font_tex_[0], &t_->fonts[1], font_tex_[1]);
 }
 
-void Renderer::add_camera(const CameraView& c) { frame_->cameras.push_back(c); }
-void Renderer::add_light(const LightDesc& l) { frame_->lights.push_back(l); }
+void Renderer::add_camera(const CameraView& c) {
+    frame_->cameras.push_back(c);
+}
+void Renderer::add_light(const LightDesc& l) {
+    frame_->lights.push_back(l);
+}
 
 namespace {
 
@@ -272,7 +293,8 @@ void Renderer::draw(const DrawItem& d) {
     Frame::Item it;
     it.mesh = d.mesh.index;
     it.index_count = mesh->index_count;
-    it.material = draw_material(me ? &me->material : nullptr, me ? me->texture : TextureId{}, d.material.index);
+    it.material = draw_material(me ? &me->material : nullptr, me ? me->texture : TextureId{},
+                                d.material.index);
     it.world = d.world;
     it.layer = d.layer;
     it.cast_shadows = d.cast_shadows;
@@ -300,7 +322,8 @@ void Renderer::draw_instanced(const InstancedDraw& d) {
     float rmax = 0;
     for (const Mat4& m : d.instances) {
         const Vec3 c = Vec3(m * Vec4(c0, 1));
-        const float s = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        const float s =
+            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         lo = glm::min(lo, c);
         hi = glm::max(hi, c);
         rmax = std::max(rmax, r0 * s);
@@ -320,7 +343,8 @@ void Renderer::draw_particles(const ParticleDraw& d) {
     b.layer = d.layer;
     Vec3 sum(0);
     for (const Particle& p : d.emitter->particles()) {
-        frame_->particles.push_back({p.position, p.size, Vec4(p.color.r, p.color.g, p.color.b, p.color.a), p.rotation});
+        frame_->particles.push_back(
+            {p.position, p.size, Vec4(p.color.r, p.color.g, p.color.b, p.color.a), p.rotation});
         sum += p.position;
     }
     b.centre = sum / float(b.count);
@@ -330,14 +354,16 @@ void Renderer::draw_particles(const ParticleDraw& d) {
 namespace {
 
 bool same_look(const DrawMaterial& a, const DrawMaterial& b) {
-    return a.shading == b.shading && a.color == b.color && a.emission == b.emission && a.texture == b.texture &&
-           a.texture_scale == b.texture_scale && a.double_sided == b.double_sided &&
-           a.receive_shadows == b.receive_shadows && a.outline_width == b.outline_width;
+    return a.shading == b.shading && a.color == b.color && a.emission == b.emission &&
+           a.texture == b.texture && a.texture_scale == b.texture_scale &&
+           a.double_sided == b.double_sided && a.receive_shadows == b.receive_shadows &&
+           a.outline_width == b.outline_width;
 }
 
 } // namespace
 
-void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out, const Vec3* eye) {
+void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_t>& out,
+                            const Vec3* eye) {
     const bool depth_only = eye == nullptr;
     Frame& f = *frame_;
     out.clear();
@@ -358,10 +384,12 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
         const bool joins = depth_only || sh == Shading::Lit || sh == Shading::Unlit;
         uint32_t g = uint32_t(j.first.size());
         if (joins) {
-            const uint64_t key = uint64_t(it.mesh) << 32 | (depth_only ? 0u : it.material.material_slot);
+            const uint64_t key =
+                uint64_t(it.mesh) << 32 | (depth_only ? 0u : it.material.material_slot);
             auto [found, fresh] = j.group_of.try_emplace(key, g);
             // One material changed between two draws of a frame: the later ones keep their own.
-            if (!fresh && (depth_only || same_look(f.items[in[j.first[found->second]]].material, it.material)))
+            if (!fresh && (depth_only ||
+                           same_look(f.items[in[j.first[found->second]]].material, it.material)))
                 g = found->second;
         }
         if (g == j.first.size()) {
@@ -373,12 +401,15 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
     }
     // The entries of each group together, in their order.
     j.start.assign(j.first.size() + 1, 0);
-    for (size_t g = 0; g < j.first.size(); ++g) j.start[g + 1] = j.start[g] + j.count[g];
+    for (size_t g = 0; g < j.first.size(); ++g)
+        j.start[g + 1] = j.start[g] + j.count[g];
     j.order.assign(in.size(), 0);
     {
         std::vector<uint32_t>& fill = j.count; // reused as the next free place per group
-        for (size_t g = 0; g < j.first.size(); ++g) fill[g] = j.start[g];
-        for (size_t e = 0; e < in.size(); ++e) j.order[fill[j.group[e]]++] = uint32_t(e);
+        for (size_t g = 0; g < j.first.size(); ++g)
+            fill[g] = j.start[g];
+        for (size_t e = 0; e < in.size(); ++e)
+            j.order[fill[j.group[e]]++] = uint32_t(e);
     }
     // A group of one is drawn as listed; a larger one becomes one instanced item at the place
     // of its first entry, bounded by a sphere around its members' (which is what picks the
@@ -396,7 +427,8 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
         for (uint32_t k = b; k < b + n; ++k) {
             const Frame::Item& it = f.items[in[j.order[k]]];
             if (it.instance_count) {
-                for (uint32_t m = it.instance_first; m < it.instance_first + it.instance_count; ++m) {
+                for (uint32_t m = it.instance_first; m < it.instance_first + it.instance_count;
+                     ++m) {
                     const Mat4 copy = f.instances[m];
                     f.instances.push_back(copy);
                 }
@@ -438,7 +470,8 @@ FrameStats Renderer::cull_and_sort() {
         if (l.type != LightType::Directional) continue;
         if (!f.has_sun || l.intensity > f.sun_intensity) {
             f.has_sun = true;
-            f.sun_direction = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+            f.sun_direction =
+                glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
             f.sun_color = l.color;
             f.sun_intensity = l.intensity;
             f.shadows = l.shadows;
@@ -452,15 +485,19 @@ FrameStats Renderer::cull_and_sort() {
     const CameraView* main_cam = nullptr;
     for (size_t ci = 0; ci < f.cameras.size(); ++ci) {
         const CameraView& cam = f.cameras[ci];
-        if (!main_cam && (cam.clear == ClearFlags::Sky || cam.clear == ClearFlags::Color)) main_cam = &cam;
-        const float aspect = aspect_base * (cam.viewport.h > 0 ? cam.viewport.w / cam.viewport.h : 1);
-        const Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.fov_degrees), aspect, cam.near_clip, cam.far_clip);
+        if (!main_cam && (cam.clear == ClearFlags::Sky || cam.clear == ClearFlags::Color))
+            main_cam = &cam;
+        const float aspect =
+            aspect_base * (cam.viewport.h > 0 ? cam.viewport.w / cam.viewport.h : 1);
+        const Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.fov_degrees), aspect,
+                                                cam.near_clip, cam.far_clip);
         const Planes planes = frustum_planes(proj * glm::inverse(cam.world));
         const Vec3 eye(cam.world[3]);
         auto& vis = f.visible[ci];
         for (uint32_t i = 0; i < listed; ++i) {
             const Frame::Item& it = f.items[i];
-            if (!(cam.culling_mask & (1u << (it.layer & 31))) || !sphere_visible(planes, it.centre, it.radius)) {
+            if (!(cam.culling_mask & (1u << (it.layer & 31))) ||
+                !sphere_visible(planes, it.centre, it.radius)) {
                 ++st.culled;
                 continue;
             }
@@ -478,21 +515,26 @@ FrameStats Renderer::cull_and_sort() {
         for (uint32_t i : vis) {
             const Frame::Item& it = f.items[i];
             const Shading sh = it.material.shading;
-            const uint64_t group = sh == Shading::Outline ? 2 : (sh == Shading::Transparent || sh == Shading::Additive) ? 1 : 0;
+            const uint64_t group = sh == Shading::Outline                                    ? 2
+                                   : (sh == Shading::Transparent || sh == Shading::Additive) ? 1
+                                                                                             : 0;
             const float d = glm::length(it.centre - eye);
             uint64_t key = group << 62;
             if (group == 1) {
                 // Farther first: the distance, inverted, in 32 bits.
                 key |= uint64_t(0xffffffffu - uint32_t(std::min(d * 1024.0f, 4.0e9f)));
             } else {
-                const uint64_t band = uint64_t(std::clamp(int(std::log2(std::max(d - it.radius, 1.0f))), 0, 31));
-                key |= uint64_t(sh) << 58 | uint64_t(it.material.texture & 0xffff) << 42 | band << 37 |
-                       uint64_t(it.mesh & 0x1fffff) << 16 | uint64_t(it.material.material_slot & 0xffff);
+                const uint64_t band =
+                    uint64_t(std::clamp(int(std::log2(std::max(d - it.radius, 1.0f))), 0, 31));
+                key |= uint64_t(sh) << 58 | uint64_t(it.material.texture & 0xffff) << 42 |
+                       band << 37 | uint64_t(it.mesh & 0x1fffff) << 16 |
+                       uint64_t(it.material.material_slot & 0xffff);
             }
             keys.emplace_back(key, i);
         }
         std::sort(keys.begin(), keys.end());
-        for (size_t k = 0; k < keys.size(); ++k) vis[k] = keys[k].second;
+        for (size_t k = 0; k < keys.size(); ++k)
+            vis[k] = keys[k].second;
         join_repeats(vis, f.draws[ci], &eye);
         auto& pv = f.visible_particles[ci];
         for (uint32_t i = 0; i < f.particle_batches.size(); ++i) {
@@ -502,7 +544,8 @@ FrameStats Renderer::cull_and_sort() {
             }
         }
         std::stable_sort(pv.begin(), pv.end(), [&](uint32_t a, uint32_t b) {
-            const Vec3 da = f.particle_batches[a].centre - eye, db = f.particle_batches[b].centre - eye;
+            const Vec3 da = f.particle_batches[a].centre - eye,
+                       db = f.particle_batches[b].centre - eye;
             return glm::dot(da, da) > glm::dot(db, db);
         });
     }
@@ -533,20 +576,21 @@ FrameStats Renderer::cull_and_sort() {
         for (uint32_t i = 0; i < listed; ++i) {
             const Frame::Item& it = f.items[i];
             if (!it.cast_shadows || !(mask & (1u << (it.layer & 31)))) continue;
-            if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) continue;
+            if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit)
+                continue;
             if (!sphere_visible(planes, it.centre, it.radius)) continue;
             f.shadow_casters.push_back(i);
         }
-        std::sort(f.shadow_casters.begin(), f.shadow_casters.end(), [&](uint32_t a, uint32_t b) {
-            return f.items[a].mesh < f.items[b].mesh;
-        });
+        std::sort(f.shadow_casters.begin(), f.shadow_casters.end(),
+                  [&](uint32_t a, uint32_t b) { return f.items[a].mesh < f.items[b].mesh; });
         st.shadow_casters = int(f.shadow_casters.size());
         // The map is drawn again only when what it shows changed: the sun's view or any
         // caster (mesh, matrix, instances). A still scene keeps last frame's map.
         uint64_t h = 1469598103934665603ull;
         const auto mix = [&h](const void* p, size_t n) {
             const auto* b = static_cast<const unsigned char*>(p);
-            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ b[i]) * 1099511628211ull;
         };
         mix(&f.shadow_matrix, sizeof f.shadow_matrix);
         mix(&env_.shadows.map_size, sizeof env_.shadows.map_size);
@@ -567,7 +611,8 @@ FrameStats Renderer::cull_and_sort() {
     f.ui = &ui_;
     for (size_t ci = 0; ci < f.cameras.size(); ++ci)
         st.draw_calls += int(f.draws[ci].size() + f.visible_particles[ci].size()) +
-                         (f.cameras[ci].clear == ClearFlags::Sky ? 1 : 0) + (env_.water.enabled ? 1 : 0);
+                         (f.cameras[ci].clear == ClearFlags::Sky ? 1 : 0) +
+                         (env_.water.enabled ? 1 : 0);
     st.draw_calls += int(ui_.batches().size() + (f.shadow_map_current ? 0 : f.shadow_draws.size()));
     return st;
 }
@@ -575,8 +620,10 @@ FrameStats Renderer::cull_and_sort() {
 FrameStats Renderer::end_frame() {
     stats_ = cull_and_sort();
     if (frame_->desc.width > 0 && frame_->desc.height > 0) {
-        if (capture_scale_ > 0) captured_ = backend_->render_to_image(*frame_, env_, capture_scale_);
-        else backend_->render(*frame_, env_);
+        if (capture_scale_ > 0)
+            captured_ = backend_->render_to_image(*frame_, env_, capture_scale_);
+        else
+            backend_->render(*frame_, env_);
     }
     capture_scale_ = 0;
     return stats_;
@@ -587,9 +634,13 @@ void Renderer::capture_next_frame(int scale) {
     captured_ = {};
 }
 
-Bitmap Renderer::take_capture() { return std::exchange(captured_, {}); }
+Bitmap Renderer::take_capture() {
+    return std::exchange(captured_, {});
+}
 
-void Renderer::finish() { backend_->finish(); }
+void Renderer::finish() {
+    backend_->finish();
+}
 
 Bitmap Renderer::capture(int scale) {
     if (frame_->desc.width <= 0 || frame_->desc.height <= 0) return {};

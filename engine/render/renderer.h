@@ -27,11 +27,11 @@
 #pragma once
 
 #include "engine/core/math.h"
+#include "engine/geometry/mesh.h"
 #include "engine/platform/platform.h"
 #include "engine/render/ids.h"
 #include "engine/render/image.h"
 #include "engine/render/material.h"
-#include "engine/geometry/mesh.h"
 #include "engine/render/particles.h"
 #include "engine/render/ui_batch.h"
 
@@ -54,14 +54,14 @@ enum class ClearFlags {
 };
 
 struct CameraView {
-    Mat4 world{1};               // the camera's world transform; it looks along its +Z
-    float fov_degrees = 60;      // vertical
+    Mat4 world{1};                           // the camera's world transform; it looks along its +Z
+    float fov_degrees = 60;                  // vertical
     float near_clip = 0.3f, far_clip = 1000; // metres
-    int depth = 0;               // cameras draw in increasing depth
+    int depth = 0;                           // cameras draw in increasing depth
     ClearFlags clear = ClearFlags::Sky;
     Color clear_color{0.19f, 0.30f, 0.47f, 1};
     uint32_t culling_mask = 0xffffffffu; // bit n: layer n is drawn
-    Rect viewport{0, 0, 1, 1};   // fraction of the target
+    Rect viewport{0, 0, 1, 1};           // fraction of the target
 };
 
 enum class LightType { Directional, Point, Spot };
@@ -72,9 +72,9 @@ struct LightDesc {
     Vec3 direction{0, -1, 0}; // where the light travels (directional, spot)
     Color color = Color::white();
     float intensity = 1;
-    float range = 10;         // metres (point, spot)
-    float spot_angle = 45;    // full cone, degrees
-    bool shadows = true;      // the first directional light with shadows casts the sun's
+    float range = 10;      // metres (point, spot)
+    float spot_angle = 45; // full cone, degrees
+    bool shadows = true;   // the first directional light with shadows casts the sun's
 };
 
 enum class SkyKind { Day, Night, Color };
@@ -93,8 +93,8 @@ struct SkyDesc {
 struct FogDesc {
     bool enabled = true;
     Color color{0.72f, 0.84f, 0.95f, 1};
-    float density = 0.0035f; // exponential squared, per metre (when `end` <= `start`)
-    float start = 0, end = 0;  // metres: linear fog from clear at `start` to full at `end`
+    float density = 0.0035f;  // exponential squared, per metre (when `end` <= `start`)
+    float start = 0, end = 0; // metres: linear fog from clear at `start` to full at `end`
 };
 
 struct ShadowDesc {
@@ -105,9 +105,9 @@ struct ShadowDesc {
 
 struct WaterDesc {
     bool enabled = false;
-    float height = 0;     // world Y of the surface
+    float height = 0; // world Y of the surface
     Vec2 centre{0};
-    float size = 1200;    // metres per side
+    float size = 1200; // metres per side
     Color shallow{0.20f, 0.55f, 0.62f, 0.75f};
     Color deep{0.05f, 0.22f, 0.36f, 0.92f};
     float wave_height = 0.12f; // metres
@@ -131,7 +131,7 @@ struct DrawItem {
     MeshId mesh;
     MaterialId material;
     Mat4 world{1};
-    uint32_t layer = 0;   // 0..31, checked against each camera's culling mask
+    uint32_t layer = 0; // 0..31, checked against each camera's culling mask
     bool cast_shadows = true;
 };
 
@@ -162,10 +162,10 @@ struct RendererDesc {
 
 struct FrameStats {
     int cameras = 0;
-    int draw_calls = 0;  // meshes, instanced batches, particle systems, UI batches, sky, water,
-                         // shadow casters (repeats joined count once)
-    int objects = 0;     // mesh draws and instances that passed culling, over all cameras
-    int culled = 0;      // dropped by layer mask or frustum
+    int draw_calls = 0; // meshes, instanced batches, particle systems, UI batches, sky, water,
+                        // shadow casters (repeats joined count once)
+    int objects = 0;    // mesh draws and instances that passed culling, over all cameras
+    int culled = 0;     // dropped by layer mask or frustum
     int particles = 0;
     int shadow_casters = 0;
     bool shadow_reused = false; // nothing the sun's map shows moved: last frame's map served

@@ -65,11 +65,12 @@ const std::vector<Mat4>& Scatter::instances() {
         instances_.push_back(glm::scale(m, Vec3(s)));
     }
     // In ground-cell order, so the renderer can draw and cull them a cell at a time.
-    std::stable_sort(instances_.begin(), instances_.end(),
-                     [](const Mat4& a, const Mat4& b) { return scatter_cell(a) < scatter_cell(b); });
+    std::stable_sort(instances_.begin(), instances_.end(), [](const Mat4& a, const Mat4& b) {
+        return scatter_cell(a) < scatter_cell(b);
+    });
     if (int(instances_.size()) < wanted)
-        log_warn("render: scatter on ", node()->path(), " placed ", instances_.size(), " of ", wanted,
-                 " (too steep, high or low)");
+        log_warn("render: scatter on ", node()->path(), " placed ", instances_.size(), " of ",
+                 wanted, " (too steep, high or low)");
     return instances_;
 }
 
@@ -77,21 +78,26 @@ void Scatter::on_start() {
     if (RenderSystem* rs = RenderSystem::find(engine()); rs && !built_) build(*rs);
 }
 
-void Scatter::on_destroy() { parts_.clear(); }
+void Scatter::on_destroy() {
+    parts_.clear();
+}
 
 void Scatter::group_cells() {
     instances(); // placed in cell order
     cells_.clear();
     for (size_t i = 0; i < instances_.size(); ++i) {
-        if (i == 0 || scatter_cell(instances_[i]) != scatter_cell(instances_[i - 1])) cells_.push_back({i, 0, Vec3(0)});
+        if (i == 0 || scatter_cell(instances_[i]) != scatter_cell(instances_[i - 1]))
+            cells_.push_back({i, 0, Vec3(0)});
         ++cells_.back().count;
         cells_.back().centre += Vec3(instances_[i][3]);
     }
-    for (Cell& c : cells_) c.centre /= float(c.count);
+    for (Cell& c : cells_)
+        c.centre /= float(c.count);
     part_world_.assign(parts_.size(), {});
     for (size_t p = 0; p < parts_.size(); ++p) {
         part_world_[p].reserve(instances_.size());
-        for (const Mat4& m : instances_) part_world_[p].push_back(m * parts_[p].local);
+        for (const Mat4& m : instances_)
+            part_world_[p].push_back(m * parts_[p].local);
     }
 }
 
@@ -101,13 +107,17 @@ void Scatter::build(RenderSystem& rs) {
     Node* model = nullptr;
     if (prefab) {
         model = engine().instantiate(prefab, node()->position(), node()->rotation(), node());
-        if (!model) log_warn("render: scatter on ", node()->path(), " cannot build prefab '", prefab.name, "'");
+        if (!model)
+            log_warn("render: scatter on ", node()->path(), " cannot build prefab '", prefab.name,
+                     "'");
     }
     const Mat4 inv = glm::inverse(node()->world_matrix());
     std::vector<Node*> roots;
-    if (model) roots.push_back(model);
+    if (model)
+        roots.push_back(model);
     else
-        for (const auto& ch : node()->children()) roots.push_back(ch.get());
+        for (const auto& ch : node()->children())
+            roots.push_back(ch.get());
     for (Node* root : roots) {
         root->visit(true, [&](const Node& part) {
             for (MeshRenderer* mr : part.get_components<MeshRenderer>()) {
@@ -115,26 +125,30 @@ void Scatter::build(RenderSystem& rs) {
                 MeshId mesh = rs.shape_mesh(*mr);
                 if (!mesh) continue;
                 const Mat4 local = inv * part.world_matrix();
-                const float scale = std::max({glm::length(Vec3(local[0])), glm::length(Vec3(local[1])),
-                                              glm::length(Vec3(local[2]))});
+                const float scale =
+                    std::max({glm::length(Vec3(local[0])), glm::length(Vec3(local[1])),
+                              glm::length(Vec3(local[2]))});
                 MeshId far;
                 if (rs.renderer().mesh_bounds(mesh).radius() * scale >= lod_min_size)
                     far = rs.shape_mesh(*mr, std::max(3, mr->segments / 2));
-                parts_.push_back({mesh, far, rs.shared_material(detail::material_of(*mr)), local, mr->cast_shadows});
+                parts_.push_back({mesh, far, rs.shared_material(detail::material_of(*mr)), local,
+                                  mr->cast_shadows});
             }
             return true;
         });
         // The model is a template: only its instances show.
         root->set_active(false);
     }
-    if (parts_.empty()) log_warn("render: scatter on ", node()->path(), " has no model (children or prefab)");
+    if (parts_.empty())
+        log_warn("render: scatter on ", node()->path(), " has no model (children or prefab)");
 }
 
 void register_scatter(TypeRegistry& reg) {
     reg.add<Scatter>("Scatter")
         .field("terrain", &Scatter::terrain)
         .field("prefab", &Scatter::prefab)
-        .field("count", &Scatter::count).range(0, Scatter::kMaxCount)
+        .field("count", &Scatter::count)
+        .range(0, Scatter::kMaxCount)
         .field("seed", &Scatter::seed)
         .field("min_radius", &Scatter::min_radius)
         .field("max_radius", &Scatter::max_radius)

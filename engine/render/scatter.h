@@ -30,15 +30,15 @@ class Scatter : public Component {
 public:
     Handle<Node> terrain; // the node with the Terrain; empty: this node or a parent
     PrefabRef prefab;     // the model; empty: this node's children are the model, hidden themselves
-    int count = 100; // instances, 0..kMaxCount in content
+    int count = 100;      // instances, 0..kMaxCount in content
     static constexpr int kMaxCount = 100000;
     int seed = 1;
-    float min_radius = 0;   // metres from the terrain's centre
+    float min_radius = 0; // metres from the terrain's centre
     float max_radius = 250;
     float min_scale = 0.8f, max_scale = 1.3f;
-    float max_slope = 30;   // degrees
+    float max_slope = 30;                 // degrees
     float min_height = 0, max_height = 1; // fractions 0..1 of the height range
-    float sink = 0.1f;      // metres pushed into the ground
+    float sink = 0.1f;                    // metres pushed into the ground
     bool random_yaw = true;
     bool cast_shadows = true;
     // Beyond this many metres from the main camera a cell draws each part with half its
@@ -72,7 +72,8 @@ private:
     void group_cells();
     std::vector<Mat4> instances_;
     std::vector<Cell> cells_;
-    std::vector<std::vector<Mat4>> part_world_; // per part: every instance's matrix times the part's
+    std::vector<std::vector<Mat4>>
+        part_world_; // per part: every instance's matrix times the part's
     std::vector<Part> parts_;
     bool built_ = false;
     bool placed_ = false;

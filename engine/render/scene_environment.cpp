@@ -49,7 +49,8 @@ void register_scene_environment(TypeRegistry& reg) {
         .field("ambient_ground", &SceneEnvironment::ambient_ground)
         .field("shadows", &SceneEnvironment::shadows)
         .field("shadow_distance", &SceneEnvironment::shadow_distance)
-        .field("shadow_map_size", &SceneEnvironment::shadow_map_size).range(16, SceneEnvironment::kMaxShadowMapSize)
+        .field("shadow_map_size", &SceneEnvironment::shadow_map_size)
+        .range(16, SceneEnvironment::kMaxShadowMapSize)
         .op("set_day", &SceneEnvironment::set_day)
         .op("set_night", &SceneEnvironment::set_night);
 }

@@ -28,11 +28,11 @@ class Terrain : public Component {
 public:
     // Content limits (a count sizes memory and draw work).
     static constexpr int kMaxCells = 1024, kMaxOctaves = 12;
-    int cells = 96;  // quads per side, 1..kMaxCells
-    float size = 600;   // metres per side
-    float height = 60;  // metres from the lowest to the highest possible point
+    int cells = 96;    // quads per side, 1..kMaxCells
+    float size = 600;  // metres per side
+    float height = 60; // metres from the lowest to the highest possible point
     int seed = 1;
-    int octaves = 5; // 0..kMaxOctaves
+    int octaves = 5;          // 0..kMaxOctaves
     float feature_size = 180; // metres of the largest hills
     float flatten_radius = 0; // metres of level ground around the centre
     // Look
@@ -73,8 +73,9 @@ private:
         // The meshes of the last two sets of levels it was drawn with (the one drawn last
         // first), so a camera going to and fro over a level's boundary does not rebuild it.
         struct Built {
-            uint64_t levels = ~0ull; // two bits a chunk: 0 every cell, 1 every second, 2 every fourth
-            MeshId mesh;             // null: the region has no cells
+            uint64_t levels =
+                ~0ull;   // two bits a chunk: 0 every cell, 1 every second, 2 every fourth
+            MeshId mesh; // null: the region has no cells
         };
         Built built[2];
     };

@@ -22,14 +22,17 @@ void UiBatch::begin(int width, int height) {
     clips_.clear();
 }
 
-void UiBatch::set_fonts(const Font* regular, TextureId regular_tex, const Font* bold, TextureId bold_tex) {
+void UiBatch::set_fonts(const Font* regular, TextureId regular_tex, const Font* bold,
+                        TextureId bold_tex) {
     fonts_[0] = regular;
     fonts_[1] = bold;
     font_tex_[0] = regular_tex;
     font_tex_[1] = bold_tex;
 }
 
-void UiBatch::push_clip(const Rect& r) { clips_.push_back(clips_.empty() ? r : intersect(clips_.back(), r)); }
+void UiBatch::push_clip(const Rect& r) {
+    clips_.push_back(clips_.empty() ? r : intersect(clips_.back(), r));
+}
 
 void UiBatch::pop_clip() {
     if (!clips_.empty()) clips_.pop_back();
@@ -76,7 +79,8 @@ void UiBatch::quad(const QuadDesc& q) {
         const uint32_t c = emit({0.5f, 0.5f});
         uint32_t prev = 0;
         for (int i = 0; i <= steps; ++i) {
-            const float ang = (q.fill_reverse ? -1.0f : 1.0f) * amount * 6.2831853f * float(i) / float(steps);
+            const float ang =
+                (q.fill_reverse ? -1.0f : 1.0f) * amount * 6.2831853f * float(i) / float(steps);
             Vec2 d(std::sin(ang), -std::cos(ang)); // clockwise from 12 o'clock on screen
             const float scale = 0.5f / std::max(std::abs(d.x), std::abs(d.y));
             const uint32_t v = emit(Vec2(0.5f) + d * scale);
@@ -88,14 +92,19 @@ void UiBatch::quad(const QuadDesc& q) {
     }
     float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
     if (q.fill == FillMode::Horizontal) {
-        if (q.fill_reverse) x0 = 1 - amount;
-        else x1 = amount;
+        if (q.fill_reverse)
+            x0 = 1 - amount;
+        else
+            x1 = amount;
     }
     if (q.fill == FillMode::Vertical) {
-        if (q.fill_reverse) y1 = amount;
-        else y0 = 1 - amount;
+        if (q.fill_reverse)
+            y1 = amount;
+        else
+            y0 = 1 - amount;
     }
-    const uint32_t i0 = emit({x0, y0}), i1 = emit({x1, y0}), i2 = emit({x1, y1}), i3 = emit({x0, y1});
+    const uint32_t i0 = emit({x0, y0}), i1 = emit({x1, y0}), i2 = emit({x1, y1}),
+                   i3 = emit({x0, y1});
     indices_.insert(indices_.end(), {i0, i1, i2, i0, i2, i3});
     batches_.back().index_count = uint32_t(indices_.size()) - batches_.back().first_index;
 }
@@ -126,7 +135,8 @@ float UiBatch::text(const TextDesc& t) {
             const Glyph& g = font->glyph(c);
             if (g.size.x > 0 && g.size.y > 0) {
                 QuadDesc q;
-                q.rect = {x + g.offset.x * scale, y + g.offset.y * scale, g.size.x * scale, g.size.y * scale};
+                q.rect = {x + g.offset.x * scale, y + g.offset.y * scale, g.size.x * scale,
+                          g.size.y * scale};
                 q.color = t.color;
                 q.texture = tex;
                 q.uv = g.uv;

@@ -42,13 +42,13 @@ enum class FillMode {
 struct QuadDesc {
     Rect rect;
     Color color = Color::white();
-    TextureId texture;           // none: plain colour
-    Vec4 uv{0, 0, 1, 1};         // u0, v0, u1, v1 of the texture
-    float corner_radius = 0;     // pixels; rounded corners, anti-aliased
-    float rotation_degrees = 0;  // clockwise on screen, about the pivot
-    Vec2 pivot{0.5f, 0.5f};      // fraction of the rect
+    TextureId texture;          // none: plain colour
+    Vec4 uv{0, 0, 1, 1};        // u0, v0, u1, v1 of the texture
+    float corner_radius = 0;    // pixels; rounded corners, anti-aliased
+    float rotation_degrees = 0; // clockwise on screen, about the pivot
+    Vec2 pivot{0.5f, 0.5f};     // fraction of the rect
     FillMode fill = FillMode::None;
-    float fill_amount = 1;       // 0..1
+    float fill_amount = 1; // 0..1
     bool fill_reverse = false;
 };
 
@@ -56,11 +56,11 @@ enum class TextAlign { Left, Center, Right };
 
 struct TextDesc {
     std::string_view text;
-    Vec2 position{0};    // the baseline point the alignment refers to
-    float size = 24;     // pixels
+    Vec2 position{0}; // the baseline point the alignment refers to
+    float size = 24;  // pixels
     Color color = Color::white();
     TextAlign align = TextAlign::Left;
-    bool bold = true;    // DejaVu Sans Bold, else DejaVu Sans
+    bool bold = true; // DejaVu Sans Bold, else DejaVu Sans
 };
 
 struct UiVertex {
@@ -72,7 +72,7 @@ struct UiVertex {
 };
 
 struct UiDrawBatch {
-    TextureId texture;     // null: white
+    TextureId texture; // null: white
     std::optional<Rect> clip;
     uint32_t first_index = 0, index_count = 0;
 };
@@ -82,7 +82,8 @@ public:
     // Starts an empty frame of `width` x `height` pixels. `regular`/`bold` are the fonts the
     // text calls use, with their atlas textures (the renderer passes its own).
     void begin(int width, int height);
-    void set_fonts(const Font* regular, TextureId regular_tex, const Font* bold, TextureId bold_tex);
+    void set_fonts(const Font* regular, TextureId regular_tex, const Font* bold,
+                   TextureId bold_tex);
 
     // Clip rectangles nest: each push intersects with the one before.
     void push_clip(const Rect& r);

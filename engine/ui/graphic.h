@@ -46,7 +46,7 @@ enum class ImageFillMethod : int { None, Horizontal, Vertical, Radial360 };
 
 class Image : public UiGraphic {
 public:
-    std::string texture;    // empty: plain colour
+    std::string texture;     // empty: plain colour
     float corner_radius = 0; // canvas units
     ImageFillMethod fill_method = ImageFillMethod::None;
     float fill_amount = 1;      // 0..1 (clamped when drawn)

@@ -33,8 +33,8 @@ enum class Kind { Other, Text, Control };
 struct Item {
     const UiLaidOut* e = nullptr;
     Kind kind = Kind::Other;
-    UiRect box;        // ink for texts, the rectangle otherwise; uncut
-    UiRect shown;      // box cut by the masks above
+    UiRect box;   // ink for texts, the rectangle otherwise; uncut
+    UiRect shown; // box cut by the masks above
     bool visible = false;
     bool covered = false;
     bool broken_word = false; // a text's word wider than its box
@@ -103,7 +103,8 @@ UiRect text_ink(const UiService& ui, const UiLaidOut& e, const Text& text, bool&
         size_t i = 0;
         while (i < s.size()) {
             const size_t end = s.find_first_of(" \n", i);
-            const std::string_view word(s.data() + i, (end == std::string::npos ? s.size() : end) - i);
+            const std::string_view word(s.data() + i,
+                                        (end == std::string::npos ? s.size() : end) - i);
             if (!word.empty() && m.measure(word, lay.px, text.bold) > e.rect.width() + 0.5f)
                 broken_word = true;
             if (end == std::string::npos) break;
@@ -182,23 +183,20 @@ LayoutAudit audit_layout(UiService& ui, const LayoutAuditDesc& desc) {
         // Off screen, where no mask hides the part outside.
         const bool unmasked = contains(a.e->clip, window, tol);
         if (unmasked && !contains(window, a.box, tol))
-            out.findings.push_back({LayoutIssue::OffScreen, a.e->node->path(), "", a.box, window,
-                                    what + fmt_rect(a.box) + " on a screen of " +
-                                        fmt_rect(window)});
+            out.findings.push_back(
+                {LayoutIssue::OffScreen, a.e->node->path(), "", a.box, window,
+                 what + fmt_rect(a.box) + " on a screen of " + fmt_rect(window)});
         if (a.kind == Kind::Text && (a.broken_word || !contains(a.e->rect, a.box, tol)))
-            out.findings.push_back({LayoutIssue::TextTooBig, a.e->node->path(), "", a.box,
-                                    a.e->rect,
-                                    what + "needs " + fmt_rect(a.box) + " in a box of " +
-                                        fmt_rect(a.e->rect) +
-                                        (a.broken_word ? " (a word is broken between letters)"
-                                                       : "")});
+            out.findings.push_back(
+                {LayoutIssue::TextTooBig, a.e->node->path(), "", a.box, a.e->rect,
+                 what + "needs " + fmt_rect(a.box) + " in a box of " + fmt_rect(a.e->rect) +
+                     (a.broken_word ? " (a word is broken between letters)" : "")});
         if (a.kind == Kind::Other) continue;
         for (const LayoutSlot& s : desc.reserved)
             if (shares(a.shown, s.rect, tol))
-                out.findings.push_back({LayoutIssue::UnderSlot, a.e->node->path(), s.name, a.shown,
-                                        s.rect,
-                                        what + fmt_rect(a.shown) + " under " + s.name + " " +
-                                            fmt_rect(s.rect)});
+                out.findings.push_back(
+                    {LayoutIssue::UnderSlot, a.e->node->path(), s.name, a.shown, s.rect,
+                     what + fmt_rect(a.shown) + " under " + s.name + " " + fmt_rect(s.rect)});
         for (size_t j = i + 1; j < items.size(); ++j) {
             const Item& b = items[j];
             if (!live(b) || b.kind == Kind::Other) continue;
@@ -206,10 +204,9 @@ LayoutAudit audit_layout(UiService& ui, const LayoutAuditDesc& desc) {
             if (is_ancestor(a.e->node, b.e->node) || is_ancestor(b.e->node, a.e->node)) continue;
             const std::string bwhat =
                 b.kind == Kind::Text ? quoted(*static_cast<const Text*>(b.e->graphic)) + " " : "";
-            out.findings.push_back({LayoutIssue::Overlap, a.e->node->path(), b.e->node->path(),
-                                    a.shown, b.shown,
-                                    what + fmt_rect(a.shown) + " and " + bwhat +
-                                        fmt_rect(b.shown)});
+            out.findings.push_back(
+                {LayoutIssue::Overlap, a.e->node->path(), b.e->node->path(), a.shown, b.shown,
+                 what + fmt_rect(a.shown) + " and " + bwhat + fmt_rect(b.shown)});
         }
     }
     return out;

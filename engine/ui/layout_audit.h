@@ -52,7 +52,7 @@ struct LayoutSlot {
 
 struct LayoutAuditDesc {
     std::vector<LayoutSlot> reserved;
-    float tolerance_px = 1;  // overlaps and overruns up to this much pass (rounding)
+    float tolerance_px = 1;   // overlaps and overruns up to this much pass (rounding)
     float cover_alpha = 0.6f; // how opaque a cover must be to hide what lies under it
     // Nodes for which this answers true are left out with their subtrees (an ad overlay the
     // slots already stand for). Null: none.
@@ -61,9 +61,9 @@ struct LayoutAuditDesc {
 
 struct LayoutFinding {
     LayoutIssue issue = LayoutIssue::Overlap;
-    std::string a;   // node path of the element at fault
-    std::string b;   // the other element's path, or the slot's name ("" for the others)
-    UiRect box_a;    // window pixels
+    std::string a; // node path of the element at fault
+    std::string b; // the other element's path, or the slot's name ("" for the others)
+    UiRect box_a;  // window pixels
     UiRect box_b;
     std::string detail; // sizes and the text concerned, readable
 };

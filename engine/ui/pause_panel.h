@@ -23,7 +23,7 @@ class TypeRegistry;
 
 class PausePanel : public Component {
 public:
-    Handle<Node> panel;           // hidden at start
+    Handle<Node> panel;             // hidden at start
     std::string scene = "MainMenu"; // where exit() leads
 
     void pause();

@@ -58,14 +58,14 @@ void register_ui_types(TypeRegistry& reg);
 // One UI node as laid out: its rectangle and what may show of it, in window pixels.
 struct UiLaidOut {
     Node* node = nullptr;
-    int canvas = 0;        // index into the frame's canvases, in drawing order
-    UiRect rect;           // window pixels
-    UiRect clip;           // what its masks leave visible, window pixels
-    float scale = 1;       // canvas units to window pixels
-    float alpha = 1;       // canvas-group alpha above and on it
+    int canvas = 0;  // index into the frame's canvases, in drawing order
+    UiRect rect;     // window pixels
+    UiRect clip;     // what its masks leave visible, window pixels
+    float scale = 1; // canvas units to window pixels
+    float alpha = 1; // canvas-group alpha above and on it
     bool interactable = true;
-    bool blocks = true;    // takes touches (no CanvasGroup above lets them through)
-    bool hit_area = false; // a touch landing on it stops there
+    bool blocks = true;                 // takes touches (no CanvasGroup above lets them through)
+    bool hit_area = false;              // a touch landing on it stops there
     const UiGraphic* graphic = nullptr; // the Image or Text it draws, or null
 };
 
@@ -99,9 +99,7 @@ public:
     // Lays out and builds the draw list now.
     const UiDrawList& build_draw_list();
     // The draw list of the frame that ended last, built on the first call after it.
-    const UiDrawList& draw_list() {
-        return draw_list_stale_ ? build_draw_list() : draw_list_;
-    }
+    const UiDrawList& draw_list() { return draw_list_stale_ ? build_draw_list() : draw_list_; }
 
     // --- touches ---
     // A finger (the mouse is -1) owned by a UI control other than the touch pad.
@@ -197,7 +195,7 @@ private:
     bool draw_list_stale_ = true;
     bool idle_ = false; // the last routing ended with no finger, no button, all axes zero
     Vec2 idle_mouse_{0};
-    int idle_frames_ = 0;                      // routings skipped since the last one
+    int idle_frames_ = 0;                       // routings skipped since the last one
     static constexpr int kIdleHoverFrames = 12; // the hover is at most this many frames old
     bool warned_no_input_ = false;
 };

@@ -41,8 +41,11 @@ void TakeScreenshot::on_update() {
     if (auto* rs = engine().service<eng::RenderSystem>()) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-        if (ec) eng::log_warn("TakeScreenshot: cannot create the folder for ", path, ": ", ec.message());
-        if (!rs->renderer().screenshot(path, kScale)) eng::log_warn("TakeScreenshot: ", path, " was not written");
+        if (ec)
+            eng::log_warn("TakeScreenshot: cannot create the folder for ", path, ": ",
+                          ec.message());
+        if (!rs->renderer().screenshot(path, kScale))
+            eng::log_warn("TakeScreenshot: ", path, " was not written");
     } else {
         eng::log_warn("TakeScreenshot: no renderer, ", path, " was not written");
     }

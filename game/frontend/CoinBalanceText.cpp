@@ -14,4 +14,6 @@ void CoinBalanceText::on_update() {
     if (t->text() != s) t->set_text(std::move(s));
 }
 
-void CoinBalanceText::register_type(eng::TypeRegistry& reg) { reg.add<CoinBalanceText>("CoinBalanceText"); }
+void CoinBalanceText::register_type(eng::TypeRegistry& reg) {
+    reg.add<CoinBalanceText>("CoinBalanceText");
+}

@@ -36,8 +36,9 @@ void GdprPopup::OnClick_WithdrawConcent() {
 }
 
 void GdprPopup::Onclick_PrivacyPolicy() {
-    menu::open_link(engine(), privacyPolicyLink.empty() ? menu::app_setting(engine(), "privacy_policy_url")
-                                                        : privacyPolicyLink);
+    menu::open_link(engine(), privacyPolicyLink.empty()
+                                  ? menu::app_setting(engine(), "privacy_policy_url")
+                                  : privacyPolicyLink);
 }
 
 void GdprPopup::register_type(eng::TypeRegistry& reg) {

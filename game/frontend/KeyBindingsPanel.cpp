@@ -26,11 +26,15 @@ std::string KeyBindingsPanel::key_words(const std::string& name) {
     return out;
 }
 
-void KeyBindingsPanel::on_create() { instance = this; }
+void KeyBindingsPanel::on_create() {
+    instance = this;
+}
 void KeyBindingsPanel::on_destroy() {
     if (instance.get() == this) instance.reset();
 }
-void KeyBindingsPanel::on_start() { refresh(); }
+void KeyBindingsPanel::on_start() {
+    refresh();
+}
 
 void KeyBindingsPanel::refresh() {
     const eng::InputService* in = engine().service<eng::InputService>();
@@ -42,8 +46,9 @@ void KeyBindingsPanel::refresh() {
             t->set_text("PRESS A KEY");
             continue;
         }
-        t->set_text(i < actions.size() && in ? key_words(eng::primary_key(in->config(), actions[i].button))
-                                            : std::string("-"));
+        t->set_text(i < actions.size() && in
+                        ? key_words(eng::primary_key(in->config(), actions[i].button))
+                        : std::string("-"));
     }
 }
 
@@ -61,7 +66,8 @@ void KeyBindingsPanel::Listen(int index) {
 void KeyBindingsPanel::finish(const std::string& key) {
     const int i = listening_;
     listening_ = -1;
-    if (!key.empty()) key_bindings::bind(engine(), key_bindings::actions()[static_cast<size_t>(i)].button, key);
+    if (!key.empty())
+        key_bindings::bind(engine(), key_bindings::actions()[static_cast<size_t>(i)].button, key);
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "game/frontend/LevelSelectionController.h"
 
 #include "engine/anim/animation.h"
+#include "engine/content/content.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/selectable.h"
 #include "engine/ui/slider.h"
 #include "game/frontend/MenuHooks.h"
-#include "engine/content/content.h"
 #include "game/state/constants.h"
 #include "game/state/level_strip.h"
 #include "game/state/saved_prefs.h"
@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 eng::Handle<LevelSelectionController> LevelSelectionController::instance;
@@ -39,7 +39,8 @@ bool LevelSelectionController::parse_targets(const std::string& text, const std:
                                              std::vector<int>& out, std::string& error) {
     out.clear();
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("levels") || !doc["levels"].is_array()) {
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("levels") ||
+        !doc["levels"].is_array()) {
         error = file + ": not a level table (an object with a \"levels\" array)";
         return false;
     }
@@ -68,7 +69,8 @@ void LevelSelectionController::load_targets() {
     desertTargets_ = load_table(engine(), desertLevelsFile);
 }
 
-std::vector<int> LevelSelectionController::load_table(eng::Engine& engine, const std::string& file) {
+std::vector<int> LevelSelectionController::load_table(eng::Engine& engine,
+                                                      const std::string& file) {
     std::vector<int> targets;
     auto* library = dynamic_cast<eng::ContentLibrary*>(engine.content());
     if (!library || file.empty()) return targets;
@@ -98,8 +100,8 @@ int LevelSelectionController::target_of(const std::string& m, int lvl) const {
 }
 
 std::string LevelSelectionController::reward_words(int target) {
-    return target > 0 ? std::to_string(target * kScorePerKill) + " + " + std::to_string(kScorePerHeadshot) +
-                            " / HEADSHOT"
+    return target > 0 ? std::to_string(target * kScorePerKill) + " + " +
+                            std::to_string(kScorePerHeadshot) + " / HEADSHOT"
                       : "-";
 }
 
@@ -115,7 +117,9 @@ eng::Node* LevelSelectionController::level_button(int position) const {
     return levels[position].get();
 }
 
-void LevelSelectionController::on_create() { instance = this; }
+void LevelSelectionController::on_create() {
+    instance = this;
+}
 
 void LevelSelectionController::on_destroy() {
     if (instance.get() == this) instance.reset();
@@ -129,11 +133,12 @@ void LevelSelectionController::on_start() {
     lastlevelUnlock = saved::read_unlock_counter(prefs);
     const std::optional<std::int32_t> stored = prefs.find_int(Constants::lastLevelUnlock);
     if (!stored || *stored < 1 || *stored > saved::kUnlockMax)
-        eng::log_warn("level list: the stored unlock counter (", prefs.describe(Constants::lastLevelUnlock),
-                      ") is not a count in 1..", saved::kUnlockMax, "; showing ", lastlevelUnlock,
-                      ", saved at the next win");
+        eng::log_warn("level list: the stored unlock counter (",
+                      prefs.describe(Constants::lastLevelUnlock), ") is not a count in 1..",
+                      saved::kUnlockMax, "; showing ", lastlevelUnlock, ", saved at the next win");
     if (static_cast<int>(levels.size()) < kLevelButtons)
-        eng::log_warn("level list on '", node()->path(), "' has ", levels.size(), " buttons, needs ", kLevelButtons);
+        eng::log_warn("level list on '", node()->path(), "' has ", levels.size(),
+                      " buttons, needs ", kLevelButtons);
 
     for (int p = 0; p < lastlevelUnlock; ++p) {
         eng::Node* b = level_button(p);
@@ -154,7 +159,9 @@ void LevelSelectionController::on_start() {
     show_card(Constants::modeSelected, 0);
 }
 
-void LevelSelectionController::SelectMode(std::string _mode) { Constants::modeSelected = std::move(_mode); }
+void LevelSelectionController::SelectMode(std::string _mode) {
+    Constants::modeSelected = std::move(_mode);
+}
 
 void LevelSelectionController::show_groups(bool open) {
     if (eng::Text* t = objectiveText.get())
@@ -212,7 +219,8 @@ void LevelSelectionController::set_play_enabled(bool on) {
 void LevelSelectionController::LockedLevel(int level1) {
     if (eng::Text* t = levelNumberText.get()) t->set_text("   # " + std::to_string(level1 + 1));
     show_groups(false);
-    for (const eng::Handle<eng::Text>* t : {&specialObjectiveTextLevel1, &specialObjectiveTextLevel11})
+    for (const eng::Handle<eng::Text>* t :
+         {&specialObjectiveTextLevel1, &specialObjectiveTextLevel11})
         if (eng::Text* text = t->get()) text->node()->set_active(false);
     // A locked level cannot be chosen: Play stays off until an open one is.
     set_play_enabled(false);
@@ -246,13 +254,15 @@ void LevelSelectionController::register_type(eng::TypeRegistry& reg) {
         .field("zombieScrollRect", &LevelSelectionController::zombieScrollRect)
         .field("sniperScrollRect", &LevelSelectionController::sniperScrollRect)
         .field("specialObjectiveTextLevel1", &LevelSelectionController::specialObjectiveTextLevel1)
-        .field("specialObjectiveTextLevel11", &LevelSelectionController::specialObjectiveTextLevel11)
+        .field("specialObjectiveTextLevel11",
+               &LevelSelectionController::specialObjectiveTextLevel11)
         .separator("Beyond the list")
         .field("mountainLevelsFile", &LevelSelectionController::mountainLevelsFile)
         .field("desertLevelsFile", &LevelSelectionController::desertLevelsFile)
         .op("SelectMode", &LevelSelectionController::SelectMode)
         .op("SelectLevel", &LevelSelectionController::SelectLevel)
         .op("LockedLevel", &LevelSelectionController::LockedLevel)
-        .op("NumberOfEnemiesMountainsLevel", &LevelSelectionController::NumberOfEnemiesMountainsLevel)
+        .op("NumberOfEnemiesMountainsLevel",
+            &LevelSelectionController::NumberOfEnemiesMountainsLevel)
         .op("NumberOfEnemiesDesertLevel", &LevelSelectionController::NumberOfEnemiesDesertLevel);
 }

@@ -19,8 +19,8 @@
 //
 // The counter is read through saved::read_unlock_counter, as the mission end reads it: a stored
 // value the game never writes (another type, below 1, above 29) shows as that reader's default
-// and is logged, the next win saves it repaired; every list index is bounds-checked, so a short `levels`
-// list (bad content) is reported, never read out of range.
+// and is logged, the next win saves it repaired; every list index is bounds-checked, so a short
+// `levels` list (bad content) is reported, never read out of range.
 #pragma once
 
 #include "engine/core/component.h"
@@ -72,8 +72,8 @@ public:
     static float scroll_value(int unlocked);
     // The kills each level of a level table asks for, in order (0 for an entry without a
     // usable target, logged); false with `error` when the text is not a level table.
-    static bool parse_targets(const std::string& text, const std::string& file, std::vector<int>& out,
-                              std::string& error);
+    static bool parse_targets(const std::string& text, const std::string& file,
+                              std::vector<int>& out, std::string& error);
     // The kills a level asks for (0: not known), and a card's reward line for it.
     int target_of(const std::string& mode, int level) const;
     static std::string reward_words(int target);

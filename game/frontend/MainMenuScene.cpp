@@ -22,7 +22,9 @@ namespace {
 void show(const eng::Handle<eng::Node>& n, bool on) {
     if (eng::Node* p = n.get()) p->set_active(on);
 }
-bool shown(const eng::Handle<eng::Node>& n) { return n && n->active_self(); }
+bool shown(const eng::Handle<eng::Node>& n) {
+    return n && n->active_self();
+}
 
 constexpr int kRewardDialogueCoins = 500;
 constexpr int kAlternativeLoadingLevel = 9;
@@ -30,8 +32,8 @@ constexpr double kLoadDelaySeconds = 2;
 
 } // namespace
 
-void MainMenuScene::PlayAnimation(eng::Node* forwardAnimObject, const std::string&, eng::Node* reverseAnimObject,
-                                  const std::string&) {
+void MainMenuScene::PlayAnimation(eng::Node* forwardAnimObject, const std::string&,
+                                  eng::Node* reverseAnimObject, const std::string&) {
     if (forwardAnimObject) forwardAnimObject->set_active(true);
     if (reverseAnimObject) reverseAnimObject->set_active(false);
 }
@@ -89,9 +91,9 @@ void MainMenuScene::Back() {
 void MainMenuScene::show_screen(eng::Node* screen) {
     // Each screen is drawn over the 3D backdrop with a see-through background, so one left
     // active shows through the next: hide every other one, whichever way the player came.
-    const eng::Handle<eng::Node>* screens[] = {&mainMenu,     &modeSelectionPannel,  &gunSelection,
-                                               &RiflesgunSelection, &LevelSelection,
-                                               &DesertLevelSelection, &ZombieLevelSelection};
+    const eng::Handle<eng::Node>* screens[] = {
+        &mainMenu,       &modeSelectionPannel,  &gunSelection,        &RiflesgunSelection,
+        &LevelSelection, &DesertLevelSelection, &ZombieLevelSelection};
     for (const eng::Handle<eng::Node>* s : screens)
         if (eng::Node* n = s->get(); n && n != screen) n->set_active(false);
     if (screen) screen->set_active(true);
@@ -101,9 +103,9 @@ void MainMenuScene::show_screen(eng::Node* screen) {
 }
 
 eng::Node* MainMenuScene::shown_screen() const {
-    const eng::Handle<eng::Node>* screens[] = {&mainMenu,     &modeSelectionPannel,  &gunSelection,
-                                               &RiflesgunSelection, &LevelSelection,
-                                               &DesertLevelSelection, &ZombieLevelSelection};
+    const eng::Handle<eng::Node>* screens[] = {
+        &mainMenu,       &modeSelectionPannel,  &gunSelection,        &RiflesgunSelection,
+        &LevelSelection, &DesertLevelSelection, &ZombieLevelSelection};
     for (const eng::Handle<eng::Node>* s : screens)
         if (shown(*s)) return s->get();
     return nullptr;
@@ -159,8 +161,10 @@ void MainMenuScene::ZombieModeSelectionPlay() {
 void MainMenuScene::OpenWeaponSelection() {
     menu::click();
     // A mode without a weapon panel keeps the list it is on.
-    if (Constants::modeSelected == mode::Mountain) show_screen(gunSelection.get());
-    else if (Constants::modeSelected == mode::Desert) show_screen(RiflesgunSelection.get());
+    if (Constants::modeSelected == mode::Mountain)
+        show_screen(gunSelection.get());
+    else if (Constants::modeSelected == mode::Desert)
+        show_screen(RiflesgunSelection.get());
 }
 
 void MainMenuScene::GunSelectionPlay() {
@@ -221,7 +225,8 @@ void MainMenuScene::LevelSelectionPlay() {
         eng::log_warn("menu: no mission scene for mode '", Constants::modeSelected, "'");
         return;
     }
-    if (!level_strip::is_open(saved::game_prefs(engine()), Constants::modeSelected, Constants::levelSelected)) {
+    if (!level_strip::is_open(saved::game_prefs(engine()), Constants::modeSelected,
+                              Constants::levelSelected)) {
         // The list never lets a locked level be chosen; a choice that is locked anyway
         // (changed behind the list's back) is not played.
         menu::click();
@@ -242,9 +247,12 @@ void MainMenuScene::LevelSelectionPlay() {
         if (pick >= 0 && pick < static_cast<int>(tips.size())) tip = tips[pick];
     }
     if (eng::Text* t = tipsText.get()) t->set_text(tip);
-    if (tip == "Take head shots to earn maximum coins...") eng::log_debug("1    +++++ ");
-    else if (tip == "Buy high specs weapons to save yourself...") eng::log_debug("2    +++++ ");
-    else if (tip == "Use special glasses to see hidden enemies...") eng::log_debug("3    +++++ ");
+    if (tip == "Take head shots to earn maximum coins...")
+        eng::log_debug("1    +++++ ");
+    else if (tip == "Buy high specs weapons to save yourself...")
+        eng::log_debug("2    +++++ ");
+    else if (tip == "Use special glasses to see hidden enemies...")
+        eng::log_debug("3    +++++ ");
 
     if (Constants::modeSelected == mode::Mountain) {
         show(gunSelection, false);
@@ -265,7 +273,8 @@ void MainMenuScene::LoadScene(std::string name) {
 eng::Sequence MainMenuScene::LoadSceneRoutine(std::string name) {
     co_await eng::wait(kLoadDelaySeconds);
     co_await frontend::load_in_background(
-        engine(), name, [this](float p) { set_loading_bars(p); }, [this](const std::string&) { loading_failed(); });
+        engine(), name, [this](float p) { set_loading_bars(p); },
+        [this](const std::string&) { loading_failed(); });
 }
 
 void MainMenuScene::set_loading_bars(float progress) {
@@ -279,8 +288,12 @@ void MainMenuScene::loading_failed() {
     show(loading2, false);
 }
 
-void MainMenuScene::OptionPress() { show(optionPannel, true); }
-void MainMenuScene::OptionClose() { show(optionPannel, false); }
+void MainMenuScene::OptionPress() {
+    show(optionPannel, true);
+}
+void MainMenuScene::OptionClose() {
+    show(optionPannel, false);
+}
 
 void MainMenuScene::PrivacyPolicyClicked() {
     menu::open_link(engine(), menu::app_setting(engine(), "privacy_policy_url"));
@@ -296,7 +309,8 @@ void MainMenuScene::RateUs() {
 }
 
 void MainMenuScene::MoreApps() {
-    menu::open_link(engine(), MoreAppsLink.empty() ? menu::app_setting(engine(), "more_apps_url") : MoreAppsLink);
+    menu::open_link(engine(), MoreAppsLink.empty() ? menu::app_setting(engine(), "more_apps_url")
+                                                   : MoreAppsLink);
 }
 
 void MainMenuScene::YesExit() {
@@ -315,7 +329,9 @@ void MainMenuScene::crossRewardDialogue() {
     show(RewardDialogue, false);
 }
 
-void MainMenuScene::HideBannerAds() { menu::hide_banners(); }
+void MainMenuScene::HideBannerAds() {
+    menu::hide_banners();
+}
 
 void MainMenuScene::register_type(eng::TypeRegistry& reg) {
     reg.add<MainMenuScene>("MainMenuScene")

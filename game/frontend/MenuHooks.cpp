@@ -28,7 +28,8 @@ void click() {
 }
 void banner_top_left(eng::BannerSize size) {
     if (menu_hooks().show_banner1) return menu_hooks().show_banner1(size, eng::AdPosition::TopLeft);
-    if (AdsHandler* ads = AdsHandler::Instance.get()) ads->ShowBanner1(size, eng::AdPosition::TopLeft);
+    if (AdsHandler* ads = AdsHandler::Instance.get())
+        ads->ShowBanner1(size, eng::AdPosition::TopLeft);
 }
 void hide_banners() {
     if (menu_hooks().hide_banners) return menu_hooks().hide_banners();
@@ -39,8 +40,8 @@ void interstitial() {
     if (AdsHandler* ads = AdsHandler::Instance.get()) ads->ShowInterstitialAds();
 }
 void interstitial_if_due() {
-    const bool due =
-        menu_hooks().interstitial_due ? menu_hooks().interstitial_due() : RemoteValues::isDealayCompleteForAds();
+    const bool due = menu_hooks().interstitial_due ? menu_hooks().interstitial_due()
+                                                   : RemoteValues::isDealayCompleteForAds();
     if (due) interstitial();
 }
 void design_event(const std::string& name) {
@@ -48,7 +49,8 @@ void design_event(const std::string& name) {
     CustomAnalytics::logDesignEvent(name);
 }
 bool main_menu_showed() {
-    return menu_hooks().get_main_menu_showed ? menu_hooks().get_main_menu_showed() : AdsHandler::isMainMenuShowed;
+    return menu_hooks().get_main_menu_showed ? menu_hooks().get_main_menu_showed()
+                                             : AdsHandler::isMainMenuShowed;
 }
 void set_main_menu_showed(bool on) {
     if (menu_hooks().set_main_menu_showed) return menu_hooks().set_main_menu_showed(on);
@@ -61,8 +63,10 @@ void set_voices(bool on) {
     if (!on) return v->PlayMuteSound();
     // Switched on outside a running mission (the menu, the pause dialog's settings): the
     // player only remembers it; the mission's loop comes back when the mission runs again.
-    if (AdsHandler::isGameStarted && !Constants::gamePause) v->PlayUnMuteSound();
-    else v->isSound = true;
+    if (AdsHandler::isGameStarted && !Constants::gamePause)
+        v->PlayUnMuteSound();
+    else
+        v->isSound = true;
 }
 
 bool open_link(eng::Engine& engine, const std::string& url) {

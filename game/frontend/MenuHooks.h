@@ -10,8 +10,8 @@
 // `main_menu_showed` stands for AdsHandler's static flag "the menu was already shown in this
 // run"; without a hook it is kept here, so a return from a mission still opens the level list.
 //
-//   menu_hooks().button_sound = [] { if (SoundManager::instance) SoundManager::instance->PlayButtonSound(); };
-//   menu::click();
+//   menu_hooks().button_sound = [] { if (SoundManager::instance)
+//   SoundManager::instance->PlayButtonSound(); }; menu::click();
 #pragma once
 
 #include "engine/sdk/ad_network.h"
@@ -24,15 +24,15 @@ class Engine;
 }
 
 struct MenuHooks {
-    std::function<void()> button_sound;                              // SoundManager PlayButtonSound
+    std::function<void()> button_sound; // SoundManager PlayButtonSound
     std::function<void(eng::BannerSize, eng::AdPosition)> show_banner1; // AdsHandler ShowBanner1
-    std::function<void()> hide_banners;                               // AdsHandler HideBannerAds
-    std::function<void()> show_interstitial;                          // AdsHandler ShowInterstitialAds
-    std::function<bool()> interstitial_due;       // RemoteValues isDealayCompleteForAds
+    std::function<void()> hide_banners;                                 // AdsHandler HideBannerAds
+    std::function<void()> show_interstitial;              // AdsHandler ShowInterstitialAds
+    std::function<bool()> interstitial_due;               // RemoteValues isDealayCompleteForAds
     std::function<void(const std::string&)> design_event; // CustomAnalytics logDesignEvent
-    std::function<bool()> get_main_menu_showed;   // AdsHandler isMainMenuShowed
+    std::function<bool()> get_main_menu_showed;           // AdsHandler isMainMenuShowed
     std::function<void(bool)> set_main_menu_showed;
-    std::function<void(bool)> voices_on;          // SoundManagerTerrorist PlayUnMuteSound / PlayMuteSound
+    std::function<void(bool)> voices_on; // SoundManagerTerrorist PlayUnMuteSound / PlayMuteSound
 };
 
 // The process-wide hooks (main thread only).

@@ -37,9 +37,12 @@ void show_words(const eng::Handle<eng::Text>& h, const std::string& words) {
 
 const char* touch_words(ControlSettings::TouchControls m) {
     switch (m) {
-    case ControlSettings::TouchControls::Auto: return "AUTO";
-    case ControlSettings::TouchControls::Always: return "ALWAYS";
-    case ControlSettings::TouchControls::Never: return "NEVER";
+    case ControlSettings::TouchControls::Auto:
+        return "AUTO";
+    case ControlSettings::TouchControls::Always:
+        return "ALWAYS";
+    case ControlSettings::TouchControls::Never:
+        return "NEVER";
     }
     return "AUTO";
 }
@@ -48,8 +51,10 @@ const char* touch_words(ControlSettings::TouchControls m) {
 
 std::string MenuSettings::slider_words(float value, bool whole) {
     char buf[32];
-    if (whole) std::snprintf(buf, sizeof buf, "%.0f", value);
-    else std::snprintf(buf, sizeof buf, "%.2f", value);
+    if (whole)
+        std::snprintf(buf, sizeof buf, "%.0f", value);
+    else
+        std::snprintf(buf, sizeof buf, "%.2f", value);
     return buf;
 }
 
@@ -92,11 +97,13 @@ void MenuSettings::refresh_faces() {
     faces(invertOnButton, invertOffButton, cs.invertY);
     faces(leftHandedOnButton, leftHandedOffButton, cs.leftHanded);
     faces(scopeToggleOnButton, scopeToggleOffButton, cs.scopeToggle);
-    if (soundOnButton && soundOffButton) faces(soundOnButton, soundOffButton, saved::sound_on(prefs));
+    if (soundOnButton && soundOffButton)
+        faces(soundOnButton, soundOffButton, saved::sound_on(prefs));
     show_words(touchControlsText, touch_words(cs.touchControls));
     // A stored name that is none of the eleven (a damaged store) shows as the first.
     const std::string lang = prefs.get_string(saved::Language, "English");
-    const bool known = std::find(std::begin(kLanguageNames), std::end(kLanguageNames), lang) != std::end(kLanguageNames);
+    const bool known = std::find(std::begin(kLanguageNames), std::end(kLanguageNames), lang) !=
+                       std::end(kLanguageNames);
     show_words(languageText, known ? lang : kLanguageNames[0]);
 }
 
@@ -113,7 +120,8 @@ void MenuSettings::TouchControlsNext() {
     menu::click();
     eng::Prefs& p = saved::game_prefs(engine());
     ControlSettings c = ControlSettings::load(p);
-    c.touchControls = static_cast<ControlSettings::TouchControls>((static_cast<int>(c.touchControls) + 1) % 3);
+    c.touchControls =
+        static_cast<ControlSettings::TouchControls>((static_cast<int>(c.touchControls) + 1) % 3);
     c.save(p);
     refresh_faces();
 }
@@ -141,10 +149,18 @@ void MenuSettings::SoundOfPress() {
     refresh_faces();
 }
 
-void MenuSettings::LanguageNext() { step_language(+1); }
-void MenuSettings::LanguagePrevious() { step_language(-1); }
-void MenuSettings::ScopeToggleOnPress() { set_scope_toggle(false); }
-void MenuSettings::ScopeToggleOfPress() { set_scope_toggle(true); }
+void MenuSettings::LanguageNext() {
+    step_language(+1);
+}
+void MenuSettings::LanguagePrevious() {
+    step_language(-1);
+}
+void MenuSettings::ScopeToggleOnPress() {
+    set_scope_toggle(false);
+}
+void MenuSettings::ScopeToggleOfPress() {
+    set_scope_toggle(true);
+}
 
 void MenuSettings::Open() {
     menu::click();
@@ -202,12 +218,24 @@ void MenuSettings::set_left_handed(bool on) {
     refresh_faces();
 }
 
-void MenuSettings::VoiceOnPress() { set_voices(false); }
-void MenuSettings::VoiceOfPress() { set_voices(true); }
-void MenuSettings::InvertOnPress() { set_invert(false); }
-void MenuSettings::InvertOfPress() { set_invert(true); }
-void MenuSettings::LeftHandedOnPress() { set_left_handed(false); }
-void MenuSettings::LeftHandedOfPress() { set_left_handed(true); }
+void MenuSettings::VoiceOnPress() {
+    set_voices(false);
+}
+void MenuSettings::VoiceOfPress() {
+    set_voices(true);
+}
+void MenuSettings::InvertOnPress() {
+    set_invert(false);
+}
+void MenuSettings::InvertOfPress() {
+    set_invert(true);
+}
+void MenuSettings::LeftHandedOnPress() {
+    set_left_handed(false);
+}
+void MenuSettings::LeftHandedOfPress() {
+    set_left_handed(true);
+}
 
 void MenuSettings::register_type(eng::TypeRegistry& reg) {
     reg.add<MenuSettings>("MenuSettings")

@@ -45,7 +45,7 @@ public:
     eng::Handle<eng::Text> touchControlsText; // AUTO / ALWAYS / NEVER
     eng::Handle<eng::Text> languageText;
     eng::Handle<eng::Node> soundOnButton, soundOffButton; // where no SoundManager runs the switch
-    eng::Handle<eng::Node> panel;       // what Open and Close show and hide
+    eng::Handle<eng::Node> panel;                         // what Open and Close show and hide
     eng::Handle<eng::Node> closeTarget; // the dialog the panel opened over (hidden meanwhile)
     // Over a dialog that shows the 300x250 card at the top left (the pause dialog), the card
     // would lie over the box: a 320x50 banner stands in while the panel is open.
@@ -54,15 +54,15 @@ public:
     void on_start() override;
 
     // Named after the face that was pressed, as the sound toggles are.
-    void VoiceOnPress();  // turns the voices off
-    void VoiceOfPress();  // turns them on
+    void VoiceOnPress(); // turns the voices off
+    void VoiceOfPress(); // turns them on
     void InvertOnPress();
     void InvertOfPress();
     void LeftHandedOnPress();
     void LeftHandedOfPress();
     // The sound switch for a screen without a sound manager (a mission's pause dialog).
-    void SoundOnPress(); // turns the sound off
-    void SoundOfPress(); // turns it on
+    void SoundOnPress();       // turns the sound off
+    void SoundOfPress();       // turns it on
     void ScopeToggleOnPress(); // back to holding the scope
     void ScopeToggleOfPress(); // a press raises it, the next lowers it
     void TouchControlsNext();  // auto -> always -> never -> auto

@@ -49,11 +49,14 @@ void RifleSelectionMode::on_start() {
         return;
     }
     if (!in_range(guns, i)) {
-        eng::log_warn("shop on '", node()->path(), "': start index ", i, " is outside 0..", guns.size() - 1);
+        eng::log_warn("shop on '", node()->path(), "': start index ", i, " is outside 0..",
+                      guns.size() - 1);
         i = 0;
     }
-    if (Constants::modeSelected == mode::Desert) Constants::gunSelected = i;
-    else if (Constants::modeSelected == mode::Mountain) Constants::gunSelected = 1;
+    if (Constants::modeSelected == mode::Desert)
+        Constants::gunSelected = i;
+    else if (Constants::modeSelected == mode::Mountain)
+        Constants::gunSelected = 1;
     eng::log_debug("gunSelected ", Constants::gunSelected);
     show_only(i);
     saved::create_weapon_keys_if_missing(saved::game_prefs(engine()));
@@ -94,8 +97,12 @@ void RifleSelectionMode::browse(int step, bool log_it) {
     checkWeaponLock(i);
 }
 
-void RifleSelectionMode::RightPress() { browse(+1, true); }
-void RifleSelectionMode::LeftPress() { browse(-1, false); }
+void RifleSelectionMode::RightPress() {
+    browse(+1, true);
+}
+void RifleSelectionMode::LeftPress() {
+    browse(-1, false);
+}
 
 void RifleSelectionMode::set_message(const std::string& words) {
     if (eng::Text* t = messageText.get()) t->set_text(words);
@@ -121,7 +128,9 @@ void RifleSelectionMode::checkWeaponLock(int index) {
     }
 }
 
-void RifleSelectionMode::CheckGun() { checkWeaponLock(Constants::gunSelected); }
+void RifleSelectionMode::CheckGun() {
+    checkWeaponLock(Constants::gunSelected);
+}
 
 void RifleSelectionMode::BuyGun() {
     menu::click();
@@ -154,12 +163,15 @@ void RifleSelectionMode::BuyGun() {
 
 void RifleSelectionMode::Play() {
     menu::click();
-    if (Constants::modeSelected == mode::Mountain) LoadScene("GamePlay");
+    if (Constants::modeSelected == mode::Mountain)
+        LoadScene("GamePlay");
     else if (Constants::modeSelected == mode::Desert)
         LoadScene(mode_scenes::scene_of(mode::Desert, Constants::levelSelected));
 }
 
-void RifleSelectionMode::LoadScene(std::string name) { start_sequence("LoadScene", LoadSceneRoutine(std::move(name))); }
+void RifleSelectionMode::LoadScene(std::string name) {
+    start_sequence("LoadScene", LoadSceneRoutine(std::move(name)));
+}
 
 eng::Sequence RifleSelectionMode::LoadSceneRoutine(std::string name) {
     co_await eng::next_frame();

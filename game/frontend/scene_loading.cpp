@@ -5,7 +5,8 @@
 
 namespace frontend {
 
-eng::Sequence load_in_background(eng::Engine& engine, std::string name, std::function<void(float)> on_progress,
+eng::Sequence load_in_background(eng::Engine& engine, std::string name,
+                                 std::function<void(float)> on_progress,
                                  std::function<void(const std::string&)> on_failed) {
     std::shared_ptr<eng::SceneLoad> op = engine.load_scene_async(name);
     op->allow_activation = false;

@@ -17,7 +17,8 @@ class Engine;
 
 namespace frontend {
 
-eng::Sequence load_in_background(eng::Engine& engine, std::string name, std::function<void(float)> on_progress,
+eng::Sequence load_in_background(eng::Engine& engine, std::string name,
+                                 std::function<void(float)> on_progress,
                                  std::function<void(const std::string&)> on_failed = {});
 
 } // namespace frontend

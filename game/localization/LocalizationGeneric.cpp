@@ -8,8 +8,8 @@
 std::string LocalizationGeneric::selectedLanguage = "English";
 
 const std::string* LocalizationGeneric::text_for(const std::string& language) const {
-    const std::string* texts[] = {&englishText,    &germanText,  &arabicText,   &ChineseText,
-                                  &PortugueseText, &SpanishText, &RussianText,  &JapaneseText,
+    const std::string* texts[] = {&englishText,    &germanText,  &arabicText,  &ChineseText,
+                                  &PortugueseText, &SpanishText, &RussianText, &JapaneseText,
                                   &hindiText,      &FrenchText,  &koreanText};
     for (size_t i = 0; i < std::size(kLanguageNames); ++i)
         if (language == kLanguageNames[i]) return texts[i];
@@ -23,12 +23,15 @@ void LocalizationGeneric::on_create() {
     apply();
 }
 
-void LocalizationGeneric::on_update() { apply(); }
+void LocalizationGeneric::on_update() {
+    apply();
+}
 
 void LocalizationGeneric::apply() {
     eng::Text* label = get_component<eng::Text>();
     if (!label) return;
-    if (const std::string* t = text_for(selectedLanguage); t && label->text() != *t) label->set_text(*t);
+    if (const std::string* t = text_for(selectedLanguage); t && label->text() != *t)
+        label->set_text(*t);
 }
 
 void LocalizationGeneric::register_type(eng::TypeRegistry& reg) {

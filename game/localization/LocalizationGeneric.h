@@ -52,6 +52,6 @@ private:
 };
 
 // The eleven language names, in the order the label tests them.
-inline constexpr const char* kLanguageNames[] = {"English", "German",  "Arabic",  "Chinese",
+inline constexpr const char* kLanguageNames[] = {"English",    "German",  "Arabic",  "Chinese",
                                                  "Portuguese", "Spanish", "Russian", "Japanese",
-                                                 "Hindi",   "French",  "Korean"};
+                                                 "Hindi",      "French",  "Korean"};

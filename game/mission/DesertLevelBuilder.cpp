@@ -89,7 +89,8 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
     f.number("attackEvery", e.attackEvery, 0, 3600);
     f.text("objective", e.objective);
     if (f.ok() && e.objective.size() > kMaxObjective)
-        return f.fail("objective", "is longer than " + std::to_string(kMaxObjective) + " characters");
+        return f.fail("objective",
+                      "is longer than " + std::to_string(kMaxObjective) + " characters");
     if (!f.ok()) return false;
 
     if (!read_list(f, "soldiers", DesertLevelBuilder::kMaxSoldiers, e.soldiers, error,
@@ -131,8 +132,8 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
                          g.only({"tag", "at", "size", "floor", "comment"});
                          g.choice("tag", v.tag,
                                   {"ComputerHackTrigger", "FenceTrigger", "EnterDoorTrigger",
-                                   "ExitDoorTrigger", "SubDoorTrigger", "DeactivateMine",
-                                   "Escape", "Attack", "Chip"},
+                                   "ExitDoorTrigger", "SubDoorTrigger", "DeactivateMine", "Escape",
+                                   "Attack", "Chip"},
                                   eng::JsonFields::Required);
                          g.choice("floor", v.floor, {"post", "ground"});
                          if (const nlohmann::json* s = g.find("size"); g.ok() && s) {
@@ -157,10 +158,12 @@ bool DesertLevelBuilder::parse_levels(const std::string& text, const std::string
                                       std::vector<DesertLevel>& out, std::string& error) {
     return level_table::read_by_index(
         text, file, kLevels, out, error,
-        [](const nlohmann::json& j, const std::string& where, DesertLevel& entry, std::string& err) {
+        [](const nlohmann::json& j, const std::string& where, DesertLevel& entry,
+           std::string& err) {
             if (!read_level(j, where, entry, err)) return false;
             const bool military = entry.index > scene_routes::kLastDesertSceneLevel;
-            const char* scene = military ? scene_routes::GamePlayMilitary : scene_routes::GamePlayDesert;
+            const char* scene =
+                military ? scene_routes::GamePlayMilitary : scene_routes::GamePlayDesert;
             if (entry.scene != scene) {
                 err = where + ": level index " + std::to_string(entry.index) + " is played in " +
                       scene + ", not '" + entry.scene + "'";
@@ -258,7 +261,8 @@ bool DesertLevelBuilder::sees(eng::Vec3 eye, eng::Vec3 target) const {
     if (auto* physics = engine().service<eng::PhysicsSystem>()) {
         const eng::Vec3 dir = d / std::max(len, 0.001f);
         const uint32_t mask = ~(1u << kTargetLayer);
-        if (auto hit = physics->ray_cast(eye + dir * 3.0f, dir, std::max(0.0f, len - 3.5f), mask, false))
+        if (auto hit =
+                physics->ray_cast(eye + dir * 3.0f, dir, std::max(0.0f, len - 3.5f), mask, false))
             return false;
     }
     return true;
@@ -334,7 +338,8 @@ void DesertLevelBuilder::build_volume(const DesertLevel& level, const DesertVolu
 
 void DesertLevelBuilder::build_group(const DesertLevel& level) {
     eng::Scene& scene = engine().scene();
-    eng::Node* g = scene.create_node("Level Group " + std::to_string(level.index + 1), groupsRoot.get());
+    eng::Node* g =
+        scene.create_node("Level Group " + std::to_string(level.index + 1), groupsRoot.get());
     g->set_active(false);
     group_ = g;
     const eng::Vec3 eye = eye_of(level);
@@ -351,7 +356,8 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
             p0->set_position(at);
             int k = 1;
             for (const eng::Vec3& p : s.path)
-                scene.create_node("Point " + std::to_string(k++), spawn)->set_position(visible_spot(eye, p));
+                scene.create_node("Point " + std::to_string(k++), spawn)
+                    ->set_position(visible_spot(eye, p));
         }
     }
     build_post(level, g);
@@ -362,15 +368,18 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
         ++n;
         const eng::Vec3 spot = visible_spot(eye, s.at);
         const bool npc = s.kind == "npc";
-        eng::Node* soldier = engine().instantiate(eng::PrefabRef{npc ? "targets/NpcSoldier" : "targets/Soldier"},
-                                                  spot, eng::quat_from_euler({0, s.yaw, 0}), soldiers);
+        eng::Node* soldier =
+            engine().instantiate(eng::PrefabRef{npc ? "targets/NpcSoldier" : "targets/Soldier"},
+                                 spot, eng::quat_from_euler({0, s.yaw, 0}), soldiers);
         if (!soldier) {
-            eng::log_error("DesertLevelBuilder '", node()->path(), "': soldier ", n, " does not build; skipped");
+            eng::log_error("DesertLevelBuilder '", node()->path(), "': soldier ", n,
+                           " does not build; skipped");
             continue;
         }
         if (npc) {
             if (auto* ai = soldier->get_component<AI>(); ai && !s.path.empty()) {
-                eng::Node* patrol = path_nodes("Patrol " + std::to_string(n), soldiers, eye, spot, s.path, 0);
+                eng::Node* patrol =
+                    path_nodes("Patrol " + std::to_string(n), soldiers, eye, spot, s.path, 0);
                 ai->waypoints.clear();
                 for (size_t i = 0; i < patrol->child_count(); ++i)
                     ai->waypoints.emplace_back(patrol->child(i));
@@ -380,7 +389,8 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
             follower->speed = s.speed;
             follower->waypoints.clear();
             if (!s.path.empty()) {
-                eng::Node* path = path_nodes("Path " + std::to_string(n), soldiers, eye, spot, s.path, 0);
+                eng::Node* path =
+                    path_nodes("Path " + std::to_string(n), soldiers, eye, spot, s.path, 0);
                 for (size_t i = 0; i < path->child_count(); ++i)
                     follower->waypoints.emplace_back(path->child(i));
             }
@@ -392,8 +402,9 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
         const bool heli = v.kind == "Helicopter";
         const float lift = heli ? v.altitude : 0.0f;
         const eng::Vec3 at{v.at.x, ground(v.at) + lift, v.at.z};
-        eng::Node* vehicle = engine().instantiate(eng::PrefabRef{heli ? "targets/Helicopter" : "targets/Car"},
-                                                  at, eng::quat_from_euler({0, v.yaw, 0}), vehicles);
+        eng::Node* vehicle =
+            engine().instantiate(eng::PrefabRef{heli ? "targets/Helicopter" : "targets/Car"}, at,
+                                 eng::quat_from_euler({0, v.yaw, 0}), vehicles);
         if (!vehicle || v.path.empty()) continue;
         // A helicopter's flying part is the child that carries its tag; the wreck stays put
         // until the blast moves it there.
@@ -408,7 +419,8 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
         if (!heli) path->child(0)->set_position(at);
         for (size_t i = 0; i < path->child_count(); ++i) {
             eng::Node* wp = path->child(i);
-            if (!heli) wp->set_position({wp->position().x, ground(wp->position()), wp->position().z});
+            if (!heli)
+                wp->set_position({wp->position().x, ground(wp->position()), wp->position().z});
             follower->waypoints.emplace_back(wp);
         }
     }
@@ -436,9 +448,11 @@ void DesertLevelBuilder::on_start() {
     const DesertLevel& entry = levels_[static_cast<size_t>(Constants::levelSelected)];
     Constants::haveChip = false;
     Constants::computerHack = false;
-    level_table::apply_light(engine(), environment.get(), entry.light, entry.fogStart, entry.fogEnd);
+    level_table::apply_light(engine(), environment.get(), entry.light, entry.fogStart,
+                             entry.fogEnd);
     // A task level says what it asks for on the HUD.
-    if (auto* screen = engine().find_component<SceneUIManager>(); screen && !entry.objective.empty())
+    if (auto* screen = engine().find_component<SceneUIManager>();
+        screen && !entry.objective.empty())
         if (eng::Text* line = screen->objectiveText.get()) line->set_text(entry.objective);
     if (entry.attackEvery > 0) call_later("Attack", entry.attackEvery, [this] { next_attack(); });
 }
@@ -447,7 +461,8 @@ void DesertLevelBuilder::next_attack() {
     // The path soldiers take turns: one shoots at the player each period.
     std::vector<EnemyAi*> living;
     for (eng::Node* n : engine().find_all_with_tag("Flesh"))
-        if (auto* ai = n->get_component<EnemyAi>(); ai && ai->is_active_and_enabled() && !ai->dying())
+        if (auto* ai = n->get_component<EnemyAi>();
+            ai && ai->is_active_and_enabled() && !ai->dying())
             living.push_back(ai);
     if (!living.empty()) living[attacker_++ % living.size()]->Attack();
     const DesertLevel& entry = levels_[static_cast<size_t>(Constants::levelSelected)];

@@ -9,8 +9,9 @@
 //       "kills": 6,                        the mission's total, required for every level
 //       "start": [x, z, yaw],              the sniper post; "height" its floor above the ground
 //       "light": "desert_day", "fog": [start, end],
-//       "objective": "Hack the computer",  the HUD's objective line (optional, at most 80 characters)
-//       "attackEvery": 20,                 a path soldier shoots at the player this often
+//       "objective": "Hack the computer",  the HUD's objective line (optional, at most 80
+//       characters) "attackEvery": 20,                 a path soldier shoots at the player this
+//       often
 //                                          (one at a time, after the player's first shot; 0: never)
 //       "soldiers": [ { "kind": "path" | "npc", "at": [x, z], "yaw": d,
 //                       "path": [[x, z], ...], "speed": 1.5 } ],
@@ -112,7 +113,7 @@ struct DesertLevel {
 class DesertLevelBuilder : public eng::Component {
 public:
     std::string levelsFile = "levels/desert.json"; // relative, inside the content folder
-    int firstLevel = 0;                             // the level indices this scene plays
+    int firstLevel = 0;                            // the level indices this scene plays
     int lastLevel = 20;
     eng::Handle<eng::Terrain> terrain;
     eng::Handle<LevelHandler> levelHandler;
@@ -121,8 +122,8 @@ public:
     eng::Handle<eng::Node> groupsRoot; // where the level's group is built
     float eyeHeight = 1.6f;            // metres from the post's floor to the eye
 
-    static constexpr int kLevels = 30;            // indices 0..29, every one in the table
-    static constexpr size_t kMaxSoldiers = 64;    // of one level
+    static constexpr int kLevels = 30;         // indices 0..29, every one in the table
+    static constexpr size_t kMaxSoldiers = 64; // of one level
     static constexpr size_t kMaxSpawns = 64;
     static constexpr size_t kMaxVehicles = 16;
     static constexpr size_t kMaxExplosives = 64;

@@ -40,7 +40,8 @@ void FirstMissionHint::on_update() {
     const eng::InputService* in = engine().service<eng::InputService>();
     if (!in) return;
     bool pressed = in->any_key_down();
-    for (int b = 0; b < 3 && !pressed; ++b) pressed = in->mouse_down(b);
+    for (int b = 0; b < 3 && !pressed; ++b)
+        pressed = in->mouse_down(b);
     for (const eng::Touch& t : in->touches())
         if (t.phase == eng::TouchPhase::Began) pressed = true;
     if (pressed) Dismiss();

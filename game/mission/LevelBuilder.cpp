@@ -59,16 +59,19 @@ bool read_level(const nlohmann::json& l, const std::string& where, LevelEntry& e
     if (!level_table::read_fog(f, entry.fogStart, entry.fogEnd)) return false;
     if (const nlohmann::json* wind = f.find("wind")) {
         float x = 0, z = 0;
-        if (!wind->is_array() || wind->size() != 2 || !eng::json_to_float((*wind)[0], -100, 100, x) ||
+        if (!wind->is_array() || wind->size() != 2 ||
+            !eng::json_to_float((*wind)[0], -100, 100, x) ||
             !eng::json_to_float((*wind)[1], -100, 100, z))
             return f.fail("wind", "must be [x, z] metres per second, each within 100");
         entry.wind = {x, 0.0f, z};
     }
-    const nlohmann::json* animals = f.array("animals", LevelBuilder::kMaxAnimals, eng::JsonFields::Required);
+    const nlohmann::json* animals =
+        f.array("animals", LevelBuilder::kMaxAnimals, eng::JsonFields::Required);
     if (!animals) return false;
     for (size_t i = 0; i < animals->size(); ++i) {
         LevelAnimal animal;
-        if (!read_animal((*animals)[i], where + ".animals[" + std::to_string(i) + "]", animal, error))
+        if (!read_animal((*animals)[i], where + ".animals[" + std::to_string(i) + "]", animal,
+                         error))
             return false;
         entry.animals.push_back(std::move(animal));
     }

@@ -67,10 +67,10 @@ public:
 
     // What a level table may ask for, at most (the shipped tables stay far below: 30 levels,
     // 12 animals, 3 path points). A table over a limit is refused with the field named.
-    static constexpr size_t kMaxLevels = 1000;    // entries of "levels"
-    static constexpr size_t kMaxAnimals = 256;    // "animals" of one level
-    static constexpr size_t kMaxPathPoints = 64;  // "path" points of one animal
-    static constexpr int kMaxKills = 1000;        // "kills" of one level
+    static constexpr size_t kMaxLevels = 1000;   // entries of "levels"
+    static constexpr size_t kMaxAnimals = 256;   // "animals" of one level
+    static constexpr size_t kMaxPathPoints = 64; // "path" points of one animal
+    static constexpr int kMaxKills = 1000;       // "kills" of one level
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }

@@ -118,7 +118,8 @@ bool SceneUIManager::paused() const {
 
 bool SceneUIManager::in_play() const {
     if (outcome_ != Outcome::None || leaving_ || paused()) return false;
-    for (const eng::Handle<eng::Node>* d : {&objectiveDialogue, &rewardedVidepDialogue, &rateUsDialogue})
+    for (const eng::Handle<eng::Node>* d :
+         {&objectiveDialogue, &rewardedVidepDialogue, &rateUsDialogue})
         if (const eng::Node* n = d->get(); n && n->active_self()) return false;
     return true;
 }
@@ -465,7 +466,8 @@ eng::Sequence SceneUIManager::waitForDialogue(int i) {
             // The won level opens the next one of its mode, where Next leads.
             const std::string& m = Constants::modeSelected;
             const int next = std::min(Constants::levelSelected + 1, kLastLevelIndex);
-            if (next > level_strip::reached(prefs, m)) prefs.set_int(level_strip::reached_key(m), next);
+            if (next > level_strip::reached(prefs, m))
+                prefs.set_int(level_strip::reached_key(m), next);
         });
 
         if (is_mode(mode::Desert)) {

@@ -1,19 +1,19 @@
 #include "game/mission/ZombiesHandler.h"
 
 #include "engine/anim/animation.h"
+#include "engine/audio/audio_service.h"
 #include "engine/content/json_read.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
-#include "engine/audio/audio_service.h"
 #include "game/mission/LevelHandler.h"
 #include "game/mission/SceneUIManager.h"
-#include "game/player/FPSPlayer.h"
-#include "game/player/InputControl.h"
 #include "game/mission/ScreenServices.h"
 #include "game/mission/level_table.h"
 #include "game/mission/scene_routes.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
 #include "game/targets/ZombieWalker.h"
@@ -25,8 +25,8 @@ eng::Handle<ZombiesHandler> ZombiesHandler::instance;
 namespace {
 
 using level_table::read_xz;
-constexpr size_t kMaxObjective = 100; // characters: two lines of the objective panel
-constexpr double kTutorialSeconds = 10;  // the tutorial's time on screen after OK
+constexpr size_t kMaxObjective = 100;   // characters: two lines of the objective panel
+constexpr double kTutorialSeconds = 10; // the tutorial's time on screen after OK
 
 bool read_zombie(const nlohmann::json& j, const std::string& where, ZombieSpawn& z,
                  std::string& error) {
@@ -57,13 +57,15 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
     f.integer("kills", e.kills, 1, 1000, eng::JsonFields::Required);
     f.text("objective", e.objective, eng::JsonFields::Required);
     if (f.ok() && e.objective.size() > kMaxObjective)
-        return f.fail("objective", "is longer than " + std::to_string(kMaxObjective) + " characters");
+        return f.fail("objective",
+                      "is longer than " + std::to_string(kMaxObjective) + " characters");
     if (f.ok() && !level_table::read_start(f, e.start, e.startYaw)) return false;
     f.number("height", e.height, 0, 50);
     f.choice("light", e.light, {"night", "night_fires"});
     f.choice("env", e.env, {"town", "farm"});
     if (!level_table::read_fog(f, e.fogStart, e.fogEnd)) return false;
-    const nlohmann::json* covers = f.array("covers", ZombiesHandler::kMaxCovers, eng::JsonFields::Required);
+    const nlohmann::json* covers =
+        f.array("covers", ZombiesHandler::kMaxCovers, eng::JsonFields::Required);
     if (!covers) return false;
     if (covers->empty()) return f.fail("covers", "needs at least one cover group");
     int total = 0;
@@ -71,13 +73,15 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
         const std::string cw = where + ".covers[" + std::to_string(c) + "]";
         eng::JsonFields g((*covers)[c], cw, error);
         g.only({"zombies", "comment"});
-        const nlohmann::json* zs = g.array("zombies", ZombiesHandler::kMaxZombies, eng::JsonFields::Required);
+        const nlohmann::json* zs =
+            g.array("zombies", ZombiesHandler::kMaxZombies, eng::JsonFields::Required);
         if (!zs) return false;
         if (zs->empty()) return g.fail("zombies", "a cover group needs at least one zombie");
         std::vector<ZombieSpawn> group;
         for (size_t k = 0; k < zs->size(); ++k) {
             ZombieSpawn z;
-            if (!read_zombie((*zs)[k], cw + ".zombies[" + std::to_string(k) + "]", z, error)) return false;
+            if (!read_zombie((*zs)[k], cw + ".zombies[" + std::to_string(k) + "]", z, error))
+                return false;
             group.push_back(std::move(z));
         }
         total += static_cast<int>(group.size());
@@ -161,7 +165,8 @@ void ZombiesHandler::on_create() {
 
 void ZombiesHandler::build_layout(const ZombieLevel& level) {
     eng::Scene& scene = engine().scene();
-    eng::Node* layout = scene.create_node("Layout " + std::to_string(level.index + 1), groupsRoot.get());
+    eng::Node* layout =
+        scene.create_node("Layout " + std::to_string(level.index + 1), groupsRoot.get());
     layout->set_active(false);
     for (size_t c = 0; c < level.covers.size(); ++c) {
         eng::Node* group = scene.create_node("Cover " + std::to_string(c + 1), layout);
@@ -253,10 +258,17 @@ void ZombiesHandler::ActiveNextCover() {
     if (!next) return; // the last group: nothing follows
     next->set_active(true);
     switch (Constants::coverIndex) {
-    case 1: OpenToll1(); break;
-    case 2: OpenToll2(); break;
-    case 3: OpenToll3(); break;
-    default: break;
+    case 1:
+        OpenToll1();
+        break;
+    case 2:
+        OpenToll2();
+        break;
+    case 3:
+        OpenToll3();
+        break;
+    default:
+        break;
     }
     Constants::zombiesInCover = static_cast<int>(next->child_count());
     Constants::tempKillCounter = 0;
@@ -269,7 +281,8 @@ void ZombiesHandler::WaveStart() {
     waveHookRan_ = true;
     if (auto* audio = engine().service<eng::AudioService>(); audio && !waveEndSound.empty()) {
         const FPSPlayer* p = FPSPlayer::instance.get();
-        audio->play_at_point(audio->clip(waveEndSound), p ? p->node()->position() : node()->position(), 1);
+        audio->play_at_point(audio->clip(waveEndSound),
+                             p ? p->node()->position() : node()->position(), 1);
     }
     bulletTime_ = true;
     engine().set_time_scale(bulletTimeScale);
@@ -296,13 +309,19 @@ void ZombiesHandler::open_gate(eng::Node* gate) {
     }
 }
 
-void ZombiesHandler::OpenToll1() { open_gate(Toll1.get()); }
-void ZombiesHandler::OpenToll2() { open_gate(Toll2.get()); }
-void ZombiesHandler::OpenToll3() { open_gate(Toll3.get()); }
+void ZombiesHandler::OpenToll1() {
+    open_gate(Toll1.get());
+}
+void ZombiesHandler::OpenToll2() {
+    open_gate(Toll2.get());
+}
+void ZombiesHandler::OpenToll3() {
+    open_gate(Toll3.get());
+}
 
 int ZombiesHandler::ChangeSelectedLevel(int level) {
-    static constexpr std::pair<int, int> kFirst[] = {{4, 10}, {5, 11}, {6, 4},   {7, 5},
-                                                     {8, 12}, {9, 13}, {10, 6},  {11, 7},
+    static constexpr std::pair<int, int> kFirst[] = {{4, 10},  {5, 11},  {6, 4},  {7, 5},
+                                                     {8, 12},  {9, 13},  {10, 6}, {11, 7},
                                                      {12, 14}, {13, 15}, {14, 8}, {15, 9}};
     static constexpr std::pair<int, int> kThen[] = {{20, 3}, {21, 4}, {22, 2},
                                                     {23, 6}, {24, 7}, {25, 5}};

@@ -23,8 +23,8 @@
 // within the group, so a total spread over several groups is reached.
 //
 // The first later group is the night's next wave: once in this controller's life it plays
-// `waveEndSound`, slows the game to `bulletTimeScale` for `bulletTimeSeconds` (of unslowed time), and
-// raises the scope and its fine sensitivity, so the player meets the wave aimed.
+// `waveEndSound`, slows the game to `bulletTimeScale` for `bulletTimeSeconds` (of unslowed time),
+// and raises the scope and its fine sensitivity, so the player meets the wave aimed.
 #pragma once
 
 #include "engine/core/component.h"

@@ -41,7 +41,8 @@ bool read_by_index(const std::string& text, const std::string& file, int count,
     if (!eng::json_parse(text, file, doc, error)) return false;
     eng::JsonFields top(doc, file, error);
     top.only({"levels", "comment"});
-    const nlohmann::json* levels = top.array("levels", static_cast<size_t>(count), eng::JsonFields::Required);
+    const nlohmann::json* levels =
+        top.array("levels", static_cast<size_t>(count), eng::JsonFields::Required);
     if (!levels) return false;
     std::vector<Entry> byIndex(static_cast<size_t>(count));
     for (size_t i = 0; i < levels->size(); ++i) {
@@ -68,8 +69,7 @@ inline constexpr const char* kLights[] = {"day",        "afternoon",      "dusk"
                                           "night",      "night_fires"};
 
 // The text of `file` (relative, inside the content folder); false with `error` naming it.
-bool read_text(eng::Engine& engine, const std::string& file, std::string& text,
-               std::string& error);
+bool read_text(eng::Engine& engine, const std::string& file, std::string& text, std::string& error);
 
 // [x, z, ...]: exactly `size` elements, the first two coordinates within kMaxCoordinate.
 bool read_xz(const nlohmann::json& a, size_t size, eng::Vec3& out);

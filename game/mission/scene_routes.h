@@ -1,9 +1,10 @@
 // Scene routes: which scene a gameplay screen's ways out lead to, as plain functions.
 //
 // What it does: the level advance of "Next" on `Constants`, the scene the next level is played
-// in (or the menu while the level list shows that level locked), and the fall-back chain for a scene the build does not have yet ("GamePlayZombie"
-// today): a missing scene leads to the menu, and when that is missing too, to "GamePlay" at
-// level 0 - never to a stuck screen. Each fall-back step is logged.
+// in (or the menu while the level list shows that level locked), and the fall-back chain for a
+// scene the build does not have yet ("GamePlayZombie" today): a missing scene leads to the menu,
+// and when that is missing too, to "GamePlay" at level 0 - never to a stuck screen. Each fall-back
+// step is logged.
 //
 // What it does not do: load anything (SceneUIManager does).
 #pragma once

@@ -23,7 +23,9 @@ ControlSettings ControlSettings::load(const eng::Prefs& p) {
     s.scopeToggle = p.get_int(kScopeToggle, 0) == 1;
     s.fieldOfView = read_clamped(p, kFieldOfView, 60, 50, 90);
     const int touch = p.get_int(kTouchControls, 0);
-    s.touchControls = touch == 1 ? TouchControls::Always : touch == 2 ? TouchControls::Never : TouchControls::Auto;
+    s.touchControls = touch == 1   ? TouchControls::Always
+                      : touch == 2 ? TouchControls::Never
+                                   : TouchControls::Auto;
     return s;
 }
 

@@ -39,9 +39,9 @@ struct ControlSettings {
     float scopeSensitivity = 1; // 0.1 .. 5
     bool invertY = false;
     bool leftHanded = false;
-    float fireButtonSize = 1;   // 0.6 .. 1.8
+    float fireButtonSize = 1; // 0.6 .. 1.8
     bool scopeToggle = false;
-    float fieldOfView = 60;     // degrees, 50 .. 90
+    float fieldOfView = 60; // degrees, 50 .. 90
     TouchControls touchControls = TouchControls::Auto;
 
     static ControlSettings load(const eng::Prefs& prefs);

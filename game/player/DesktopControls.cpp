@@ -87,5 +87,6 @@ void DesktopControls::on_destroy() {
 }
 
 void DesktopControls::register_type(eng::TypeRegistry& reg) {
-    reg.add<DesktopControls>("DesktopControls").field("wheelZoomDegrees", &DesktopControls::wheelZoomDegrees);
+    reg.add<DesktopControls>("DesktopControls")
+        .field("wheelZoomDegrees", &DesktopControls::wheelZoomDegrees);
 }

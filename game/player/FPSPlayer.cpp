@@ -44,7 +44,8 @@ void FPSPlayer::on_create() {
     if (eng::Node* holder = weaponObj.get()) {
         WeaponPivotComponent = holder->get_component_in_parent<WeaponPivot>();
     }
-    if (!WeaponPivotComponent) WeaponPivotComponent = self->get_component_in_children<WeaponPivot>(true);
+    if (!WeaponPivotComponent)
+        WeaponPivotComponent = self->get_component_in_children<WeaponPivot>(true);
     MouseLookComponent = self->get_component_in_children<SmoothMouseLook>(true);
     WeaponEffectsComponent = self->get_component_in_children<WeaponEffects>(true);
     otherfx = rig_sound::make_source(engine());
@@ -67,8 +68,10 @@ void FPSPlayer::update_health_texts() {
     const float shown = eng::round_half_even(hitPoints);
     std::string s = std::to_string(static_cast<long long>(shown));
     eng::Color c = healthTextColor;
-    if (hitPoints <= 25) c = {1, 0, 0, 1};
-    else if (hitPoints <= 40) c = {1, 1, 0, 1};
+    if (hitPoints <= 25)
+        c = {1, 0, 0, 1};
+    else if (hitPoints <= 40)
+        c = {1, 1, 0, 1};
     for (eng::Handle<eng::Text>* h : {&HealthText, &HealthText2, &healthGuiText})
         if (eng::Text* t = h->get()) {
             t->set_text(s);
@@ -97,7 +100,8 @@ void FPSPlayer::ApplyDamage(float damage, eng::Node* attacker, bool isMeleeAttac
             blocked = true;
             play_on(otherfx, *guard.sound);
             if (eng::Node* fx = blockParticles.get(); fx && mainCamTransform) {
-                const float camDist = CameraControlComponent ? CameraControlComponent->zoomDistance : 0;
+                const float camDist =
+                    CameraControlComponent ? CameraControlComponent->zoomDistance : 0;
                 fx->set_position(mainCamTransform->position() +
                                  mainCamTransform->forward() * (blockParticlesPos + camDist));
                 fx->send_message("play");
@@ -115,7 +119,8 @@ void FPSPlayer::ApplyDamage(float damage, eng::Node* attacker, bool isMeleeAttac
         painFadeColor = PainColor;
         painFadeColor.a = damage / 5.0f;
         if (eng::Node* fade = eng.instantiate(painFadeObj, eng::Vec3(0))) {
-            if (auto* f = fade->get_component<ScreenFade>()) f->FadeIn(painFadeColor, painTexture, 0.75f);
+            if (auto* f = fade->get_component<ScreenFade>())
+                f->FadeIn(painFadeColor, painTexture, 0.75f);
         }
     }
 
@@ -149,8 +154,10 @@ void FPSPlayer::ApplyDamage(float damage, eng::Node* attacker, bool isMeleeAttac
     }
 
     if (w && guard.scope_blocks) {
-        if (guard.hit_cancels) zoomed = false;
-        else blockState = false;
+        if (guard.hit_cancels)
+            zoomed = false;
+        else
+            blockState = false;
     }
 
     if (!alive()) {
@@ -171,7 +178,9 @@ void FPSPlayer::Die() {
     screen::game_over();
 }
 
-void FPSPlayer::UpdateHitTime() { hitTime = time().time; }
+void FPSPlayer::UpdateHitTime() {
+    hitTime = time().time;
+}
 
 void FPSPlayer::HealPlayer(float amount) {
     if (!alive() || amount <= 0) return; // healing never revives

@@ -48,8 +48,8 @@ public:
     eng::Handle<WeaponPivot> WeaponPivotComponent;
     eng::Handle<CameraControl> CameraControlComponent;
     eng::Handle<HeldWeapon> WeaponBehaviorComponent; // the current weapon (set by the switcher)
-    eng::Handle<eng::Node> weaponObj;        // the weapon holder
-    eng::Handle<eng::Node> mainCamTransform; // the main camera
+    eng::Handle<eng::Node> weaponObj;                // the weapon holder
+    eng::Handle<eng::Node> mainCamTransform;         // the main camera
 
     // --- health ---
     float hitPoints = 100;

@@ -12,8 +12,8 @@
 #include <cmath>
 
 namespace {
-constexpr float kStepHeight = 0.35f; // metres the walker climbs without jumping
-constexpr float kSkin = 0.02f;       // metres kept between the capsule and a wall
+constexpr float kStepHeight = 0.35f;     // metres the walker climbs without jumping
+constexpr float kSkin = 0.02f;           // metres kept between the capsule and a wall
 constexpr float kFloorOfTheWorld = -500; // metres: below this nothing falls further
 constexpr float kGroundProbe = 2 * kStepHeight + 0.05f; // metres the ground is looked for below
 } // namespace
@@ -76,7 +76,8 @@ eng::Vec3 FPSRigidBodyWalker::blocked_move(eng::Vec3 from, eng::Vec3 delta) cons
     if (glm::length(n) > 1e-4f) {
         n = glm::normalize(n);
         rest -= n * glm::dot(rest, n);
-        if (auto second = physics->sphere_cast(origin + moved, r, rest, glm::length(rest) + kSkin, mask, false))
+        if (auto second = physics->sphere_cast(origin + moved, r, rest, glm::length(rest) + kSkin,
+                                               mask, false))
             rest *= std::max(second->distance - kSkin, 0.0f) / std::max(glm::length(rest), 1e-6f);
         moved += rest;
     }
@@ -166,7 +167,8 @@ void FPSRigidBodyWalker::on_update() {
         if (!grounded) {
             const float fell = air_peak_ - ground;
             if (fell > fallDamageThreshold && player)
-                player->ApplyDamage((fell - fallDamageThreshold) * fallDamageMultiplier, nullptr, false);
+                player->ApplyDamage((fell - fallDamageThreshold) * fallDamageMultiplier, nullptr,
+                                    false);
         }
         pos.y = ground;
         velocity.y = 0;

@@ -42,8 +42,8 @@ public:
     bool moving = false, grounded = true, jumping = false;
     bool crouched = false, prone = false, proneRisen = false, proneMove = false;
     float fallingDistance = 0;
-    float midPos = 0.9f;             // camera height in use, metres above the root
-    float standingCamHeight = 0.9f;  // metres above the root
+    float midPos = 0.9f;            // camera height in use, metres above the root
+    float standingCamHeight = 0.9f; // metres above the root
     float crouchCamHeight = 0.45f;
     float proneCamHeight = 0.1f;
     float playerHeightMod = 0;
@@ -52,15 +52,15 @@ public:
     bool drowning = false;
 
     // --- tuning ---
-    float walkSpeed = 4.0f;   // metres per second
+    float walkSpeed = 4.0f; // metres per second
     float sprintSpeed = 7.0f;
     float crouchSpeed = 2.0f;
     float proneSpeed = 1.0f;
-    float jumpSpeed = 4.5f;   // upward metres per second at take-off
-    float gravity = 18.0f;    // metres per second squared while airborne
+    float jumpSpeed = 4.5f;                           // upward metres per second at take-off
+    float gravity = 18.0f;                            // metres per second squared while airborne
     float capsuleRadius = 0.4f, capsuleHeight = 2.0f; // metres
-    float acceleration = 20.0f; // metres per second squared towards the wished speed
-    float fallDamageThreshold = 8.0f; // metres fallen before landing hurts
+    float acceleration = 20.0f;        // metres per second squared towards the wished speed
+    float fallDamageThreshold = 8.0f;  // metres fallen before landing hurts
     float fallDamageMultiplier = 5.0f; // hit points per metre beyond it
     // The sniper post: horizontal metres the player may walk from where it was placed
     // (0: anywhere). A step past the edge is held at the edge, so W never walks the player
@@ -83,6 +83,6 @@ private:
     eng::Vec3 blocked_move(eng::Vec3 from, eng::Vec3 delta) const;
     float air_peak_ = 0;
     bool post_set_ = false;
-    eng::Vec3 post_{0};      // where the player was placed
-    eng::Vec3 last_pos_{0};  // where this walker left the player last frame
+    eng::Vec3 post_{0};     // where the player was placed
+    eng::Vec3 last_pos_{0}; // where this walker left the player last frame
 };

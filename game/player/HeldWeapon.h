@@ -32,12 +32,12 @@ public:
 
     // --- block: the scope raised as a guard ---
     struct Block {
-        bool scope_blocks = false;   // zoomIsBlock
-        float defense = 0;           // blockDefenseAmt: the share of the damage kept off
-        bool only_melee = false;     // onlyBlockMelee
-        bool hit_cancels = true;     // hitCancelsBlock: a hit lowers the guard (else it holds)
-        float ready_at = 0;          // game seconds after which the guard holds (last shot + fire rate)
-        float coverage = 0;          // blockCoverage: cosine of the guarded half-angle
+        bool scope_blocks = false; // zoomIsBlock
+        float defense = 0;         // blockDefenseAmt: the share of the damage kept off
+        bool only_melee = false;   // onlyBlockMelee
+        bool hit_cancels = true;   // hitCancelsBlock: a hit lowers the guard (else it holds)
+        float ready_at = 0; // game seconds after which the guard holds (last shot + fire rate)
+        float coverage = 0; // blockCoverage: cosine of the guarded half-angle
         const std::string* sound = nullptr; // blockSound
     };
     virtual Block block() const = 0;

@@ -78,8 +78,10 @@ void InputControl::on_update() {
     moveXButton = (leftHold && !rightHold) ? -1.0f : (rightHold && !leftHold) ? 1.0f : 0.0f;
     moveYButton = (forwardHold && !backHold) ? 1.0f : (backHold && !forwardHold) ? -1.0f : 0.0f;
 
-    moveInput = apply_deadzone({in->virtual_axis("Horizontal"), in->virtual_axis("Vertical")}, deadzone);
-    lookInput = apply_deadzone({in->virtual_axis("Mouse X"), in->virtual_axis("Mouse Y")}, deadzone);
+    moveInput =
+        apply_deadzone({in->virtual_axis("Horizontal"), in->virtual_axis("Vertical")}, deadzone);
+    lookInput =
+        apply_deadzone({in->virtual_axis("Mouse X"), in->virtual_axis("Mouse Y")}, deadzone);
 
     moveX = std::clamp(moveXButton + moveInput.x, -1.0f, 1.0f);
     moveY = std::clamp(moveYButton + moveInput.y, -1.0f, 1.0f);
@@ -120,5 +122,6 @@ void InputControl::on_update() {
                                           "Select Weapon 4", "Select Weapon 5", "Select Weapon 6",
                                           "Select Weapon 7", "Select Weapon 8", "Select Weapon 9",
                                           "Select Weapon 0"};
-    for (int i = 0; i < 10; ++i) *weap[i] = in->button_down(names[i]);
+    for (int i = 0; i < 10; ++i)
+        *weap[i] = in->button_down(names[i]);
 }

@@ -43,11 +43,11 @@ public:
     float defaultFov = 60;       // degrees; the player's field-of-view setting replaces it
     float weaponCamFovDiff = 15; // the weapon camera draws this many degrees narrower
     float fovSmoothTime = 0.09f; // seconds
-    eng::Vec3 hipPosition{0.0f, 0.0f, 0.0f};     // weapon holder, camera local, metres
-    eng::Vec3 aimPosition{0.0f, 0.03f, 0.0f};    // while the scope is up
-    float positionSmoothTime = 0.08f;            // seconds
-    float bobAmount = 0.012f;                    // metres of weapon bob at walking pace
-    float swayAmount = 0.02f;                    // metres per unit of side / raise
+    eng::Vec3 hipPosition{0.0f, 0.0f, 0.0f};  // weapon holder, camera local, metres
+    eng::Vec3 aimPosition{0.0f, 0.03f, 0.0f}; // while the scope is up
+    float positionSmoothTime = 0.08f;         // seconds
+    float bobAmount = 0.012f;                 // metres of weapon bob at walking pace
+    float swayAmount = 0.02f;                 // metres per unit of side / raise
 
     // The field of view the main camera has now (degrees), and the weapon camera's.
     float camera_fov() const { return fov_; }

@@ -11,17 +11,31 @@ namespace key_bindings {
 
 namespace {
 constexpr Action kActions[] = {
-    {"Fire", "FIRE"},         {"Zoom", "SCOPE"},          {"Reload", "RELOAD"},
-    {"Forward", "FORWARD"},   {"Back", "BACKWARD"},       {"Left", "LEFT"},
-    {"Right", "RIGHT"},       {"Sprint", "SPRINT"},       {"Crouch", "CROUCH"},
-    {"Jump", "JUMP"},         {"Pause", "PAUSE"},         {"Select Weapon 1", "WEAPON 1"},
-    {"Select Weapon 2", "WEAPON 2"}, {"Select Weapon 3", "WEAPON 3"}, {"Select Weapon 4", "WEAPON 4"},
+    {"Fire", "FIRE"},
+    {"Zoom", "SCOPE"},
+    {"Reload", "RELOAD"},
+    {"Forward", "FORWARD"},
+    {"Back", "BACKWARD"},
+    {"Left", "LEFT"},
+    {"Right", "RIGHT"},
+    {"Sprint", "SPRINT"},
+    {"Crouch", "CROUCH"},
+    {"Jump", "JUMP"},
+    {"Pause", "PAUSE"},
+    {"Select Weapon 1", "WEAPON 1"},
+    {"Select Weapon 2", "WEAPON 2"},
+    {"Select Weapon 3", "WEAPON 3"},
+    {"Select Weapon 4", "WEAPON 4"},
 };
 } // namespace
 
-std::span<const Action> actions() { return kActions; }
+std::span<const Action> actions() {
+    return kActions;
+}
 
-std::string pref_key(std::string_view button) { return kPrefix + std::string(button); }
+std::string pref_key(std::string_view button) {
+    return kPrefix + std::string(button);
+}
 
 int apply_stored(eng::InputConfig& config, const eng::Prefs& prefs) {
     int applied = 0;
@@ -69,7 +83,8 @@ bool bind(eng::Engine& engine, std::string_view button, std::string_view key) {
 }
 
 void clear_stored(eng::Prefs& prefs) {
-    for (const Action& a : kActions) prefs.delete_key(pref_key(a.button));
+    for (const Action& a : kActions)
+        prefs.delete_key(pref_key(a.button));
 }
 
 } // namespace key_bindings

@@ -20,7 +20,7 @@ public:
     eng::Color color{0, 0, 0, 1};
     float fadeLength = 1; // seconds
     bool autoStart = false;
-    bool fadeOut = true;  // true: from color to clear; false: from clear to color (stays)
+    bool fadeOut = true; // true: from color to clear; false: from clear to color (stays)
 
     void FadeIn(eng::Color c, const std::string& texture, float seconds);
 

@@ -18,11 +18,11 @@
 
 struct ScreenHooks {
     // --- the gameplay screen ---
-    std::function<void()> game_over;               // SceneUIManager instance GameOver()
-    std::function<void()> game_complete;           // SceneUIManager instance GameComplete()
-    std::function<void()> head_shot;               // SceneUIManager instance HeadShot()
-    std::function<void(bool)> player_ui_active;    // SceneUIManager playerUi shown or hidden
-    std::function<void(bool)> zoom_slider_active;  // SceneUIManager ZoomSliderActive(bool)
+    std::function<void()> game_over;                // SceneUIManager instance GameOver()
+    std::function<void()> game_complete;            // SceneUIManager instance GameComplete()
+    std::function<void()> head_shot;                // SceneUIManager instance HeadShot()
+    std::function<void(bool)> player_ui_active;     // SceneUIManager playerUi shown or hidden
+    std::function<void(bool)> zoom_slider_active;   // SceneUIManager ZoomSliderActive(bool)
     std::function<void(int)> apply_sniper_material; // SceneUIManager ApplySniperMaterial(skin)
     std::function<bool()> in_play;                  // SceneUIManager in_play(): no dialog up
     // SceneUIManager end_shown(): the mission's end dialog (won or lost) is up. From then on

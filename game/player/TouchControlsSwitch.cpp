@@ -70,5 +70,6 @@ bool touch_controls_shown(const eng::Engine& engine) {
 }
 
 void TouchControlsSwitch::register_type(eng::TypeRegistry& reg) {
-    reg.add<TouchControlsSwitch>("TouchControlsSwitch").field("controls", &TouchControlsSwitch::controls);
+    reg.add<TouchControlsSwitch>("TouchControlsSwitch")
+        .field("controls", &TouchControlsSwitch::controls);
 }

@@ -50,21 +50,24 @@ void WeaponEffects::on_create() {
         }
 }
 
-bool WeaponEffects::ImpactEffects(const RaycastHit& hitcol, eng::Vec3 hitPoint, bool, bool meleeAttack,
-                                  eng::Vec3 rayNormal) {
+bool WeaponEffects::ImpactEffects(const RaycastHit& hitcol, eng::Vec3 hitPoint, bool,
+                                  bool meleeAttack, eng::Vec3 rayNormal) {
     const eng::Node* surfaceNode = hitcol.node.get();
     if (!surfaceNode) return false;
     const std::string surface = SurfaceOf(surfaceNode->tag());
     if (eng::Node* emitter = EmitterFor(surface)) {
         emitter->set_position(hitPoint);
-        emitter->set_rotation(eng::look_rotation(glm::length(rayNormal) > 0 ? rayNormal : eng::kUp));
-        if (auto* particles = emitter->get_component<eng::ParticleSystem>(); particles && impactParticles > 0)
+        emitter->set_rotation(
+            eng::look_rotation(glm::length(rayNormal) > 0 ? rayNormal : eng::kUp));
+        if (auto* particles = emitter->get_component<eng::ParticleSystem>();
+            particles && impactParticles > 0)
             particles->emit(impactParticles);
     }
     const std::string& clip = SoundFor(surface, meleeAttack);
     eng::AudioService* audio = engine().service<eng::AudioService>();
     if (audio && !clip.empty() && saved::sound_on(saved::game_prefs(engine())))
-        if (eng::AudioClip c = audio->find_clip(clip)) audio->play_at_point(c, hitPoint, impactVolume);
+        if (eng::AudioClip c = audio->find_clip(clip))
+            audio->play_at_point(c, hitPoint, impactVolume);
     ++impactsShown;
     lastSurface = surface;
     return true;
@@ -85,7 +88,8 @@ void WeaponEffects::BulletMarks(const RaycastHit& hit, bool meleeAttack) {
     ++marksPlaced;
 }
 
-void WeaponEffects::BulletTracers(eng::Vec3 direction, eng::Vec3 position, float tracerDist, float, bool) {
+void WeaponEffects::BulletTracers(eng::Vec3 direction, eng::Vec3 position, float tracerDist, float,
+                                  bool) {
     if (!tracersEnabled || streaks_.empty() || !(glm::length(direction) > 0)) return;
     Streak& s = streaks_[nextStreak_++ % streaks_.size()];
     eng::Node* n = s.node.get();

@@ -31,7 +31,7 @@ public:
     std::string dirtSnd, metalSnd, woodSnd, waterSnd, glassSnd, stoneSnd, fleshSnd, defaultSnd;
     std::string meleeFleshSnd, meleeHardSnd;
     float impactVolume = 0.8f;
-    int impactParticles = 14;     // particles per impact burst, 0..kMaxImpactParticles
+    int impactParticles = 14; // particles per impact burst, 0..kMaxImpactParticles
     static constexpr int kMaxImpactParticles = 1000;
     float markLifetime = 20;      // seconds a bullet mark stays
     float markSize = 0.08f;       // metres
@@ -42,14 +42,14 @@ public:
 
     // Impact particles and sound for a hit (`hitcol` names the collider and its node); false
     // when nothing was shown (the collider's node is gone).
-    bool ImpactEffects(const RaycastHit& hitcol, eng::Vec3 hitPoint, bool NpcAttack, bool meleeAttack,
-                       eng::Vec3 rayNormal);
+    bool ImpactEffects(const RaycastHit& hitcol, eng::Vec3 hitPoint, bool NpcAttack,
+                       bool meleeAttack, eng::Vec3 rayNormal);
     // A decal at the hit point, facing out of the surface.
     void BulletMarks(const RaycastHit& hit, bool meleeAttack);
     // A streak from `position` (moved `tracerDist` along `direction`, `tracerDistSwim` under
     // water) along `direction`.
-    void BulletTracers(eng::Vec3 direction, eng::Vec3 position, float tracerDist, float tracerDistSwim,
-                       bool isPlayer);
+    void BulletTracers(eng::Vec3 direction, eng::Vec3 position, float tracerDist,
+                       float tracerDistSwim, bool isPlayer);
 
     // The surface a tag belongs to: one of the seven names, or "Default".
     static std::string SurfaceOf(const std::string& tag);

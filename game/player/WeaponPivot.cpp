@@ -13,8 +13,10 @@ void WeaponPivot::on_update() {
     const SmoothMouseLook* look = SmoothMouseLook::instance.get();
     const float turn = look ? look->horizontalDelta : 0;
     const float k = 1.0f - std::exp(-returnSpeed * dt);
-    animOffsetTarg.y += (std::clamp(-turn * lagAmount, -maxOffset, maxOffset) - animOffsetTarg.y) * k;
-    animOffsetTarg.z += (std::clamp(turn * lagAmount * 0.5f, -maxOffset, maxOffset) - animOffsetTarg.z) * k;
+    animOffsetTarg.y +=
+        (std::clamp(-turn * lagAmount, -maxOffset, maxOffset) - animOffsetTarg.y) * k;
+    animOffsetTarg.z +=
+        (std::clamp(turn * lagAmount * 0.5f, -maxOffset, maxOffset) - animOffsetTarg.z) * k;
     animOffsetTarg.x -= animOffsetTarg.x * k;
 }
 

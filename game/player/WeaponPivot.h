@@ -16,9 +16,9 @@ class WeaponPivot : public eng::Component {
 public:
     eng::Vec3 animOffsetTarg{0};
     bool deadzoneZooming = false;
-    float lagAmount = 0.6f;  // degrees of offset per degree of view turn in a frame
-    float maxOffset = 4;     // degrees
-    float returnSpeed = 8;   // per second
+    float lagAmount = 0.6f; // degrees of offset per degree of view turn in a frame
+    float maxOffset = 4;    // degrees
+    float returnSpeed = 8;  // per second
 
     void on_update() override;
 

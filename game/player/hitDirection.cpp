@@ -7,7 +7,9 @@
 
 eng::Handle<hitDirection> hitDirection::instance;
 
-void hitDirection::on_start() { instance = this; }
+void hitDirection::on_start() {
+    instance = this;
+}
 
 void hitDirection::on_destroy() {
     if (instance.get() == this) instance.reset();

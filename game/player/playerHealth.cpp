@@ -15,8 +15,10 @@ void playerHealth::on_start() {
     player = p;
     if (p) {
         const int level = Constants::levelSelected;
-        if (level == 12 || level == 13) p->hitPoints = 350;
-        else if (level == 14) p->hitPoints = 400;
+        if (level == 12 || level == 13)
+            p->hitPoints = 350;
+        else if (level == 14)
+            p->hitPoints = 400;
     }
     if (auto* own = get_component<eng::Slider>()) healthSlider = own;
     if (eng::Slider* s = healthSlider.get(); s && p) s->set_max_value(p->hitPoints);

@@ -60,10 +60,13 @@ void hitDirection::register_type(eng::TypeRegistry& reg) {
         .field("direction", &hitDirection::direction);
 }
 
-void GameOverTrigger::register_type(eng::TypeRegistry& reg) { reg.add<GameOverTrigger>("GameOverTrigger"); }
+void GameOverTrigger::register_type(eng::TypeRegistry& reg) {
+    reg.add<GameOverTrigger>("GameOverTrigger");
+}
 
 void LeanColliderDamage::register_type(eng::TypeRegistry& reg) {
-    reg.add<LeanColliderDamage>("LeanColliderDamage").op("ApplyDamage", &LeanColliderDamage::ApplyDamage);
+    reg.add<LeanColliderDamage>("LeanColliderDamage")
+        .op("ApplyDamage", &LeanColliderDamage::ApplyDamage);
 }
 
 void register_player_types(eng::TypeRegistry& reg) {

@@ -24,7 +24,8 @@ bool play(eng::Engine& engine, eng::SourceId& source, const std::string& clip, f
 }
 
 void release(eng::Engine& engine, eng::SourceId& source) {
-    if (eng::AudioService* audio = engine.service<eng::AudioService>(); audio && audio->valid(source))
+    if (eng::AudioService* audio = engine.service<eng::AudioService>();
+        audio && audio->valid(source))
         audio->destroy_source(source);
     source = {};
 }

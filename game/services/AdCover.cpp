@@ -6,7 +6,8 @@
 
 bool ad_covers_screen(const eng::Engine& engine) {
     if (const AdsHandler* ads = AdsHandler::Instance.get())
-        if (const eng::Node* cover = ads->loading_cover(); cover && cover->active_self()) return true;
+        if (const eng::Node* cover = ads->loading_cover(); cover && cover->active_self())
+            return true;
     const eng::AdNetwork* net = engine.service<eng::AdNetwork>();
     return net && net->display().card.has_value();
 }

@@ -30,8 +30,8 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace eng {

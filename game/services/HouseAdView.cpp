@@ -1,8 +1,8 @@
 #include "game/services/HouseAdView.h"
 
 #include "engine/core/engine.h"
-#include "engine/sdk/ad_network.h"
 #include "engine/input/input_service.h"
+#include "engine/sdk/ad_network.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"

@@ -1,7 +1,7 @@
 #include "game/state/level_strip.h"
 
-#include "game/state/constants.h"
 #include "engine/prefs/prefs.h"
+#include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 
 #include <algorithm>

@@ -6,7 +6,8 @@ namespace mode_scenes {
 
 std::string scene_of(const std::string& m, int level) {
     if (m == mode::Mountain) return GamePlay;
-    if (m == mode::Desert) return level <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
+    if (m == mode::Desert)
+        return level <= kLastDesertSceneLevel ? GamePlayDesert : GamePlayMilitary;
     if (m == mode::Zombie) return GamePlayZombie;
     return "";
 }

@@ -36,14 +36,15 @@ void create_sound_switches_if_missing(eng::Prefs& p) {
 }
 
 void create_unlock_counter_if_missing(eng::Prefs& p) {
-    if (!p.has_key(Constants::lastLevelUnlock)) p.set_int(Constants::lastLevelUnlock, kFirstRunUnlocked);
+    if (!p.has_key(Constants::lastLevelUnlock))
+        p.set_int(Constants::lastLevelUnlock, kFirstRunUnlocked);
 }
 
 void create_weapon_keys_if_missing(eng::Prefs& p) {
     if (p.has_key(Constants::gun0)) return;
-    for (const std::string* key : {&Constants::gun0, &Constants::gun1, &Constants::gun2, &Constants::gun3,
-                                   &Constants::Rifles0, &Constants::Rifles1, &Constants::Rifles2,
-                                   &Constants::Rifles3})
+    for (const std::string* key :
+         {&Constants::gun0, &Constants::gun1, &Constants::gun2, &Constants::gun3,
+          &Constants::Rifles0, &Constants::Rifles1, &Constants::Rifles2, &Constants::Rifles3})
         p.set_int(*key, 1);
 }
 
@@ -121,7 +122,11 @@ void repair_counters(eng::Prefs& p) {
     }
 }
 
-bool sound_on(const eng::Prefs& p) { return p.get_int(Constants::soundPref) == 1; }
-bool music_on(const eng::Prefs& p) { return p.get_int(Constants::musicPref) == 1; }
+bool sound_on(const eng::Prefs& p) {
+    return p.get_int(Constants::soundPref) == 1;
+}
+bool music_on(const eng::Prefs& p) {
+    return p.get_int(Constants::musicPref) == 1;
+}
 
 } // namespace saved

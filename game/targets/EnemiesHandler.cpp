@@ -42,8 +42,8 @@ void EnemiesHandler::on_start() {
                levelTotals[static_cast<size_t>(level)] > 0) {
         Constants::totalEnemies = levelTotals[static_cast<size_t>(level)];
     } else {
-        eng::log_error("EnemiesHandler ", node()->path(), ": no kill total for level index ",
-                       level, " (", levelTotals.size(), " totals); the level is not started");
+        eng::log_error("EnemiesHandler ", node()->path(), ": no kill total for level index ", level,
+                       " (", levelTotals.size(), " totals); the level is not started");
         Constants::totalEnemies = 0;
         return;
     }
@@ -92,7 +92,8 @@ void EnemiesHandler::SpawnNext() {
         return;
     }
     eng::Node* spawn = group->child(static_cast<size_t>(totalEnemiesCreated));
-    eng::Node* soldier = engine().instantiate(enemiesModel, spawn->position(), eng::identity_quat());
+    eng::Node* soldier =
+        engine().instantiate(enemiesModel, spawn->position(), eng::identity_quat());
     if (!soldier) return;
     totalEnemiesCreated += 1;
     if (spawn->child_count() < 2) return;

@@ -7,8 +7,8 @@
 // `attackEvery` seconds the player takes `damage`. Its death is CharacterDamage's (only a
 // head hit kills a zombie); a hit that does not kill makes it stagger ("hit").
 //
-// Clips on `anim`: "idle" (waiting in cover), "shamble", "run", "attack", "hit"; the death fall is played here by
-// tipping the model over before CharacterDamage removes the body.
+// Clips on `anim`: "idle" (waiting in cover), "shamble", "run", "attack", "hit"; the death fall is
+// played here by tipping the model over before CharacterDamage removes the body.
 #pragma once
 
 #include "engine/core/component.h"
@@ -28,11 +28,11 @@ class ZombieWalker : public eng::Component {
 public:
     eng::Handle<eng::Animation> anim;
     std::vector<eng::Vec3> route;
-    float delay = 0;          // seconds after the group shows before it sets off
-    float speed = 1.1f;       // shambling, metres per second
+    float delay = 0;    // seconds after the group shows before it sets off
+    float speed = 1.1f; // shambling, metres per second
     float runSpeed = 3.2f;
-    float runDistance = 18;   // metres from the player where it starts to run
-    float reach = 3.4f;       // metres from the player's post (ground plane) where it attacks
+    float runDistance = 18; // metres from the player where it starts to run
+    float reach = 3.4f;     // metres from the player's post (ground plane) where it attacks
     float damage = 8;
     float attackEvery = 1.2f; // seconds between blows
 

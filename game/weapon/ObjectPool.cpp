@@ -3,7 +3,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 
-ObjectPool* ObjectPool::Find(eng::Engine& engine) { return engine.find_component<ObjectPool>(); }
+ObjectPool* ObjectPool::Find(eng::Engine& engine) {
+    return engine.find_component<ObjectPool>();
+}
 
 eng::Node* ObjectPool::MakeCopy(int index) {
     const size_t i = static_cast<size_t>(index);
@@ -40,7 +42,8 @@ eng::Node* ObjectPool::Spawn(int index, eng::Vec3 position, eng::Quat rotation) 
             pick = &s;
             break;
         }
-    if (!pick && static_cast<int>(list.size()) < maxPerTemplate && MakeCopy(index)) pick = &list.back();
+    if (!pick && static_cast<int>(list.size()) < maxPerTemplate && MakeCopy(index))
+        pick = &list.back();
     if (!pick) {
         // All copies are busy: the one spawned longest ago comes back first.
         for (Slot& s : list)
@@ -76,14 +79,16 @@ void ObjectPool::Return(eng::Node* n) {
 int ObjectPool::InUse(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= slots_.size()) return 0;
     int n = 0;
-    for (const Slot& s : slots_[static_cast<size_t>(index)]) n += s.inUse && s.node ? 1 : 0;
+    for (const Slot& s : slots_[static_cast<size_t>(index)])
+        n += s.inUse && s.node ? 1 : 0;
     return n;
 }
 
 int ObjectPool::Count(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= slots_.size()) return 0;
     int n = 0;
-    for (const Slot& s : slots_[static_cast<size_t>(index)]) n += s.node ? 1 : 0;
+    for (const Slot& s : slots_[static_cast<size_t>(index)])
+        n += s.node ? 1 : 0;
     return n;
 }
 

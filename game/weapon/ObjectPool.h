@@ -30,8 +30,8 @@ public:
     std::vector<eng::PrefabRef> templates; // index = pool index: a prefab by name
     // Or a template node of the scene (kept inactive), used where the prefab slot is empty.
     std::vector<eng::Handle<eng::Node>> templateNodes;
-    int prewarm = 4;                       // copies made per template at creation, 0..kMaxCopies
-    int maxPerTemplate = 64;               // the oldest copy in use is reused beyond this; 1..kMaxCopies
+    int prewarm = 4;         // copies made per template at creation, 0..kMaxCopies
+    int maxPerTemplate = 64; // the oldest copy in use is reused beyond this; 1..kMaxCopies
     static constexpr int kMaxCopies = 4096; // content limit of both counts
 
     // The spawned copy, active at the pose; null (logged) for an index without a template.

@@ -15,7 +15,7 @@
 #include <string>
 
 namespace {
-constexpr double kSwitchWindow = 0.87;      // seconds a switch counts as under way
+constexpr double kSwitchWindow = 0.87;       // seconds a switch counts as under way
 constexpr double kSprintSwitchWindow = 0.44; // seconds
 constexpr double kSilentStart = 1.0;         // a switch in the scene's first second is silent
 constexpr double kInstantStart = 2.0;        // ... and within two it runs to its end at once
@@ -70,7 +70,8 @@ eng::Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool e
         if (eng::Node* light = current->lightBaseObj.get()) light->set_active(false);
         const bool shellByShell = current->bulletsToReload != current->bulletsPerClip;
         if (shellByShell && sights && sights->reloading) {
-            if (eng::Animation* a = current->WeaponAnimationComponent.get(); a && a->has_clip("Neutral")) {
+            if (eng::Animation* a = current->WeaponAnimationComponent.get();
+                a && a->has_clip("Neutral")) {
                 a->state("Neutral").set_speed(1.5f);
                 a->play("Neutral");
             }
@@ -83,9 +84,11 @@ eng::Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool e
 
     const double sinceLoad = time().time_since_scene_load();
     if (sinceLoad > kSilentStart) {
-        if (!offhandThrowActive && !displayingGrenade) rig_sound::play(engine(), aSource, changesnd, 1);
+        if (!offhandThrowActive && !displayingGrenade)
+            rig_sound::play(engine(), aSource, changesnd, 1);
         if (eng::Node* camNode = mainCamTransform.get())
-            if (eng::Animation* a = camNode->get_component<eng::Animation>(); a && a->has_clip("CameraSwitch")) {
+            if (eng::Animation* a = camNode->get_component<eng::Animation>();
+                a && a->has_clip("CameraSwitch")) {
                 a->state("CameraSwitch").set_speed(1);
                 a->rewind("CameraSwitch");
                 a->cross_fade("CameraSwitch", 0.1f);
@@ -94,7 +97,8 @@ eng::Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool e
 
     const bool lowered = walker && (walker->canRun || walker->proneMove);
     if (current)
-        if (eng::Animation* a = current->AnimationComponent.get(); a && a->has_clip(sprint_clip(*current))) {
+        if (eng::Animation* a = current->AnimationComponent.get();
+            a && a->has_clip(sprint_clip(*current))) {
             eng::AnimationState& s = a->state(sprint_clip(*current));
             if (lowered) {
                 s.set_normalized_time(1);
@@ -106,7 +110,8 @@ eng::Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool e
         }
 
     if (sinceLoad >= kInstantStart) {
-        if (sights) sights->switchMove = (target->verticalWeapon && !isOffhandThrow) ? -1.2f : -0.4f;
+        if (sights)
+            sights->switchMove = (target->verticalWeapon && !isOffhandThrow) ? -1.2f : -0.4f;
         co_await eng::wait(0.2);
     }
 
@@ -139,7 +144,8 @@ eng::Sequence PlayerWeapons::SelectWeapon(int index, bool isOffhandThrow, bool e
             p.y = 2 * p.y - 0.3f; // comes up from below
             obj->set_local_position(p);
             if (sinceLoad >= kInstantStart && sights) sights->switchMove = 0;
-            if (eng::Animation* a = w->AnimationComponent.get(); a && a->has_clip(sprint_clip(*w))) {
+            if (eng::Animation* a = w->AnimationComponent.get();
+                a && a->has_clip(sprint_clip(*w))) {
                 eng::AnimationState& s = a->state(sprint_clip(*w));
                 s.set_normalized_time(1);
                 s.set_speed(lowered ? 1.5f : -1.5f);
@@ -158,14 +164,17 @@ void PlayerWeapons::on_create() {
     myTransform = node();
     // The rig's root learns its switcher here, before any weapon below this holder is created
     // (the weapons read it from FPSPlayer when they are).
-    if (FPSPlayer* player = node()->get_component_in_parent<FPSPlayer>()) player->PlayerWeaponsComponent = this;
+    if (FPSPlayer* player = node()->get_component_in_parent<FPSPlayer>())
+        player->PlayerWeaponsComponent = this;
     aSource = rig_sound::make_source(engine());
-    for (int i = 0; i < 3; ++i) aSources.push_back(rig_sound::make_source(engine()));
+    for (int i = 0; i < 3; ++i)
+        aSources.push_back(rig_sound::make_source(engine()));
 }
 
 void PlayerWeapons::on_destroy() {
     rig_sound::release(engine(), aSource);
-    for (eng::SourceId& s : aSources) rig_sound::release(engine(), s);
+    for (eng::SourceId& s : aSources)
+        rig_sound::release(engine(), s);
 }
 
 int PlayerWeapons::next_owned(int from, int step) const {
@@ -192,7 +201,8 @@ void PlayerWeapons::on_start() {
     IronsightsComponent = root->get_component<Ironsights>();
     CurrentWeaponBehaviorComponent = weapon_at(firstWeapon);
     weaponBehaviors.clear();
-    for (WeaponBehavior* w : self->get_components_in_children<WeaponBehavior>(true)) weaponBehaviors.push_back(w);
+    for (WeaponBehavior* w : self->get_components_in_children<WeaponBehavior>(true))
+        weaponBehaviors.push_back(w);
 
     if (FPSPlayer* p = FPSPlayerComponent.get(); p && p->ammoGuiObj)
         ammoGuiObjInstance = engine().instantiate(p->ammoGuiObj, eng::Vec3(0), self->rotation());
@@ -214,7 +224,8 @@ void PlayerWeapons::on_start() {
     }
     totalWeapons = 0;
     for (int i = 0; i < weapon_count(); ++i)
-        if (const WeaponBehavior* w = weapon_at(i); w && w->haveWeapon && w->addsToTotalWeaps) ++totalWeapons;
+        if (const WeaponBehavior* w = weapon_at(i); w && w->haveWeapon && w->addsToTotalWeaps)
+            ++totalWeapons;
 
     if (!sunLightObj) sunLightObj = engine().find("Sun");
 
@@ -227,8 +238,9 @@ void PlayerWeapons::on_start() {
         if (mountain) screen::apply_sniper_material(Constants::gunSelected);
         start_select(firstWeapon, false, false);
     } else {
-        eng::log_warn("PlayerWeapons: saved weapon choice ", chosen, " is outside the ", weapon_count(),
-                      " weapons of ", self->path(), "; the first weapon stays in hand");
+        eng::log_warn("PlayerWeapons: saved weapon choice ", chosen, " is outside the ",
+                      weapon_count(), " weapons of ", self->path(),
+                      "; the first weapon stays in hand");
     }
 
     if (WeaponBehavior* w = weapon_at(Constants::gunSelected)) w->haveWeapon = true;
@@ -259,11 +271,15 @@ void PlayerWeapons::on_update() {
     if (in && t.time_since_scene_load() > kInstantStart && t.time_scale > 0 && !airborneSprint &&
         !switching && !shootingAlive && !carrying) {
         int wanted = -1;
-        if (in->mouseWheel > 0 || in->selectNextPress) wanted = next_owned(currentWeapon, 1);
-        else if (in->mouseWheel < 0 || in->selectPrevPress) wanted = next_owned(currentWeapon, -1);
+        if (in->mouseWheel > 0 || in->selectNextPress)
+            wanted = next_owned(currentWeapon, 1);
+        else if (in->mouseWheel < 0 || in->selectPrevPress)
+            wanted = next_owned(currentWeapon, -1);
         else if (int key = in->number_key_pressed(); key >= 0) {
-            if (key < weapon_count()) wanted = key;
-            else eng::log_info("PlayerWeapons: no weapon ", key, " to select");
+            if (key < weapon_count())
+                wanted = key;
+            else
+                eng::log_info("PlayerWeapons: no weapon ", key, " to select");
         }
         if (wanted >= 0 && wanted != currentWeapon) start_select(wanted);
     }
@@ -272,7 +288,8 @@ void PlayerWeapons::on_update() {
     if (displayingGrenade && now > grenDisplayTime + 2) displayingGrenade = false;
     sprintSwitching = now < sprintSwitchTime + kSprintSwitchWindow;
 
-    if (eng::AudioService* audio = engine().service<eng::AudioService>(); audio && aSources.size() > 1) {
+    if (eng::AudioService* audio = engine().service<eng::AudioService>();
+        audio && aSources.size() > 1) {
         const eng::SourceId s = aSources[1];
         if (t.time_scale == 0) {
             if (audio->is_playing(s)) {

@@ -77,7 +77,8 @@ public:
     eng::SourceId aSource;               // 2D source on the player root for changesnd
 
     // Switches the current weapon (a timed sequence named "SelectWeapon").
-    eng::Sequence SelectWeapon(int index, bool isOffhandThrow = false, bool endOffhandThrow = false);
+    eng::Sequence SelectWeapon(int index, bool isOffhandThrow = false,
+                               bool endOffhandThrow = false);
     void start_select(int index, bool isOffhandThrow = false, bool endOffhandThrow = false);
     // Ends a weapon-change press: InputControl GunChange(0).
     void stopGunChange();

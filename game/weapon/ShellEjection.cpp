@@ -35,7 +35,8 @@ void ShellEjection::InitializeShell() {
     // The shell leaves the gun at the player's own speed, plus its kick.
     eng::Vec3 carried(0);
     if (const FPSPlayer* player = FPSPlayerComponent.get())
-        if (const FPSRigidBodyWalker* walker = player->FPSWalkerComponent.get()) carried = walker->velocity;
+        if (const FPSRigidBodyWalker* walker = player->FPSWalkerComponent.get())
+            carried = walker->velocity;
     body->set_velocity(carried);
     body->add_force(launchImpulse, eng::ForceMode::Impulse);
     if (weapon) {
@@ -56,7 +57,8 @@ void ShellEjection::on_update() {
             dropped_ = true;
             eng::AudioService* audio = engine().service<eng::AudioService>();
             if (audio && saved::sound_on(saved::game_prefs(engine())))
-                if (eng::AudioClip c = audio->find_clip(dropSnd)) audio->play_at_point(c, node()->position(), dropVolume);
+                if (eng::AudioClip c = audio->find_clip(dropSnd))
+                    audio->play_at_point(c, node()->position(), dropVolume);
         }
     }
     if (age_ < life_) return;
@@ -67,7 +69,9 @@ void ShellEjection::on_update() {
         engine().destroy(node());
 }
 
-void ShellEjection::on_deactivate() { alive_ = false; }
+void ShellEjection::on_deactivate() {
+    alive_ = false;
+}
 
 void ShellEjection::register_type(eng::TypeRegistry& reg) {
     reg.add<ShellEjection>("ShellEjection")

@@ -24,11 +24,11 @@ class WeaponBehavior;
 
 struct ShotHit {
     RaycastHit hit;
-    eng::Vec3 direction{0, 0, 1};  // the shot direction reported to the target
-    float damage = 0;               // the weapon's damage for this hit
-    bool isSecondCast = false;      // a hit beyond a water surface
-    bool headshot = false;          // the collider is tagged "Head"
-    bool melee = false;             // a swing or strike, not a bullet
+    eng::Vec3 direction{0, 0, 1}; // the shot direction reported to the target
+    float damage = 0;             // the weapon's damage for this hit
+    bool isSecondCast = false;    // a hit beyond a water surface
+    bool headshot = false;        // the collider is tagged "Head"
+    bool melee = false;           // a swing or strike, not a bullet
     eng::Handle<WeaponBehavior> weapon;
 };
 

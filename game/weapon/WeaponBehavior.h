@@ -76,11 +76,11 @@ public:
 
     // ---------------------------------------------------------------------------------------
     // References resolved at creation and selection.
-    eng::PrefabRef bulletPrefab;          // template of the bullet the bullet camera rides
-    eng::Handle<eng::Node> bulletPos;     // where that bullet is spawned
-    eng::Handle<eng::Node> playerObj;     // the rig root (from CameraControl)
-    eng::Handle<eng::Node> weaponObj;     // the weapon holder (from CameraControl)
-    eng::Handle<eng::Node> ammoGuiObj;    // PlayerWeapons ammoGuiObjInstance
+    eng::PrefabRef bulletPrefab;       // template of the bullet the bullet camera rides
+    eng::Handle<eng::Node> bulletPos;  // where that bullet is spawned
+    eng::Handle<eng::Node> playerObj;  // the rig root (from CameraControl)
+    eng::Handle<eng::Node> weaponObj;  // the weapon holder (from CameraControl)
+    eng::Handle<eng::Node> ammoGuiObj; // PlayerWeapons ammoGuiObjInstance
     eng::Handle<AmmoText> AmmoText1;
     std::vector<eng::Handle<AmmoText>> AmmoText2;
     eng::Handle<eng::Node> myTransform;
@@ -95,13 +95,13 @@ public:
     eng::Handle<CameraControl> CameraControlComponent;
     eng::Handle<WeaponPivot> WeaponPivotComponent;
     eng::Handle<VisibleBody> VisibleBodyComponent;
-    eng::PrefabRef weaponDropObj;         // spawned when the weapon is dropped (rig)
-    eng::Handle<eng::Node> weaponMesh;    // the animated weapon model (child of this object)
-    eng::Handle<eng::Animation> AnimationComponent;        // sprint clips, on this object
-    eng::Handle<eng::Animation> WeaponAnimationComponent;  // on weaponMesh
-    eng::Handle<eng::Animation> CameraAnimationComponent;  // on the main camera
-    eng::Handle<eng::CapsuleCollider> capsule;             // the player's collider
-    eng::Handle<eng::Node> crossHair;     // found by the name "Crosshair(Clone)"
+    eng::PrefabRef weaponDropObj;      // spawned when the weapon is dropped (rig)
+    eng::Handle<eng::Node> weaponMesh; // the animated weapon model (child of this object)
+    eng::Handle<eng::Animation> AnimationComponent;       // sprint clips, on this object
+    eng::Handle<eng::Animation> WeaponAnimationComponent; // on weaponMesh
+    eng::Handle<eng::Animation> CameraAnimationComponent; // on the main camera
+    eng::Handle<eng::CapsuleCollider> capsule;            // the player's collider
+    eng::Handle<eng::Node> crossHair;                     // found by the name "Crosshair(Clone)"
 
     // ---------------------------------------------------------------------------------------
     // Identity in the weapon set.
@@ -128,7 +128,7 @@ public:
     int damage = 10;
     float damageAmt = 0;
     int force = 200;
-    float range = 100;         // metres
+    float range = 100; // metres
     float rangeAmt = 0;
     int bulletMask = ~(1 << 11); // layer bits a shot can hit (all but the player by default)
     int liquidMask = 0;
@@ -577,8 +577,8 @@ private:
     void flashlight_step();
     // Shared helpers. (`time` is a field of the record, so the engine's clock is game_time().)
     const eng::Time& game_time() const { return eng::Component::time(); }
-    bool player_alive() const;      // the player has at least 1 hit point
-    bool sound_switch_on() const;   // "soundPref" is 1
+    bool player_alive() const;    // the player has at least 1 hit point
+    bool sound_switch_on() const; // "soundPref" is 1
     bool shell_by_shell() const { return bulletsToReload != bulletsPerClip; }
     bool rig_reloading() const;     // Ironsights reloading
     bool rig_switching() const;     // PlayerWeapons switching
@@ -587,7 +587,7 @@ private:
     bool deadzone_aiming() const;   // SmoothMouseLook dzAiming
     bool fire_held() const;         // InputControl fireHold
     double audio_clock() const;
-    float game_seconds() const;     // game time, seconds
+    float game_seconds() const; // game time, seconds
     const char* sprint_clip_name() const;
     float sprint_clip_time();
     void set_rig_reloading(bool on);

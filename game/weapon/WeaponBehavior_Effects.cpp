@@ -32,7 +32,8 @@ void WeaponBehavior::MuzzFlash() {
         }
         // Through the scope the smoke would sit in front of the lens, hiding the target just
         // shot at; the scoped view shows none.
-        if (useMuzzleSmoke && !scope_up() && weapon_render::particles_exists(muzzleSmokeParticles)) {
+        if (useMuzzleSmoke && !scope_up() &&
+            weapon_render::particles_exists(muzzleSmokeParticles)) {
             muzzleSmokeColor.a = muzzleSmokeAlpha;
             weapon_render::particles_set_tint(muzzleSmokeParticles, muzzleSmokeColor);
             eng::Node* emitter = weapon_render::particles_node_of(muzzleSmokeParticles);
@@ -42,18 +43,22 @@ void WeaponBehavior::MuzzFlash() {
                 pos += muzzleSmokeOffset.x * cam->right() + muzzleSmokeOffset.y * cam->up();
                 emitter->set_position(pos);
             }
-            weapon_render::particles_emit(muzzleSmokeParticles,
-                                static_cast<int>(std::lround(weapon_render::particles_emission_rate(muzzleSmokeParticles))));
+            weapon_render::particles_emit(
+                muzzleSmokeParticles,
+                static_cast<int>(
+                    std::lround(weapon_render::particles_emission_rate(muzzleSmokeParticles))));
         }
     }
-    if (weapon_render::particles_exists(barrelSmokeParticles) && bulletsJustFired >= barrelSmokeShots && !barrelSmokeActive) {
+    if (weapon_render::particles_exists(barrelSmokeParticles) &&
+        bulletsJustFired >= barrelSmokeShots && !barrelSmokeActive) {
         start_sequence("BarrelSmoke", BarrelSmoke());
         barrelSmokeActive = true;
     }
     eng::Color tint{1, 1, 1, 1};
     if (underWater)
         if (const PlayerWeapons* pw = PlayerWeaponsComponent.get())
-            tint = {pw->waterMuzzleFlashColor.r, pw->waterMuzzleFlashColor.g, pw->waterMuzzleFlashColor.b, 1};
+            tint = {pw->waterMuzzleFlashColor.r, pw->waterMuzzleFlashColor.g,
+                    pw->waterMuzzleFlashColor.b, 1};
     tint.a = rnd.range_float(0.4f, 0.5f);
     muzzleFlashColor = tint;
     weapon_render::renderer_set_color(muzzleRendererComponent, "_TintColor", muzzleFlashColor);
@@ -77,16 +82,21 @@ eng::Sequence WeaponBehavior::BarrelSmoke() {
             co_return;
         }
         // None while scoped: the column would rise in front of the lens.
-        const bool emit = (!fire_held() || rig_reloading() || game_seconds() - shootStartTime > 0.1f) && !scope_up();
+        const bool emit =
+            (!fire_held() || rig_reloading() || game_seconds() - shootStartTime > 0.1f) &&
+            !scope_up();
         eng::Node* cam = mainCamTransform.get();
         eng::Node* emitter = weapon_render::particles_node_of(barrelSmokeParticles);
         if (emit && cam && emitter) {
-            eng::Vec3 pos = cam->position() + smokeForward * cam->forward() + barrelSmokeOffset.z * weaponLookDirection;
+            eng::Vec3 pos = cam->position() + smokeForward * cam->forward() +
+                            barrelSmokeOffset.z * weaponLookDirection;
             pos += barrelSmokeOffset.x * cam->right() + barrelSmokeOffset.y * cam->up();
             emitter->set_position(pos);
             if (game_time().time_scale > 0)
-                weapon_render::particles_emit(barrelSmokeParticles,
-                                    static_cast<int>(std::lround(weapon_render::particles_emission_rate(barrelSmokeParticles))));
+                weapon_render::particles_emit(
+                    barrelSmokeParticles,
+                    static_cast<int>(
+                        std::lround(weapon_render::particles_emission_rate(barrelSmokeParticles))));
         }
         co_await eng::next_frame();
     }
@@ -102,7 +112,8 @@ eng::Sequence WeaponBehavior::SpawnShell() {
     } else {
         const WeaponPivot* pivot = WeaponPivotComponent.get();
         const bool dzZoom = pivot && pivot->deadzoneZooming;
-        at = (shellEjectPositionZoom && scope_up() && !dzZoom) ? shellEjectPositionZoom.get() : shellEjectPosition.get();
+        at = (shellEjectPositionZoom && scope_up() && !dzZoom) ? shellEjectPositionZoom.get()
+                                                               : shellEjectPosition.get();
     }
     shellEjectPos = at;
     ObjectPool* pool = ObjectPool::Find(engine());
@@ -112,14 +123,16 @@ eng::Sequence WeaponBehavior::SpawnShell() {
     if (!copy) co_return;
 
     ShellEjection* se = copy->get_component<ShellEjection>();
-    if (eng::Node* parent = shellEjectPosition ? shellEjectPosition->parent() : nullptr) copy->set_parent(parent, true);
+    if (eng::Node* parent = shellEjectPosition ? shellEjectPosition->parent() : nullptr)
+        copy->set_parent(parent, true);
     if (thirdPerson)
         copy->set_local_scale(shellScale.x > 3 ? shellScale * 0.75f : shellScale * 2.0f);
     else
         copy->set_local_scale(shellScale);
 
     eng::Random& rnd = engine().random();
-    shellEjectDirection = {shellSide * (0.7f + 0.4f * rnd.value()), shellUp * (0.6f + 0.5f * rnd.value()),
+    shellEjectDirection = {shellSide * (0.7f + 0.4f * rnd.value()),
+                           shellUp * (0.6f + 0.5f * rnd.value()),
                            shellForward * (0.4f + 0.2f * rnd.value())};
     eng::Vec3 impulse = node()->transform_direction(shellEjectDirection) * shellForce;
     if (thirdPerson && shellScale.x <= 3) impulse *= 1.5f;

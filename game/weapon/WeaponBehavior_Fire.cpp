@@ -24,7 +24,8 @@ void WeaponBehavior::Fire() {
     Constants::fired = true;
     // One alive test for every way a shot is asked for (trigger, burst, release, strike and
     // the crosshair's auto-shoot), and no shot while the game stands still.
-    if (!recordOk_ || !player_alive() || game_time().time_scale <= 0 || Constants::gamePause) return;
+    if (!recordOk_ || !player_alive() || game_time().time_scale <= 0 || Constants::gamePause)
+        return;
     // While the bullet camera rides the last shot, the mission is being decided: no new shot.
     if (BulletMover::in_flight()) return;
     // Behind the end dialog the mission is over and paid for.
@@ -38,7 +39,8 @@ void WeaponBehavior::Fire() {
     if (const CameraControl* cc = CameraControlComponent.get(); cc && cc->rotating) return;
 
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-    if (walker && walker->holdingBreath && !meleeActive && !(fireableUnderwater && !walker->lowerGunForSwim)) {
+    if (walker && walker->holdingBreath && !meleeActive &&
+        !(fireableUnderwater && !walker->lowerGunForSwim)) {
         if (cantFireState) {
             eng::AudioService* a = engine().service<eng::AudioService>();
             if (a && a->valid(otherfx)) {
@@ -56,8 +58,8 @@ void WeaponBehavior::Fire() {
     const float gameTime = game_seconds();
     if (!meleeActive && (doReload || ammo <= 0) && (shell_by_shell() || rig_reloading())) {
         const bool passes = shell_by_shell() && !rig_reloading() && bulletsLeft > 0;
-        if (!passes && !(rig_reloading() && shell_by_shell() && bulletsLeft >= 2 * bulletsToReload &&
-                         shell_step_due()))
+        if (!passes && !(rig_reloading() && shell_by_shell() &&
+                         bulletsLeft >= 2 * bulletsToReload && shell_step_due()))
             return;
     }
 
@@ -188,20 +190,22 @@ eng::Sequence WeaponBehavior::FireOneShot() {
     if (!meleeShot && useWeaponKick) WeaponKick();
 }
 
-void WeaponBehavior::hit_and_tell(const RaycastHit& hit, eng::Vec3 directionArg, bool isSecondCast) {
+void WeaponBehavior::hit_and_tell(const RaycastHit& hit, eng::Vec3 directionArg,
+                                  bool isSecondCast) {
     HitObject(hit, directionArg, isSecondCast);
     // Any target may listen for the shots that reach it (range boards, props of a scene).
     eng::Node* n = hit.node.get();
     for (eng::Node* p = n; p; p = p->parent())
         for (const auto& c : p->components())
             if (auto* target = dynamic_cast<ShotTarget*>(c.get())) {
-                target->OnShot({.hit = hit,
-                                .direction = directionArg,
-                                .damage = meleeActive ? offhandMeleeDamage : static_cast<float>(damage),
-                                .isSecondCast = isSecondCast,
-                                .headshot = n->compare_tag("Head"),
-                                .melee = meleeSwingDelay != 0 || meleeActive,
-                                .weapon = this});
+                target->OnShot(
+                    {.hit = hit,
+                     .direction = directionArg,
+                     .damage = meleeActive ? offhandMeleeDamage : static_cast<float>(damage),
+                     .isSecondCast = isSecondCast,
+                     .headshot = n->compare_tag("Head"),
+                     .melee = meleeSwingDelay != 0 || meleeActive,
+                     .weapon = this});
                 return;
             }
 }
@@ -225,7 +229,8 @@ void WeaponBehavior::cast_pellet() {
     // first-person bullet skips it and costs one ray per pellet.
     if (thirdPerson || (!melee && projectilePoolIndex != 0)) {
         eng::Vec3 aimPoint = camPos + 20.0f * (camFwd + direction);
-        if (auto aim = weapon_physics::ray(eng_, camPos + d * camFwd, camFwd + direction, range, mask))
+        if (auto aim =
+                weapon_physics::ray(eng_, camPos + d * camFwd, camFwd + direction, range, mask))
             aimPoint = aim->point;
         const eng::Vec3 toAim = aimPoint - eye;
         lookDirection = glm::length(toAim) > 0 ? glm::normalize(toAim) : camFwd;
@@ -254,12 +259,15 @@ void WeaponBehavior::cast_pellet() {
             if (thirdPerson) {
                 eng::Vec3 start = eye;
                 if (const VisibleBody* vb = VisibleBodyComponent.get())
-                    if (eng::Node* wm = vb->weaponMesh.get()) start = wm->position() + 0.2f * wm->up();
+                    if (eng::Node* wm = vb->weaponMesh.get())
+                        start = wm->position() + 0.2f * wm->up();
                 fx->BulletTracers(lookDirection, start, tracerDistTp, 0, true);
             } else {
-                const eng::Vec3 start = camPos + tracerOffset.x * cam->right() + tracerOffset.y * cam->up() +
-                                        smokeForward * camFwd + tracerOffset.z * weaponLookDirection;
-                fx->BulletTracers(weaponLookDirection + direction, start, tracerDist, tracerSwimDist, true);
+                const eng::Vec3 start = camPos + tracerOffset.x * cam->right() +
+                                        tracerOffset.y * cam->up() + smokeForward * camFwd +
+                                        tracerOffset.z * weaponLookDirection;
+                fx->BulletTracers(weaponLookDirection + direction, start, tracerDist,
+                                  tracerSwimDist, true);
             }
         }
         return;
@@ -274,12 +282,15 @@ void WeaponBehavior::cast_pellet() {
         if (thirdPerson) {
             const CameraControl* cc = CameraControlComponent.get();
             const float zoomDistance = cc ? cc->zoomDistance : 0;
-            auto hit = weapon_physics::sphere(eng_, camPos, r, camFwd, rangeAmt + zoomDistance + 0.5f * rangeAmt * h, mask);
-            if (!hit) hit = weapon_physics::ray(eng_, camPos, camFwd, rangeAmt + zoomDistance, mask);
+            auto hit = weapon_physics::sphere(eng_, camPos, r, camFwd,
+                                              rangeAmt + zoomDistance + 0.5f * rangeAmt * h, mask);
+            if (!hit)
+                hit = weapon_physics::ray(eng_, camPos, camFwd, rangeAmt + zoomDistance, mask);
             if (hit) hit_and_tell(*hit, camFwd, false);
         } else {
             const eng::Vec3 dir = weaponLookDirection + direction;
-            auto hit = weapon_physics::sphere(eng_, camPos, r, dir, rangeAmt + 0.5f * rangeAmt * h, mask);
+            auto hit =
+                weapon_physics::sphere(eng_, camPos, r, dir, rangeAmt + 0.5f * rangeAmt * h, mask);
             if (!hit) hit = weapon_physics::ray(eng_, camPos, dir, rangeAmt, mask);
             if (hit) hit_and_tell(*hit, direction, false);
         }
@@ -298,7 +309,8 @@ void WeaponBehavior::cast_pellet() {
     eng::Node* proj = pool ? pool->Spawn(projectilePoolIndex, pos, rot) : nullptr;
     projectile = proj;
     if (!proj) return;
-    projectileForceAmt = pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
+    projectileForceAmt =
+        pullProjectileForce ? projectileForce * fireHoldMult + minimumProjForce : projectileForce;
     projBody = proj->get_component<eng::Rigidbody>();
     if (eng::Rigidbody* body = projBody.get()) {
         eng::PhysicsSystem* physics = weapon_physics::system(eng_);
@@ -307,7 +319,8 @@ void WeaponBehavior::cast_pellet() {
                 physics->ignore_collision(*c, *cap);
         body->set_velocity(eng::Vec3(0));
         body->set_angular_velocity(eng::Vec3(0));
-        body->add_force(projectileForceAmt * (thirdPerson ? lookDirection : direction), eng::ForceMode::Impulse);
+        body->add_force(projectileForceAmt * (thirdPerson ? lookDirection : direction),
+                        eng::ForceMode::Impulse);
         if (projRotUp > 0 || projRotSide > 0) {
             body->max_angular_velocity = 10;
             eng::Random& rnd = eng_.random();
@@ -335,7 +348,8 @@ eng::Vec3 WeaponBehavior::SprayDirection() {
     float g = 1;
     if (useRecoilIncrease) {
         g = bulletsJustFired > shotsBeforeRecoil
-                ? std::pow(static_cast<float>(bulletsJustFired - shotsBeforeRecoil + 1), 1.2f / aimDirRecoilIncrease)
+                ? std::pow(static_cast<float>(bulletsJustFired - shotsBeforeRecoil + 1),
+                           1.2f / aimDirRecoilIncrease)
                 : 1.2f;
     }
     eng::Random& rnd = engine().random();

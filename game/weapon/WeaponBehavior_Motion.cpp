@@ -15,7 +15,8 @@
 namespace {
 // Critically damped easing of an angle, taking the short way round.
 float smooth_damp_angle(float current, float target, float& velocity, float smooth, float dt) {
-    return eng::smooth_damp(current, current + eng::delta_angle(current, target), velocity, smooth, dt);
+    return eng::smooth_damp(current, current + eng::delta_angle(current, target), velocity, smooth,
+                            dt);
 }
 } // namespace
 
@@ -58,13 +59,16 @@ void WeaponBehavior::WeaponKick() {
         else if (bulletsJustFired <= shotsBeforeRecoil)
             m = 1.2f;
         else
-            m = std::pow(static_cast<float>(bulletsJustFired - shotsBeforeRecoil + 1), 1.2f / viewKickIncrease);
+            m = std::pow(static_cast<float>(bulletsJustFired - shotsBeforeRecoil + 1),
+                         1.2f / viewKickIncrease);
     }
     SmoothMouseLook* look = MouseLookComponent.get();
     if (useViewClimb && !dz && look) {
-        if (viewClimbUp > 0) look->recoilY += up * 0.125f * viewClimbUp * (useRecoilIncrease ? m / 6 : 1);
+        if (viewClimbUp > 0)
+            look->recoilY += up * 0.125f * viewClimbUp * (useRecoilIncrease ? m / 6 : 1);
         if (viewClimbSide > 0 || viewClimbRight > 0)
-            look->recoilX += (viewClimbRight + side * 0.25f * viewClimbSide) * (useRecoilIncrease ? m * 0.5f : 1);
+            look->recoilX += (viewClimbRight + side * 0.25f * viewClimbSide) *
+                             (useRecoilIncrease ? m * 0.5f : 1);
     }
 }
 
@@ -95,7 +99,8 @@ void WeaponBehavior::weapon_roll() {
 
     const float sd = t.smooth_delta > 0 ? t.smooth_delta : t.delta;
     strafeSmoothed = eng::lerp(strafeSmoothed, walker ? walker->inputX : 0.0f, 7 * sd);
-    rollNeutralAngle = eng::delta_angle(initialRollAngle + weapRollAmt, mesh->local_euler_angles().z);
+    rollNeutralAngle =
+        eng::delta_angle(initialRollAngle + weapRollAmt, mesh->local_euler_angles().z);
 
     const float k = 60 * sd;
     float target = k * (rollNeutralAngle * rollSmoothSpeedAmt);
@@ -103,10 +108,12 @@ void WeaponBehavior::weapon_roll() {
         const Ironsights* iron = IronsightsComponent.get();
         const WeaponPivot* pivot = WeaponPivotComponent.get();
         const HorizontalBob* bob = iron ? iron->HorizontalBob.get() : nullptr;
-        target += k * ((iron ? iron->side : 0) * rollSwayAmt) + k * (pivot ? pivot->animOffsetTarg.z : 0) -
-                  k * strafeSmoothed * strafeRoll + k * ((bob ? bob->dampOrg : 0) * -2.5f * rollBobAmt);
+        target += k * ((iron ? iron->side : 0) * rollSwayAmt) +
+                  k * (pivot ? pivot->animOffsetTarg.z : 0) - k * strafeSmoothed * strafeRoll +
+                  k * ((bob ? bob->dampOrg : 0) * -2.5f * rollBobAmt);
     } else {
-        mesh->set_local_position(eng::move_towards(mesh->local_position(), weaponMeshInitalPos, 0.05f * sd));
+        mesh->set_local_position(
+            eng::move_towards(mesh->local_position(), weaponMeshInitalPos, 0.05f * sd));
     }
     rollRot = smooth_damp_angle(rollRot, target, rollVel, sd, sd);
 

@@ -18,7 +18,8 @@
 
 namespace {
 float smooth_damp_angle(float current, float target, float& velocity, float smooth, float dt) {
-    return eng::smooth_damp(current, current + eng::delta_angle(current, target), velocity, smooth, dt);
+    return eng::smooth_damp(current, current + eng::delta_angle(current, target), velocity, smooth,
+                            dt);
 }
 } // namespace
 
@@ -80,7 +81,8 @@ void WeaponBehavior::shading_step() {
         if (eng::Node* cam = mainCamTransform.get()) {
             litPos = cam->position() - 0.25f * cam->up();
             if (!manualShadingMode)
-                shaded = weapon_physics::line(engine(), litPos, sun->position(), static_cast<uint32_t>(bulletMask));
+                shaded = weapon_physics::line(engine(), litPos, sun->position(),
+                                              static_cast<uint32_t>(bulletMask));
         }
         lastUpdate = game_seconds();
     }
@@ -107,11 +109,13 @@ void WeaponBehavior::shot_origin_step() {
 void WeaponBehavior::ammo_hud() {
     // The HUD texts are optional: looked up again while the second one is missing.
     if (!ammoGuiObj)
-        if (const PlayerWeapons* pw = PlayerWeaponsComponent.get()) ammoGuiObj = pw->ammoGuiObjInstance;
+        if (const PlayerWeapons* pw = PlayerWeaponsComponent.get())
+            ammoGuiObj = pw->ammoGuiObjInstance;
     if ((!AmmoText1 || AmmoText2.size() < 2) && ammoGuiObj) {
         AmmoText1 = ammoGuiObj->get_component<AmmoText>();
         AmmoText2.clear();
-        for (AmmoText* t : ammoGuiObj->get_components_in_children<AmmoText>(true)) AmmoText2.emplace_back(t);
+        for (AmmoText* t : ammoGuiObj->get_components_in_children<AmmoText>(true))
+            AmmoText2.emplace_back(t);
     }
     const bool firearm = meleeSwingDelay == 0 && !unarmed;
     auto fill = [&](AmmoText* t) {
@@ -150,7 +154,8 @@ void WeaponBehavior::flash_fading() {
         } else if (weapon_render::renderer_enabled(muzzleRendererComponent)) {
             if (muzzleFlashColor.a > 0) {
                 muzzleFlashColor.a = std::max(muzzleFlashColor.a - muzzleFlashReduction * dt, 0.0f);
-                weapon_render::renderer_set_color(muzzleRendererComponent, "_TintColor", muzzleFlashColor);
+                weapon_render::renderer_set_color(muzzleRendererComponent, "_TintColor",
+                                                  muzzleFlashColor);
             } else {
                 weapon_render::renderer_set_enabled(muzzleRendererComponent, false);
             }
@@ -170,9 +175,11 @@ void WeaponBehavior::gun_angles_step() {
     const float sd = game_time().smooth_delta;
     if (!(sd > 0) || unarmed) return;
     const WeaponPivot* pivot = WeaponPivotComponent.get();
-    const eng::Vec3 target{gunAnglesTarget.x, gunAnglesTarget.y + (pivot ? pivot->animOffsetTarg.y : 0),
+    const eng::Vec3 target{gunAnglesTarget.x,
+                           gunAnglesTarget.y + (pivot ? pivot->animOffsetTarg.y : 0),
                            gunAnglesTarget.z};
-    for (int i = 0; i < 3; ++i) gunAngles[i] = smooth_damp_angle(gunAngles[i], target[i], gunAngleVel[i], 0.14f, sd);
+    for (int i = 0; i < 3; ++i)
+        gunAngles[i] = smooth_damp_angle(gunAngles[i], target[i], gunAngleVel[i], 0.14f, sd);
     node()->set_local_euler_angles(gunAngles);
 }
 
@@ -180,7 +187,8 @@ void WeaponBehavior::flashlight_step() {
     if (!useLight) return;
     eng::Node* base = lightBaseObj.get();
     if (eng::Node* spotNode = weapon_render::light_node_of(spot); base && spotNode)
-        spotNode->set_rotation(flipLightFacing ? base->rotation() * eng::angle_axis(180, eng::kUp) : base->rotation());
+        spotNode->set_rotation(flipLightFacing ? base->rotation() * eng::angle_axis(180, eng::kUp)
+                                               : base->rotation());
     const InputControl* in = InputComponent.get();
     if (!in || !(in->flashlightPress || (useZoomSwitch && in->zoomPress))) return;
     play_other(noammoSnd);

@@ -17,8 +17,7 @@
 
 void WeaponBehavior::register_type(eng::TypeRegistry& reg) {
     auto type = reg.add<WeaponBehavior>("WeaponBehavior");
-    type
-        .field("bulletPrefab", &WeaponBehavior::bulletPrefab)
+    type.field("bulletPrefab", &WeaponBehavior::bulletPrefab)
         .field("bulletPos", &WeaponBehavior::bulletPos)
         .field("playerObj", &WeaponBehavior::playerObj)
         .field("weaponObj", &WeaponBehavior::weaponObj)

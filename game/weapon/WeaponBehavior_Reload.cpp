@@ -24,8 +24,9 @@ bool WeaponBehavior::reload_refused() const {
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     if (walker && walker->hideWeapon) return true;
     if (game_time().time_since_scene_load() <= 2) return true;
-    if (walker && walker->sprintActive && (std::abs(horizontal) > 0.75f || std::abs(vertical) > 0.75f) &&
-        !walker->cancelSprint && !walker->sprintReload)
+    if (walker && walker->sprintActive &&
+        (std::abs(horizontal) > 0.75f || std::abs(vertical) > 0.75f) && !walker->cancelSprint &&
+        !walker->sprintReload)
         return true;
     return ammo <= 0;
 }
@@ -64,9 +65,10 @@ eng::Sequence WeaponBehavior::Reload() {
     const bool shell = shell_by_shell();
     if (!shell) {
         play_other(reloadSnd);
-        const char* camClip = PistolSprintAnim                                             ? "CameraReloadPistol"
-                              : (weaponNumber == 5 || weaponNumber == 6 || weaponNumber == 7) ? "CameraReloadAK47"
-                                                                                           : "CameraReloadMP5";
+        const char* camClip = PistolSprintAnim ? "CameraReloadPistol"
+                              : (weaponNumber == 5 || weaponNumber == 6 || weaponNumber == 7)
+                                  ? "CameraReloadAK47"
+                                  : "CameraReloadMP5";
         if (cam && cam->has_clip(camClip)) {
             cam->rewind(camClip);
             cam->state(camClip).set_speed(1);
@@ -121,7 +123,8 @@ eng::Sequence WeaponBehavior::Reload() {
     const std::string& clip = moreSteps ? reloadSnd : reloadLastSnd;
     if (audio && audio->valid(otherfx)) audio->set_clip(otherfx, audio->find_clip(clip));
     if (w)
-        if (eng::AnimationState* s = w->find_state("Reload")) s->set_speed(moreSteps ? shellRldAnimSpeed : 1);
+        if (eng::AnimationState* s = w->find_state("Reload"))
+            s->set_speed(moreSteps ? shellRldAnimSpeed : 1);
     if (!moreSteps) {
         reloadLastStartTime = game_seconds();
         set_rig_reloading(false);

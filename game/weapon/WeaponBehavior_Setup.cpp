@@ -29,14 +29,18 @@ WeaponBehavior::~WeaponBehavior() = default;
 // ---------------------------------------------------------------------------------------------
 // Shared helpers.
 
-float WeaponBehavior::game_seconds() const { return static_cast<float>(game_time().time); }
+float WeaponBehavior::game_seconds() const {
+    return static_cast<float>(game_time().time);
+}
 
 bool WeaponBehavior::player_alive() const {
     const FPSPlayer* p = FPSPlayerComponent.get();
     return p && p->hitPoints >= 1;
 }
 
-bool WeaponBehavior::sound_switch_on() const { return saved::sound_on(saved::game_prefs(engine())); }
+bool WeaponBehavior::sound_switch_on() const {
+    return saved::sound_on(saved::game_prefs(engine()));
+}
 
 bool WeaponBehavior::rig_reloading() const {
     const Ironsights* i = IronsightsComponent.get();
@@ -91,7 +95,8 @@ float WeaponBehavior::sprint_clip_time() {
 }
 
 void WeaponBehavior::clear_otherfx_clip() {
-    if (auto* a = engine().service<eng::AudioService>(); a && a->valid(otherfx)) a->set_clip(otherfx, nullptr);
+    if (auto* a = engine().service<eng::AudioService>(); a && a->valid(otherfx))
+        a->set_clip(otherfx, nullptr);
 }
 
 void WeaponBehavior::play_other(const std::string& clip) {
@@ -105,8 +110,8 @@ void WeaponBehavior::play_other(const std::string& clip) {
 void WeaponBehavior::set_cam_clips_to_end() {
     eng::Animation* cam = CameraAnimationComponent.get();
     if (!cam) return;
-    for (const char* name :
-         {"CameraReloadMP5", "CameraReloadAK47", "CameraReloadPistol", "CameraReloadSingle", "CameraSwitch"})
+    for (const char* name : {"CameraReloadMP5", "CameraReloadAK47", "CameraReloadPistol",
+                             "CameraReloadSingle", "CameraSwitch"})
         if (eng::AnimationState* s = cam->find_state(name)) s->set_normalized_time(1);
 }
 
@@ -116,7 +121,8 @@ void WeaponBehavior::set_cam_clips_to_end() {
 void WeaponBehavior::resolve_rig() {
     myTransform = node();
     CameraControl* cc = nullptr;
-    if (eng::Node* tagged = engine().find_with_tag("MainCamera")) cc = tagged->get_component<CameraControl>();
+    if (eng::Node* tagged = engine().find_with_tag("MainCamera"))
+        cc = tagged->get_component<CameraControl>();
     if (!cc) cc = engine().find_component<CameraControl>();
     CameraControlComponent = cc;
     if (cc) {
@@ -126,7 +132,8 @@ void WeaponBehavior::resolve_rig() {
         CameraAnimationComponent = cc->node()->get_component<eng::Animation>();
     }
     AnimationComponent = node()->get_component<eng::Animation>();
-    if (eng::Node* mesh = weaponMesh.get()) WeaponAnimationComponent = mesh->get_component<eng::Animation>();
+    if (eng::Node* mesh = weaponMesh.get())
+        WeaponAnimationComponent = mesh->get_component<eng::Animation>();
 
     FPSPlayer* player = playerObj ? playerObj->get_component<FPSPlayer>() : nullptr;
     if (!player) player = FPSPlayer::instance.get();
@@ -146,16 +153,22 @@ void WeaponBehavior::resolve_rig() {
         if (!FPSWalkerComponent) FPSWalkerComponent = root->get_component<FPSRigidBodyWalker>();
         if (!IronsightsComponent) IronsightsComponent = root->get_component<Ironsights>();
         if (!InputComponent) InputComponent = root->get_component<InputControl>();
-        if (!MouseLookComponent) MouseLookComponent = root->get_component_in_children<SmoothMouseLook>(true);
-        if (!WeaponEffectsComponent) WeaponEffectsComponent = root->get_component_in_children<WeaponEffects>(true);
-        if (!WeaponPivotComponent) WeaponPivotComponent = root->get_component_in_children<WeaponPivot>(true);
+        if (!MouseLookComponent)
+            MouseLookComponent = root->get_component_in_children<SmoothMouseLook>(true);
+        if (!WeaponEffectsComponent)
+            WeaponEffectsComponent = root->get_component_in_children<WeaponEffects>(true);
+        if (!WeaponPivotComponent)
+            WeaponPivotComponent = root->get_component_in_children<WeaponPivot>(true);
     }
-    if (!PlayerWeaponsComponent && weaponObj) PlayerWeaponsComponent = weaponObj->get_component<PlayerWeapons>();
-    if (!PlayerWeaponsComponent) PlayerWeaponsComponent = node()->get_component_in_parent<PlayerWeapons>();
+    if (!PlayerWeaponsComponent && weaponObj)
+        PlayerWeaponsComponent = weaponObj->get_component<PlayerWeapons>();
+    if (!PlayerWeaponsComponent)
+        PlayerWeaponsComponent = node()->get_component_in_parent<PlayerWeapons>();
     if (!InputComponent) InputComponent = InputControl::instance;
     if (!MouseLookComponent) MouseLookComponent = SmoothMouseLook::instance;
     if (FPSRigidBodyWalker* walker = FPSWalkerComponent.get()) {
-        if (eng::Node* vb = walker->VisibleBody.get()) VisibleBodyComponent = vb->get_component<VisibleBody>();
+        if (eng::Node* vb = walker->VisibleBody.get())
+            VisibleBodyComponent = vb->get_component<VisibleBody>();
         capsule = walker->capsule;
     }
 }
@@ -196,7 +209,8 @@ void WeaponBehavior::on_create() {
     AmmoText2.clear();
     if (eng::Node* hud = ammoGuiObj.get()) {
         AmmoText1 = hud->get_component<AmmoText>();
-        for (AmmoText* t : hud->get_components_in_children<AmmoText>(true)) AmmoText2.emplace_back(t);
+        for (AmmoText* t : hud->get_components_in_children<AmmoText>(true))
+            AmmoText2.emplace_back(t);
         const FPSPlayer* player = FPSPlayerComponent.get();
         if (player && !player->showAmmo) {
             if (AmmoText* t = AmmoText1.get())
@@ -229,9 +243,11 @@ void WeaponBehavior::on_create() {
 
     if (eng::Node* flash = muzzleFlash.get()) {
         muzzleRendererComponent = weapon_render::renderer_on(flash);
-        if (eng::Node* light = muzzleLightObj.get()) muzzleLightComponent = weapon_render::light_on(light);
+        if (eng::Node* light = muzzleLightObj.get())
+            muzzleLightComponent = weapon_render::light_on(light);
     }
-    if (weapon_render::particles_exists(muzzleSmokeParticles)) muzzleSmokeComponent = muzzleSmokeParticles;
+    if (weapon_render::particles_exists(muzzleSmokeParticles))
+        muzzleSmokeComponent = muzzleSmokeParticles;
 
     if (!unarmed) {
         if (meleeSwingDelay != 0) {
@@ -240,7 +256,8 @@ void WeaponBehavior::on_create() {
             if (muzzleFlash) {
                 weapon_render::renderer_set_enabled(muzzleRendererComponent, false);
                 if (weapon_render::renderer_exists(muzzleRendererComponent))
-                    muzzleFlashColor = weapon_render::renderer_color(muzzleRendererComponent, "_TintColor");
+                    muzzleFlashColor =
+                        weapon_render::renderer_color(muzzleRendererComponent, "_TintColor");
                 weapon_render::light_set_enabled(muzzleLightComponent, false);
             }
             bulletsLeft = std::clamp(bulletsLeft, 0, std::max(bulletsPerClip, 0));
@@ -282,7 +299,8 @@ void WeaponBehavior::on_start() {
     // zero later.
     const std::vector<std::string> problems = validate_record();
     recordOk_ = problems.empty();
-    for (const std::string& p : problems) eng::log_warn("weapon ", node()->path(), ": ", p);
+    for (const std::string& p : problems)
+        eng::log_warn("weapon ", node()->path(), ": ", p);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -355,14 +373,17 @@ void WeaponBehavior::InitializeWeapon() {
 std::vector<std::string> WeaponBehavior::validate_record() const {
     std::vector<std::string> out;
     if (unarmed) return out;
-    auto bad = [&](const char* field, const std::string& why) { out.push_back(std::string(field) + ": " + why); };
+    auto bad = [&](const char* field, const std::string& why) {
+        out.push_back(std::string(field) + ": " + why);
+    };
     if (bulletsPerClip < 1) bad("bulletsPerClip", "magazine size must be at least 1");
     if (!(fireRate > 0)) bad("fireRate", "seconds between shots must be above 0");
     if (projectileCount < 1) bad("projectileCount", "a shot needs at least 1 pellet");
     if (!(range > 0)) bad("range", "shot distance must be above 0");
     if (shotSpread < 0) bad("shotSpread", "spread must not be negative");
     if (reloadTime < 0) bad("reloadTime", "reload time must not be negative");
-    if (doReload && bulletsToReload < 1) bad("bulletsToReload", "a reload step must insert at least 1 cartridge");
+    if (doReload && bulletsToReload < 1)
+        bad("bulletsToReload", "a reload step must insert at least 1 cartridge");
     if (doReload && bulletsToReload < bulletsPerClip && !(reloadTime > 0))
         bad("reloadTime", "a shell-by-shell step must last longer than 0 s");
     if (burstFire && burstShots < 1) bad("burstShots", "a burst needs at least 1 shot");
@@ -370,14 +391,17 @@ std::vector<std::string> WeaponBehavior::validate_record() const {
         bad("viewKickIncrease", "recoil growth divides by it; it must be above 0");
     if (useRecoilIncrease && !(aimDirRecoilIncrease > 0))
         bad("aimDirRecoilIncrease", "spread growth divides by it; it must be above 0");
-    if (fireOnRelease && !(maxHoldTime > 0)) bad("maxHoldTime", "draw strength divides by it; it must be above 0");
+    if (fireOnRelease && !(maxHoldTime > 0))
+        bad("maxHoldTime", "draw strength divides by it; it must be above 0");
     if (canZoom && !(maxZoomFOV > 0)) bad("maxZoomFOV", "field of view must be above 0");
-    if (canZoom && !(startZoomFOV >= maxZoomFOV)) bad("startZoomFOV", "must not be narrower than maxZoomFOV");
+    if (canZoom && !(startZoomFOV >= maxZoomFOV))
+        bad("startZoomFOV", "must not be narrower than maxZoomFOV");
     if (!weaponMesh) {
         bad("weaponMesh", "the weapon needs its animated model");
     } else if (const eng::Animation* w = weaponMesh->get_component<eng::Animation>()) {
         for (const char* clip : {"Fire", "Ready"})
-            if (!w->has_clip(clip)) bad("weaponMesh", std::string("clip \"") + clip + "\" is missing");
+            if (!w->has_clip(clip))
+                bad("weaponMesh", std::string("clip \"") + clip + "\" is missing");
         if (doReload && bulletsToReload < bulletsPerClip && !w->has_clip("Neutral"))
             bad("weaponMesh", "clip \"Neutral\" is missing (shell-by-shell reload)");
     } else {

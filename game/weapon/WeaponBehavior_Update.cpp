@@ -52,7 +52,8 @@ void WeaponBehavior::on_update() {
             eng::Animation* w = WeaponAnimationComponent.get();
             if (doReleaseFire) {
                 if (w) w->stop("Pull");
-                if (PlayerWeapons* pw = PlayerWeaponsComponent.get()) pw->offhandThrowActive = false;
+                if (PlayerWeapons* pw = PlayerWeaponsComponent.get())
+                    pw->offhandThrowActive = false;
             }
             if (w && w->has_clip("Fire")) w->stop("Fire");
         }
@@ -86,10 +87,10 @@ void WeaponBehavior::reload_guard() {
     if (!doReload || meleeActive) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
     const bool fireHeld = fire_held();
-    const bool sprintBreak = walker && walker->sprintActive && walker->moving && !walker->sprintReload &&
-                             !fireHeld && !walker->cancelSprint;
-    const bool shellBreak = shell_by_shell() && fireHeld && bulletsReloaded >= 2 * bulletsToReload &&
-                            shell_step_due();
+    const bool sprintBreak = walker && walker->sprintActive && walker->moving &&
+                             !walker->sprintReload && !fireHeld && !walker->cancelSprint;
+    const bool shellBreak =
+        shell_by_shell() && fireHeld && bulletsReloaded >= 2 * bulletsToReload && shell_step_due();
     const bool hidden = walker && walker->hideWeapon;
 
     if (sprintBreak || shellBreak || hidden) {
@@ -106,7 +107,8 @@ void WeaponBehavior::reload_guard() {
             }
         }
         set_cam_clips_to_end();
-        if (!shell_by_shell() && game_seconds() > reloadStartTime + 0.5f * reloadTime && !sprintReloadState) {
+        if (!shell_by_shell() && game_seconds() > reloadStartTime + 0.5f * reloadTime &&
+            !sprintReloadState) {
             // Past half-way the new magazine is already in: keep it.
             apply_magazine_refill();
             sprintReloadState = true;
@@ -120,8 +122,9 @@ void WeaponBehavior::reload_guard() {
         return;
     }
 
-    if (bulletsLeft < 1 && game_seconds() - shootStartTime > fireRate && (canShoot || (walker && walker->sprintReload)) &&
-        ammo >= 1 && !rig_reloading() && !rig_switching() && !hidden && game_seconds() > startTime + readyTimeAmt) {
+    if (bulletsLeft < 1 && game_seconds() - shootStartTime > fireRate &&
+        (canShoot || (walker && walker->sprintReload)) && ammo >= 1 && !rig_reloading() &&
+        !rig_switching() && !hidden && game_seconds() > startTime + readyTimeAmt) {
         start_sequence("Reload", Reload());
         if (eng::Animation* w = WeaponAnimationComponent.get()) {
             if (!shell_by_shell())
@@ -161,12 +164,14 @@ void WeaponBehavior::raise_or_lower() {
     if (!(pw && pw->offhandThrowActive) && AnimationComponent) hideAnimState = false;
     if (iron) iron->climbMove = 0;
 
-    const bool others = (walker->sprintActive || walker->prone) && (!rig_reloading() || walker->sprintReload) &&
-                        !walker->crouched && !(scope_up() && meleeSwingDelay == 0) && !walker->cancelSprint &&
-                        !(walker->jumping && !walker->grounded) && walker->fallingDistance <= 0.75f &&
-                        !(fire_held() && !walker->prone);
+    const bool others = (walker->sprintActive || walker->prone) &&
+                        (!rig_reloading() || walker->sprintReload) && !walker->crouched &&
+                        !(scope_up() && meleeSwingDelay == 0) && !walker->cancelSprint &&
+                        !(walker->jumping && !walker->grounded) &&
+                        walker->fallingDistance <= 0.75f && !(fire_held() && !walker->prone);
     const bool moves = (walker->forwardSprintOnly && walker->inputY != 0) ||
-                       (!walker->forwardSprintOnly && walker->moving) || (walker->prone && walker->inputX != 0);
+                       (!walker->forwardSprintOnly && walker->moving) ||
+                       (walker->prone && walker->inputX != 0);
     if (others && moves) {
         sprintState = false;
         canShoot = false;
@@ -178,8 +183,8 @@ void WeaponBehavior::raise_or_lower() {
 
 void WeaponBehavior::trigger_bookkeeping() {
     if (fire_held()) {
-        if (cantFireState && canShoot && doReload && bulletsLeft < 1 && ammo < 1 && !meleeIfNoAmmo &&
-            sprint_clip_time() < 0.35f) {
+        if (cantFireState && canShoot && doReload && bulletsLeft < 1 && ammo < 1 &&
+            !meleeIfNoAmmo && sprint_clip_time() < 0.35f) {
             play_other(noammoSnd);
             cantFireState = false;
             shooting = false;
@@ -226,7 +231,8 @@ void WeaponBehavior::sprint_clip_step() {
     eng::Animation* anim = AnimationComponent.get();
     if (!anim || !anim->has_clip(sprint_clip_name())) return;
     const FPSRigidBodyWalker* walker = FPSWalkerComponent.get();
-    const bool raised = canShoot || rig_reloading() || !walker || walker->hideWeapon || walker->crouched ||
+    const bool raised = canShoot || rig_reloading() || !walker || walker->hideWeapon ||
+                        walker->crouched ||
                         (walker->proneRisen && walker->midPos < walker->standingCamHeight) ||
                         walker->cancelSprint || !walker->moving;
     PlayerWeapons* pw = PlayerWeaponsComponent.get();
@@ -306,7 +312,8 @@ void WeaponBehavior::hold_and_release_draw() {
             doReleaseFire = false;
             pullTimer = now;
         }
-        if (isGrenade && pw->pullGrenadeState && !(in && in->grenadeHold)) pw->pullGrenadeState = false;
+        if (isGrenade && pw->pullGrenadeState && !(in && in->grenadeHold))
+            pw->pullGrenadeState = false;
     } else if (fireOnReleaseState && now > pullTimer + pullTime && now > startTime + readyTimeAmt) {
         pullAnimState = false;
         releaseTimer = now;
@@ -337,7 +344,8 @@ void WeaponBehavior::hold_and_release_draw() {
     if (!fireOnReleaseState && now > releaseTime + releaseTimer) {
         if (releaseAnimState) {
             if (!(doReload && rig_reloading())) doReleaseFire = true;
-            if (auto* a = engine().service<eng::AudioService>(); a && a->valid(otherfx)) a->stop(otherfx);
+            if (auto* a = engine().service<eng::AudioService>(); a && a->valid(otherfx))
+                a->stop(otherfx);
             releaseAnimState = false;
         }
         if (offhand && isGrenade) pw->grenadeThrownState = true;
@@ -354,10 +362,11 @@ void WeaponBehavior::offhand_strike() {
     const InputControl* in = InputComponent.get();
     const PlayerWeapons* pw = PlayerWeaponsComponent.get();
     const float now = game_seconds();
-    const bool asked = in && (in->meleePress || (meleeSwingDelay == 0 && meleeIfNoAmmo && bulletsLeft <= 0 &&
-                                                 ammo <= 0 && in->firePress));
-    if (asked && !meleeActive && now - shootStartTime > fireRate && now - lastMeleeTime > meleeAttackTime &&
-        !(pw && pw->offhandThrowActive) && fireHoldMult == 0 && now > startTime + readyTimeAmt &&
+    const bool asked = in && (in->meleePress || (meleeSwingDelay == 0 && meleeIfNoAmmo &&
+                                                 bulletsLeft <= 0 && ammo <= 0 && in->firePress));
+    if (asked && !meleeActive && now - shootStartTime > fireRate &&
+        now - lastMeleeTime > meleeAttackTime && !(pw && pw->offhandThrowActive) &&
+        fireHoldMult == 0 && now > startTime + readyTimeAmt &&
         !(walker && walker->prone && walker->moving) && !burstState) {
         meleeActive = true;
         nextFireTime = lastFireTime = 0;
@@ -414,8 +423,10 @@ void WeaponBehavior::burst_continuation() {
     if (!burstState || !burstFire) return;
     float sprintTime = 0;
     if (eng::Animation* a = AnimationComponent.get())
-        if (const eng::AnimationState* s = a->find_state("RifleSprinting")) sprintTime = s->normalized_time();
-    if (!canShoot || rig_reloading() || rig_switching() || sprintTime > 0.35f || game_seconds() <= startTime + readyTimeAmt) {
+        if (const eng::AnimationState* s = a->find_state("RifleSprinting"))
+            sprintTime = s->normalized_time();
+    if (!canShoot || rig_reloading() || rig_switching() || sprintTime > 0.35f ||
+        game_seconds() <= startTime + readyTimeAmt) {
         burstShotsFired = 0;
         burstState = false;
         Fire();

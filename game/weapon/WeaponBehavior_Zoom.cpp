@@ -39,7 +39,8 @@ void WeaponBehavior::scope_late_step() {
     hitEnemy = {};
     eng::Node* cam = mainCamTransform.get();
     if (!cam) return;
-    auto hit = weapon_physics::ray(engine(), cam->position(), cam->forward(), 1000, eng::kAllLayers);
+    auto hit =
+        weapon_physics::ray(engine(), cam->position(), cam->forward(), 1000, eng::kAllLayers);
     if (!hit) return;
     hitEnemy = *hit;
     eng::Node* target = hit->node.get();
@@ -47,7 +48,8 @@ void WeaponBehavior::scope_late_step() {
     // The crosshair may be spawned after this weapon: look for it again until it exists.
     if (!crossHair) find_crosshair();
     if (eng::Node* ch = crossHair.get())
-        if (eng::Image* img = ch->get_component_in_children<eng::Image>(true)) img->color = {1, 0, 0, img->color.a};
+        if (eng::Image* img = ch->get_component_in_children<eng::Image>(true))
+            img->color = {1, 0, 0, img->color.a};
     if (const InputControl* in = InputComponent.get(); in && in->autoShoot) Fire();
 }
 

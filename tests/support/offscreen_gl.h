@@ -2,9 +2,9 @@
 // optionally a renderer on it, made once for a test suite. Where no context can be made (no
 // EGL, no driver) it says why, and the suite skips.
 //
-//   static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = 640, .height = 360}); }
-//   static void TearDownTestSuite() { delete gl_; }
-//   void SetUp() override { if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason(); }
+//   static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = 640, .height =
+//   360}); } static void TearDownTestSuite() { delete gl_; } void SetUp() override { if
+//   (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason(); }
 #pragma once
 
 #include "engine/platform/platform.h"
@@ -28,12 +28,14 @@ public:
         // An explicit choice in the environment wins (a developer watching on a display).
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         platform_ = eng::make_sdl_platform();
-        if (!platform_->open_window({.width = desc.width, .height = desc.height, .vsync = false, .hidden = true})) {
+        if (!platform_->open_window(
+                {.width = desc.width, .height = desc.height, .vsync = false, .hidden = true})) {
             skip_reason_ = "no GL context can be made here (SDL offscreen / EGL)";
             return;
         }
         if (!desc.renderer) return;
-        renderer_ = eng::Renderer::create({.api = platform_->graphics().api, .metrics = desc.metrics});
+        renderer_ =
+            eng::Renderer::create({.api = platform_->graphics().api, .metrics = desc.metrics});
         if (!renderer_) skip_reason_ = "the renderer did not start";
     }
     OffscreenGl(const OffscreenGl&) = delete;
@@ -47,7 +49,8 @@ public:
 
 private:
     std::unique_ptr<eng::Platform> platform_;
-    std::unique_ptr<eng::Renderer> renderer_; // after the platform: goes first, while its context lives
+    std::unique_ptr<eng::Renderer>
+        renderer_; // after the platform: goes first, while its context lives
     std::string skip_reason_;
 };
 

@@ -30,7 +30,7 @@ struct ColliderRec {
     bool alive = false;
     ShapeDesc shape;
     Vec3 scale{1};
-    Vec3 position{0};          // world (static) or relative to the body
+    Vec3 position{0}; // world (static) or relative to the body
     Quat rotation{1, 0, 0, 0};
     int layer = 0;
     bool is_trigger = false;
@@ -139,8 +139,8 @@ struct PhysicsWorld::Impl {
     void place(uint32_t index);
     void rebuild_body(uint32_t body_index);
     btTransform collider_world_transform(const ColliderRec& c) const; // includes the offset
-    void sync_attached_standalone(const BodyRec& b); // triggers riding on a body
-    void readd_object_of(uint32_t collider_index);   // refreshes broadphase pairs
+    void sync_attached_standalone(const BodyRec& b);                  // triggers riding on a body
+    void readd_object_of(uint32_t collider_index);                    // refreshes broadphase pairs
     bool pair_ignored(uint32_t a, uint32_t b) const;
     bool colliders_interact(uint32_t a, uint32_t b) const; // layers, ignores, same body
     bool point_inside(const ColliderRec& c, const btVector3& world_point) const;
@@ -155,10 +155,20 @@ struct PhysicsWorld::Impl {
 };
 
 // Conversions between our maths and Bullet's.
-inline btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 from_bt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat from_bt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-inline btTransform make_transform(Vec3 p, const Quat& q) { return btTransform(to_bt(q), to_bt(p)); }
+inline btVector3 to_bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion to_bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 from_bt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat from_bt(const btQuaternion& q) {
+    return Quat(q.w(), q.x(), q.y(), q.z());
+}
+inline btTransform make_transform(Vec3 p, const Quat& q) {
+    return btTransform(to_bt(q), to_bt(p));
+}
 
 } // namespace eng

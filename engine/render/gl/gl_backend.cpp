@@ -49,7 +49,8 @@ GLuint compile(GLenum type, const std::string& src, const char* name, std::strin
     if (!ok) {
         char log[4096] = {};
         glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader '") + name + (type == GL_VERTEX_SHADER ? "' (vertex)" : "' (fragment)") +
+        error = std::string("shader '") + name +
+                (type == GL_VERTEX_SHADER ? "' (vertex)" : "' (fragment)") +
                 " failed to compile: " + log;
         glDeleteShader(s);
         return 0;
@@ -78,11 +79,14 @@ private:
     // The mesh program variant for an item (textured, shadowed, locally lit), made current
     // when it changes.
     Program& mesh_program(const Renderer::Frame& f, const Renderer::Frame::Item& it);
-    void set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env, const Mat4& vp, Vec3 eye);
-    void draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h, float ui_scale);
+    void set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env,
+                             const Mat4& vp, Vec3 eye);
+    void draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h,
+                    float ui_scale);
     void shadow_pass(const Renderer::Frame& f, const Environment& env);
     void camera_pass(const Renderer::Frame& f, const Environment& env, size_t ci, int w, int h);
-    void draw_item(const Renderer::Frame& f, const Renderer::Frame::Item& it, Program& p, bool depth_only);
+    void draw_item(const Renderer::Frame& f, const Renderer::Frame::Item& it, Program& p,
+                   bool depth_only);
     void set_material(Program& p, const DrawMaterial& m);
     void sky_pass(const Environment& env, const Mat4& proj, const Mat4& view, double time);
     void water_pass(const Renderer::Frame& f, const Environment& env, const Mat4& vp, Vec3 eye);
@@ -112,7 +116,7 @@ private:
     GLuint ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
     uint32_t last_material_ = ~0u;
     Vec4 fog_{0};
-    Vec2 fog_lin_{0}; // start metres, 1 / (end - start); y = 0: exponential
+    Vec2 fog_lin_{0};                // start metres, 1 / (end - start); y = 0: exponential
     Vec3 sky_sun_{0.3f, 0.6f, 0.5f}; // towards the sun
 };
 
@@ -122,13 +126,16 @@ GlBackend::~GlBackend() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    for (GLuint t : textures_) glDeleteTextures(1, &t);
-    for (Program& p : mesh_) glDeleteProgram(p.id);
-    for (Program* p : {&depth_, &sky_, &water_, &particle_, &ui_}) glDeleteProgram(p->id);
+    for (GLuint t : textures_)
+        glDeleteTextures(1, &t);
+    for (Program& p : mesh_)
+        glDeleteProgram(p.id);
+    for (Program* p : {&depth_, &sky_, &water_, &particle_, &ui_})
+        glDeleteProgram(p->id);
 }
 
-bool GlBackend::build(Program& p, const char* name, const char* vs, const char* fs, std::string& error,
-                      const std::string& fs_extra, const std::string& defines) {
+bool GlBackend::build(Program& p, const char* name, const char* vs, const char* fs,
+                      std::string& error, const std::string& fs_extra, const std::string& defines) {
     GLuint v = compile(GL_VERTEX_SHADER, header_ + defines + vs, name, error);
     if (!v) return false;
     GLuint f = compile(GL_FRAGMENT_SHADER, header_ + defines + fs + fs_extra, name, error);
@@ -167,8 +174,8 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
         if (v & 1) defines += "#define TEXTURED 1\n", name += " textured";
         if (v & 2) defines += "#define SHADOWS 1\n", name += " shadowed";
         if (v & 4) defines += "#define LOCAL_LIGHTS 1\n", name += " locally lit";
-        if (!build(mesh_[v], name.c_str(), gl::kMeshVs, gl::kMeshFs, error, v == 0 ? desc.inject_shader_error : "",
-                   defines))
+        if (!build(mesh_[v], name.c_str(), gl::kMeshVs, gl::kMeshFs, error,
+                   v == 0 ? desc.inject_shader_error : "", defines))
             return false;
     }
     if (!build(depth_, "depth", gl::kDepthVs, gl::kDepthFs, error) ||
@@ -215,12 +222,17 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
         glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
         const GLsizei stride = sizeof(ParticleInstance);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleInstance, position)));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, position)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(ParticleInstance, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleInstance, rotation_degrees)));
-        for (GLuint a : {1u, 2u, 3u}) glVertexAttribDivisor(a, 1);
+        glVertexAttribPointer(
+            3, 1, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(offsetof(ParticleInstance, rotation_degrees)));
+        for (GLuint a : {1u, 2u, 3u})
+            glVertexAttribDivisor(a, 1);
     }
     // UI stream.
     {
@@ -232,15 +244,20 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo_);
         const GLsizei stride = sizeof(UiVertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, position)));
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, shape)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, shape)));
         glEnableVertexAttribArray(4);
-        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, radius)));
+        glVertexAttribPointer(4, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(UiVertex, radius)));
     }
     glBindVertexArray(0);
     ensure_shadow_map(2048);
@@ -257,7 +274,8 @@ void GlBackend::ensure_shadow_map(int size) {
     if (size == shadow_size_) return;
     if (!shadow_tex_) glGenTextures(1, &shadow_tex_);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -286,21 +304,28 @@ void GlBackend::upload_mesh(uint32_t slot, const MeshData& data) {
     }
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)), data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
     // The instance matrix columns: per-instance, enabled only while an instanced draw runs so
     // plain draws fetch nothing for them.
-    for (GLuint c = 0; c < 4; ++c) glVertexAttribDivisor(4 + c, 1);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribDivisor(4 + c, 1);
     glBindVertexArray(0);
     m.count = GLsizei(data.indices.size());
 }
@@ -320,14 +345,15 @@ void GlBackend::upload_texture(uint32_t slot, const Bitmap& img, bool repeat) {
     if (!t) glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img.rgba.data());
     // The mipmap chain is made here rather than with glGenerateMipmap: a software rasteriser
     // compiles a blit program for that on first use, which costs more at start-up than
     // filtering every level of our few textures on the CPU.
     Bitmap level = half_size(img);
     for (GLint l = 1; !level.empty(); ++l) {
-        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, level.width, level.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     level.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
         if (level.width == 1 && level.height == 1) break;
         level = half_size(level);
     }
@@ -384,7 +410,8 @@ Bitmap GlBackend::render_to_image(const Renderer::Frame& f, const Environment& e
             std::memcpy(img.pixel(0, y), img.pixel(0, h - 1 - y), row.size());
             std::memcpy(img.pixel(0, h - 1 - y), row.data(), row.size());
         }
-        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+        for (size_t i = 3; i < img.rgba.size(); i += 4)
+            img.rgba[i] = 255;
     } else {
         log_error("render: offscreen target ", w, "x", h, " is incomplete");
     }
@@ -394,9 +421,12 @@ Bitmap GlBackend::render_to_image(const Renderer::Frame& f, const Environment& e
     return img;
 }
 
-void GlBackend::draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h, float ui_scale) {
+void GlBackend::draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w,
+                           int h, float ui_scale) {
     sky_sun_ = f.has_sun ? -f.sun_direction : glm::normalize(Vec3(0.3f, 0.6f, 0.5f));
-    fog_ = env.fog.enabled ? Vec4(env.fog.color.r, env.fog.color.g, env.fog.color.b, env.fog.density) : Vec4(0);
+    fog_ = env.fog.enabled
+               ? Vec4(env.fog.color.r, env.fog.color.g, env.fog.color.b, env.fog.density)
+               : Vec4(0);
     const bool linear = env.fog.enabled && env.fog.end > env.fog.start;
     if (linear) fog_.w = 0;
     fog_lin_ = linear ? Vec2(env.fog.start, 1.0f / (env.fog.end - env.fog.start)) : Vec2(0);
@@ -418,13 +448,14 @@ void GlBackend::draw_frame(const Renderer::Frame& f, const Environment& env, GLu
     if (f.ui && !f.ui->empty()) {
         glBindVertexArray(ui_vao_);
         glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.ui->vertices().size() * sizeof(UiVertex)), f.ui->vertices().data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(f.ui->vertices().size() * sizeof(UiVertex)),
+                     f.ui->vertices().data(), GL_STREAM_DRAW);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(f.ui->indices().size() * sizeof(uint32_t)),
                      f.ui->indices().data(), GL_STREAM_DRAW);
         glBindVertexArray(0);
     }
-    if (f.shadows && !(f.shadow_map_current && shadow_drawn_ && shadow_size_ == std::clamp(env.shadows.map_size, 256, 4096)))
+    if (f.shadows && !(f.shadow_map_current && shadow_drawn_ &&
+                       shadow_size_ == std::clamp(env.shadows.map_size, 256, 4096)))
         shadow_pass(f, env);
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -437,7 +468,8 @@ void GlBackend::draw_frame(const Renderer::Frame& f, const Environment& env, GLu
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (size_t ci = 0; ci < f.cameras.size(); ++ci) camera_pass(f, env, ci, w, h);
+    for (size_t ci = 0; ci < f.cameras.size(); ++ci)
+        camera_pass(f, env, ci, w, h);
     glViewport(0, 0, w, h);
     if (f.ui && !f.ui->empty()) ui_pass(*f.ui, w, h, ui_scale);
     glBindVertexArray(0);
@@ -458,7 +490,8 @@ void GlBackend::shadow_pass(const Renderer::Frame& f, const Environment& env) {
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depth_.id);
     glUniformMatrix4fv(depth_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
-    for (uint32_t i : f.shadow_draws) draw_item(f, f.items[i], depth_, true);
+    for (uint32_t i : f.shadow_draws)
+        draw_item(f, f.items[i], depth_, true);
     glDisable(GL_POLYGON_OFFSET_FILL);
     shadow_drawn_ = true;
 }
@@ -466,11 +499,21 @@ void GlBackend::shadow_pass(const Renderer::Frame& f, const Environment& env) {
 void GlBackend::set_material(Program& p, const DrawMaterial& m) {
     int mode = 0;
     switch (m.shading) {
-    case Shading::Lit: mode = 0; break;
-    case Shading::Unlit: mode = 1; break;
-    case Shading::Additive: mode = 2; break;
-    case Shading::Transparent: mode = 3; break;
-    case Shading::Outline: mode = 5; break;
+    case Shading::Lit:
+        mode = 0;
+        break;
+    case Shading::Unlit:
+        mode = 1;
+        break;
+    case Shading::Additive:
+        mode = 2;
+        break;
+    case Shading::Transparent:
+        mode = 3;
+        break;
+    case Shading::Outline:
+        mode = 5;
+        break;
     }
     glUniform1i(p.loc("u_shading"), mode);
     glUniform4fv(p.loc("u_color"), 1, glm::value_ptr(m.color));
@@ -481,11 +524,14 @@ void GlBackend::set_material(Program& p, const DrawMaterial& m) {
         glBindTexture(GL_TEXTURE_2D, tex);
         glUniform1f(p.loc("u_tex_scale"), m.texture_scale);
     }
-    if (m.double_sided) glDisable(GL_CULL_FACE);
-    else glEnable(GL_CULL_FACE);
+    if (m.double_sided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
 }
 
-void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item& it, Program& p, bool depth_only) {
+void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item& it, Program& p,
+                          bool depth_only) {
     if (it.mesh >= meshes_.size() || !meshes_[it.mesh].vao) return;
     const GpuMesh& m = meshes_[it.mesh];
     if (!depth_only && it.material.material_slot != last_material_) {
@@ -498,11 +544,14 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         for (GLuint c = 0; c < 4; ++c) {
             glEnableVertexAttribArray(4 + c);
-            glVertexAttribPointer(4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<void*>(sizeof(Mat4) * it.instance_first + sizeof(Vec4) * c));
+            glVertexAttribPointer(
+                4 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                reinterpret_cast<void*>(sizeof(Mat4) * it.instance_first + sizeof(Vec4) * c));
         }
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, GLsizei(it.instance_count));
-        for (GLuint c = 0; c < 4; ++c) glDisableVertexAttribArray(4 + c);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(it.instance_count));
+        for (GLuint c = 0; c < 4; ++c)
+            glDisableVertexAttribArray(4 + c);
         glUniform1i(p.loc("u_instanced"), 0);
     } else {
         glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, glm::value_ptr(it.world));
@@ -511,10 +560,12 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
     (void)f;
 }
 
-void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, size_t ci, int w, int h) {
+void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, size_t ci, int w,
+                            int h) {
     const CameraView& cam = f.cameras[ci];
     const int vx = int(cam.viewport.x * float(w)), vy = int(cam.viewport.y * float(h));
-    const int vw = std::max(int(cam.viewport.w * float(w)), 1), vh = std::max(int(cam.viewport.h * float(h)), 1);
+    const int vw = std::max(int(cam.viewport.w * float(w)), 1),
+              vh = std::max(int(cam.viewport.h * float(h)), 1);
     glViewport(vx, h - vy - vh, vw, vh);
     // Scissor only a partial viewport: a full-target clear is the driver's fast path.
     if (vx == 0 && vy == 0 && vw == w && vh == h) {
@@ -539,7 +590,8 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
         break;
     }
     const float aspect = float(vw) / float(vh);
-    const Mat4 proj = glm::perspectiveLH_NO(glm::radians(cam.fov_degrees), aspect, cam.near_clip, cam.far_clip);
+    const Mat4 proj =
+        glm::perspectiveLH_NO(glm::radians(cam.fov_degrees), aspect, cam.near_clip, cam.far_clip);
     const Mat4 view = glm::inverse(cam.world);
     const Mat4 vp = proj * view;
     const Vec3 eye(cam.world[3]);
@@ -547,7 +599,8 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
-    for (Program& p : mesh_) set_camera_uniforms(p, f, env, vp, eye);
+    for (Program& p : mesh_)
+        set_camera_uniforms(p, f, env, vp, eye);
     mesh_in_use_ = -1;
     last_material_ = ~0u;
     glActiveTexture(GL_TEXTURE0);
@@ -577,8 +630,10 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     for (; i < vis.size(); ++i) {
         const auto& it = f.items[vis[i]];
         if (it.material.shading == Shading::Outline) break;
-        if (it.material.shading == Shading::Additive) glBlendFunc(GL_ONE, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (it.material.shading == Shading::Additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         draw_item(f, it, mesh_program(f, it), false);
     }
     if (!f.visible_particles[ci].empty()) {
@@ -620,7 +675,8 @@ Program& GlBackend::mesh_program(const Renderer::Frame& f, const Renderer::Frame
     if (lit && f.shadows && m.receive_shadows) {
         // Only where the sun's map covers the object's sphere.
         const Vec4 c = f.shadow_matrix * Vec4(it.centre, 1);
-        const float r = it.radius * std::max(std::abs(f.shadow_matrix[0][0]), std::abs(f.shadow_matrix[1][1]));
+        const float r =
+            it.radius * std::max(std::abs(f.shadow_matrix[0][0]), std::abs(f.shadow_matrix[1][1]));
         if (std::abs(c.x) <= 1 + r && std::abs(c.y) <= 1 + r) v |= 2;
     }
     if (lit) {
@@ -640,8 +696,8 @@ Program& GlBackend::mesh_program(const Renderer::Frame& f, const Renderer::Frame
     return mesh_[v];
 }
 
-void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env, const Mat4& vp,
-                                    Vec3 eye) {
+void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env,
+                                    const Mat4& vp, Vec3 eye) {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(p.loc("u_eye"), 1, glm::value_ptr(eye));
@@ -649,11 +705,13 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
     glUniform4fv(p.loc("u_fog"), 1, glm::value_ptr(fog_));
     glUniform2fv(p.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     const Vec3 to_sun = f.has_sun ? -f.sun_direction : Vec3(0, 1, 0);
-    const Vec3 sun = f.has_sun ? Vec3(f.sun_color.r, f.sun_color.g, f.sun_color.b) * f.sun_intensity : Vec3(0);
+    const Vec3 sun =
+        f.has_sun ? Vec3(f.sun_color.r, f.sun_color.g, f.sun_color.b) * f.sun_intensity : Vec3(0);
     glUniform3fv(p.loc("u_sun_dir"), 1, glm::value_ptr(to_sun));
     glUniform3fv(p.loc("u_sun_color"), 1, glm::value_ptr(sun));
     glUniform3f(p.loc("u_amb_sky"), env.ambient_sky.r, env.ambient_sky.g, env.ambient_sky.b);
-    glUniform3f(p.loc("u_amb_ground"), env.ambient_ground.r, env.ambient_ground.g, env.ambient_ground.b);
+    glUniform3f(p.loc("u_amb_ground"), env.ambient_ground.r, env.ambient_ground.g,
+                env.ambient_ground.b);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
     glUniform1i(p.loc("u_shadow_map"), 1);
@@ -665,21 +723,29 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
         for (const LightDesc& l : f.lights)
             if (l.type != LightType::Directional && l.intensity > 0) local.push_back(&l);
         std::sort(local.begin(), local.end(), [&](const LightDesc* a, const LightDesc* b) {
-            return glm::distance(a->position, eye) - a->range < glm::distance(b->position, eye) - b->range;
+            return glm::distance(a->position, eye) - a->range <
+                   glm::distance(b->position, eye) - b->range;
         });
         const int n = std::min(int(local.size()), 4);
         // Every slot is sent: the shader always walks all four, the unused ones dark.
-        Vec4 pos[4] = {Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f)};
-        Vec4 col[4] = {Vec4(0), Vec4(0), Vec4(0), Vec4(0)}, dir[4] = {Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2)};
+        Vec4 pos[4] = {Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f),
+                       Vec4(0, -1e6f, 0, 0.01f)};
+        Vec4 col[4] = {Vec4(0), Vec4(0), Vec4(0), Vec4(0)},
+             dir[4] = {Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2),
+                       Vec4(0, -1, 0, -2)};
         for (int i = 0; i < n; ++i) {
             const LightDesc& l = *local[size_t(i)];
             pos[i] = Vec4(l.position, std::max(l.range, 0.01f));
-            col[i] = Vec4(l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 0);
-            const Vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
-            dir[i] = Vec4(d, l.type == LightType::Spot ? std::cos(glm::radians(l.spot_angle * 0.5f)) : -2.0f);
+            col[i] =
+                Vec4(l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 0);
+            const Vec3 d =
+                glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+            dir[i] = Vec4(d, l.type == LightType::Spot ? std::cos(glm::radians(l.spot_angle * 0.5f))
+                                                       : -2.0f);
         }
         local_light_count_ = n;
-        for (int i = 0; i < n; ++i) local_lights_[i] = pos[i];
+        for (int i = 0; i < n; ++i)
+            local_lights_[i] = pos[i];
         glUniform4fv(p.loc("u_light_pos"), 4, glm::value_ptr(pos[0]));
         glUniform4fv(p.loc("u_light_color"), 4, glm::value_ptr(col[0]));
         glUniform4fv(p.loc("u_light_dir"), 4, glm::value_ptr(dir[0]));
@@ -702,11 +768,14 @@ void GlBackend::sky_pass(const Environment& env, const Mat4& proj, const Mat4& v
     const bool flat = s.kind == SkyKind::Color;
     glUniform1i(sky_.loc("u_night"), night ? 1 : 0);
     glUniform3f(sky_.loc("u_zenith"), s.zenith.r, s.zenith.g, s.zenith.b);
-    glUniform3f(sky_.loc("u_horizon"), flat ? s.zenith.r : s.horizon.r, flat ? s.zenith.g : s.horizon.g, flat ? s.zenith.b : s.horizon.b);
-    glUniform3f(sky_.loc("u_ground"), flat ? s.zenith.r : s.ground.r, flat ? s.zenith.g : s.ground.g, flat ? s.zenith.b : s.ground.b);
+    glUniform3f(sky_.loc("u_horizon"), flat ? s.zenith.r : s.horizon.r,
+                flat ? s.zenith.g : s.horizon.g, flat ? s.zenith.b : s.horizon.b);
+    glUniform3f(sky_.loc("u_ground"), flat ? s.zenith.r : s.ground.r,
+                flat ? s.zenith.g : s.ground.g, flat ? s.zenith.b : s.ground.b);
     // The sun disc sits where the sun light comes from.
     glUniform3fv(sky_.loc("u_sun_dir"), 1, glm::value_ptr(sky_sun_));
-    glUniform3f(sky_.loc("u_sun_color"), flat ? 0 : s.sun.r, flat ? 0 : s.sun.g, flat ? 0 : s.sun.b);
+    glUniform3f(sky_.loc("u_sun_color"), flat ? 0 : s.sun.r, flat ? 0 : s.sun.g,
+                flat ? 0 : s.sun.b);
     glUniform1f(sky_.loc("u_sun_cos"), std::cos(glm::radians(s.sun_size_degrees * 0.5f)));
     glUniform3fv(sky_.loc("u_moon_dir"), 1, glm::value_ptr(s.moon_direction));
     glUniform1f(sky_.loc("u_stars"), s.star_density);
@@ -718,7 +787,8 @@ void GlBackend::sky_pass(const Environment& env, const Mat4& proj, const Mat4& v
     glDepthMask(GL_TRUE);
 }
 
-void GlBackend::water_pass(const Renderer::Frame& f, const Environment& env, const Mat4& vp, Vec3 eye) {
+void GlBackend::water_pass(const Renderer::Frame& f, const Environment& env, const Mat4& vp,
+                           Vec3 eye) {
     const WaterDesc& w = env.water;
     glUseProgram(water_.id);
     glUniformMatrix4fv(water_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
@@ -732,8 +802,8 @@ void GlBackend::water_pass(const Renderer::Frame& f, const Environment& env, con
     glUniform3f(water_.loc("u_sky"), env.sky.horizon.r, env.sky.horizon.g, env.sky.horizon.b);
     const Vec3 to_sun = f.has_sun ? -f.sun_direction : Vec3(0, 1, 0);
     glUniform3fv(water_.loc("u_sun_dir"), 1, glm::value_ptr(to_sun));
-    glUniform3f(water_.loc("u_sun_color"), f.sun_color.r * f.sun_intensity, f.sun_color.g * f.sun_intensity,
-                f.sun_color.b * f.sun_intensity);
+    glUniform3f(water_.loc("u_sun_color"), f.sun_color.r * f.sun_intensity,
+                f.sun_color.g * f.sun_intensity, f.sun_color.b * f.sun_intensity);
     glUniform4fv(water_.loc("u_fog"), 1, glm::value_ptr(fog_));
     glUniform2fv(water_.loc("u_fog_lin"), 1, glm::value_ptr(fog_lin_));
     glEnable(GL_BLEND);
@@ -744,7 +814,8 @@ void GlBackend::water_pass(const Renderer::Frame& f, const Environment& env, con
     glDisable(GL_BLEND);
 }
 
-void GlBackend::particle_pass(const Renderer::Frame& f, size_t ci, const Mat4& vp, const CameraView& cam) {
+void GlBackend::particle_pass(const Renderer::Frame& f, size_t ci, const Mat4& vp,
+                              const CameraView& cam) {
     glUseProgram(particle_.id);
     glUniformMatrix4fv(particle_.loc("u_view_proj"), 1, GL_FALSE, glm::value_ptr(vp));
     const Vec3 right = glm::normalize(Vec3(cam.world[0])), up = glm::normalize(Vec3(cam.world[1]));
@@ -762,13 +833,19 @@ void GlBackend::particle_pass(const Renderer::Frame& f, size_t ci, const Mat4& v
         const auto& b = f.particle_batches[bi];
         glUniform4fv(particle_.loc("u_tint"), 1, glm::value_ptr(b.material.color));
         glUniform1i(particle_.loc("u_additive"), b.additive ? 1 : 0);
-        if (b.additive) glBlendFunc(GL_ONE, GL_ONE);
-        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (b.additive)
+            glBlendFunc(GL_ONE, GL_ONE);
+        else
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const GLsizei stride = sizeof(ParticleInstance);
         const size_t base = size_t(b.first) * sizeof(ParticleInstance);
-        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, position)));
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, color)));
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleInstance, rotation_degrees)));
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(ParticleInstance, position)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(ParticleInstance, color)));
+        glVertexAttribPointer(
+            3, 1, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(ParticleInstance, rotation_degrees)));
         glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, GLsizei(b.count));
     }
 }
@@ -787,12 +864,14 @@ void GlBackend::ui_pass(const UiBatch& ui, int w, int h, float scale) {
     glActiveTexture(GL_TEXTURE0);
     for (const UiDrawBatch& b : ui.batches()) {
         if (b.index_count == 0) continue;
-        const GLuint tex = b.texture && b.texture.index < textures_.size() ? textures_[b.texture.index] : 0;
+        const GLuint tex =
+            b.texture && b.texture.index < textures_.size() ? textures_[b.texture.index] : 0;
         glBindTexture(GL_TEXTURE_2D, tex ? tex : white_tex_);
         if (b.clip) {
             glEnable(GL_SCISSOR_TEST);
             const Rect& c = *b.clip;
-            glScissor(int(c.x * scale), h - int((c.y + c.h) * scale), int(c.w * scale), int(c.h * scale));
+            glScissor(int(c.x * scale), h - int((c.y + c.h) * scale), int(c.w * scale),
+                      int(c.h * scale));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -807,6 +886,8 @@ void GlBackend::ui_pass(const UiBatch& ui, int w, int h, float scale) {
 
 } // namespace
 
-std::unique_ptr<RenderBackend> make_gl_backend(GraphicsApi api) { return std::make_unique<GlBackend>(api); }
+std::unique_ptr<RenderBackend> make_gl_backend(GraphicsApi api) {
+    return std::make_unique<GlBackend>(api);
+}
 
 } // namespace eng

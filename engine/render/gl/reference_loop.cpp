@@ -98,7 +98,9 @@ ReferenceLoop::ReferenceLoop() = default;
 
 bool ReferenceLoop::init(GraphicsApi api) {
     impl_ = std::make_unique<Impl>();
-    const std::string header = api == GraphicsApi::Desktop33 ? "#version 330 core\n" : "#version 300 es\nprecision highp float;\n";
+    const std::string header = api == GraphicsApi::Desktop33
+                                   ? "#version 330 core\n"
+                                   : "#version 300 es\nprecision highp float;\n";
     impl_->program = build_program(header);
     impl_->instanced = build_program(header + "#define INSTANCED 1\n");
     if (!impl_->program || !impl_->instanced) return false;
@@ -128,15 +130,20 @@ void ReferenceLoop::add_mesh(const MeshData& data) {
     glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * 4), data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * 4), data.indices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindVertexArray(0);
     m.count = GLsizei(data.indices.size());
     impl_->meshes.push_back(m);
@@ -156,11 +163,14 @@ void ReferenceLoop::draw(const std::vector<Mat4>& models, const Mat4& vp, int wi
     glFinish();
 }
 
-void ReferenceLoop::draw_instanced(const std::vector<Instanced>& draws, const Mat4& vp, int width, int height) {
+void ReferenceLoop::draw_instanced(const std::vector<Instanced>& draws, const Mat4& vp, int width,
+                                   int height) {
     std::vector<Mat4> all;
-    for (const Instanced& d : draws) all.insert(all.end(), d.instances.begin(), d.instances.end());
+    for (const Instanced& d : draws)
+        all.insert(all.end(), d.instances.begin(), d.instances.end());
     glBindBuffer(GL_ARRAY_BUFFER, impl_->instance_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(Mat4)), all.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(all.size() * sizeof(Mat4)), all.data(),
+                 GL_STREAM_DRAW);
     begin_target(width, height);
     glUseProgram(impl_->instanced);
     glUniformMatrix4fv(impl_->u_vp_instanced, 1, GL_FALSE, glm::value_ptr(vp));

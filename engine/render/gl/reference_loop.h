@@ -5,8 +5,8 @@
 #pragma once
 
 #include "engine/core/math.h"
-#include "engine/platform/platform.h"
 #include "engine/geometry/mesh.h"
+#include "engine/platform/platform.h"
 
 #include <memory>
 #include <vector>
@@ -31,7 +31,8 @@ public:
     };
     // Clears and draws each entry as one instanced draw (every matrix uploaded once, at the
     // start), then waits for the GPU.
-    void draw_instanced(const std::vector<Instanced>& draws, const Mat4& view_proj, int width, int height);
+    void draw_instanced(const std::vector<Instanced>& draws, const Mat4& view_proj, int width,
+                        int height);
 
 private:
     struct Impl;

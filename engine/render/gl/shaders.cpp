@@ -6,27 +6,27 @@ namespace eng::gl {
 // 4..7 the instance's model matrix columns (instanced draws only; a single draw's matrix is
 // the u_model uniform, which only the vertex stage reads, so setting it leaves the fragment
 // stage's uniforms as they were).
-#define MESH_INPUTS                                                                            \
-    "layout(location = 0) in vec3 a_pos;\n"                                                    \
-    "layout(location = 1) in vec3 a_normal;\n"                                                 \
-    "layout(location = 2) in vec4 a_color;\n"                                                  \
-    "layout(location = 3) in vec2 a_uv;\n"                                                     \
-    "layout(location = 4) in vec4 a_m0;\n"                                                     \
-    "layout(location = 5) in vec4 a_m1;\n"                                                     \
-    "layout(location = 6) in vec4 a_m2;\n"                                                     \
-    "layout(location = 7) in vec4 a_m3;\n"                                                     \
-    "uniform mat4 u_model;\n"                                                                  \
-    "uniform int u_instanced;\n"                                                               \
+#define MESH_INPUTS                                                                                \
+    "layout(location = 0) in vec3 a_pos;\n"                                                        \
+    "layout(location = 1) in vec3 a_normal;\n"                                                     \
+    "layout(location = 2) in vec4 a_color;\n"                                                      \
+    "layout(location = 3) in vec2 a_uv;\n"                                                         \
+    "layout(location = 4) in vec4 a_m0;\n"                                                         \
+    "layout(location = 5) in vec4 a_m1;\n"                                                         \
+    "layout(location = 6) in vec4 a_m2;\n"                                                         \
+    "layout(location = 7) in vec4 a_m3;\n"                                                         \
+    "uniform mat4 u_model;\n"                                                                      \
+    "uniform int u_instanced;\n"                                                                   \
     "mat4 model_matrix() { return u_instanced != 0 ? mat4(a_m0, a_m1, a_m2, a_m3) : u_model; }\n"
 
 // Fog towards the horizon colour: linear from a start to an end distance when u_fog_lin.y
 // > 0, else exponential squared with distance.
-#define FOG_FN                                                                                 \
-    "uniform vec4 u_fog;\n"     /* rgb, density per metre (0: no fog) */                       \
-    "uniform vec2 u_fog_lin;\n" /* start metres, 1 / (end - start) */                          \
-    "float fog_amount(float d) {\n"                                                            \
-    "    if (u_fog_lin.y > 0.0) return clamp((d - u_fog_lin.x) * u_fog_lin.y, 0.0, 1.0);\n"     \
-    "    float x = u_fog.w * d; return 1.0 - exp(-x * x);\n"                                   \
+#define FOG_FN                                                                                     \
+    "uniform vec4 u_fog;\n"     /* rgb, density per metre (0: no fog) */                           \
+    "uniform vec2 u_fog_lin;\n" /* start metres, 1 / (end - start) */                              \
+    "float fog_amount(float d) {\n"                                                                \
+    "    if (u_fog_lin.y > 0.0) return clamp((d - u_fog_lin.x) * u_fog_lin.y, 0.0, 1.0);\n"        \
+    "    float x = u_fog.w * d; return 1.0 - exp(-x * x);\n"                                       \
     "}\n"
 
 // On a software rasteriser vertex work runs on one thread, and every varying costs set-up per

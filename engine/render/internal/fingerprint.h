@@ -16,11 +16,13 @@ struct Fingerprint {
         static_assert(std::is_trivially_copyable_v<T>);
         unsigned char b[sizeof(T)];
         std::memcpy(b, &v, sizeof(T));
-        for (unsigned char c : b) h = (h ^ c) * 1099511628211ull;
+        for (unsigned char c : b)
+            h = (h ^ c) * 1099511628211ull;
         return *this;
     }
     Fingerprint& add(const std::string& s) {
-        for (char c : s) h = (h ^ uint8_t(c)) * 1099511628211ull;
+        for (char c : s)
+            h = (h ^ uint8_t(c)) * 1099511628211ull;
         h = (h ^ 0xffu) * 1099511628211ull;
         return *this;
     }

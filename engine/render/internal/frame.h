@@ -13,7 +13,7 @@ namespace eng {
 // cannot reach a draw already listed.
 struct DrawMaterial {
     Shading shading = Shading::Lit;
-    Vec4 color{1};     // _Color * _TintColor
+    Vec4 color{1}; // _Color * _TintColor
     Vec3 emission{0};
     uint32_t texture = 0; // texture slot; 0: none
     float texture_scale = 1;
@@ -43,7 +43,7 @@ struct Renderer::Frame {
         uint32_t layer = 0;
         bool cast_shadows = true;
         uint32_t instance_first = 0, instance_count = 0; // 0: a single draw of `world`
-        Vec3 centre{0};  // world bounding sphere
+        Vec3 centre{0};                                  // world bounding sphere
         float radius = 0;
     };
     std::vector<Item> items;

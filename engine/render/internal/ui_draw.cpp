@@ -6,14 +6,20 @@ namespace eng::ui_draw {
 
 namespace {
 
-Rect to_rect(const UiRect& r) { return {r.min.x, r.min.y, r.width(), r.height()}; }
+Rect to_rect(const UiRect& r) {
+    return {r.min.x, r.min.y, r.width(), r.height()};
+}
 
 FillMode to_fill(UiFillMode m) {
     switch (m) {
-    case UiFillMode::None: return FillMode::None;
-    case UiFillMode::Horizontal: return FillMode::Horizontal;
-    case UiFillMode::Vertical: return FillMode::Vertical;
-    case UiFillMode::Radial360: return FillMode::Radial;
+    case UiFillMode::None:
+        return FillMode::None;
+    case UiFillMode::Horizontal:
+        return FillMode::Horizontal;
+    case UiFillMode::Vertical:
+        return FillMode::Vertical;
+    case UiFillMode::Radial360:
+        return FillMode::Radial;
     }
     return FillMode::None;
 }
@@ -28,7 +34,8 @@ void draw_list(Renderer& r, Resources& res, const UiDrawList& list) {
     for (const UiDrawCmd& c : list.commands()) {
         const Rect clip = to_rect(c.clip);
         // Clip rectangles come per command; the batch keeps one active at a time.
-        const bool whole = clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= screen.w && clip.y + clip.h >= screen.h;
+        const bool whole = clip.x <= 0 && clip.y <= 0 && clip.x + clip.w >= screen.w &&
+                           clip.y + clip.h >= screen.h;
         if (whole ? clipped : (!clipped || !(clip == current))) {
             if (clipped) ui.pop_clip();
             clipped = !whole;
@@ -36,8 +43,12 @@ void draw_list(Renderer& r, Resources& res, const UiDrawList& list) {
             if (clipped) ui.push_clip(clip);
         }
         if (c.kind == UiDrawKind::Text) {
-            ui.text({.text = c.text, .position = c.baseline, .size = c.font_px, .color = c.color,
-                     .align = TextAlign::Left, .bold = c.bold});
+            ui.text({.text = c.text,
+                     .position = c.baseline,
+                     .size = c.font_px,
+                     .color = c.color,
+                     .align = TextAlign::Left,
+                     .bold = c.bold});
             continue;
         }
         QuadDesc q;
@@ -52,7 +63,8 @@ void draw_list(Renderer& r, Resources& res, const UiDrawList& list) {
         q.fill_reverse = c.fill_reverse;
         if (c.kind == UiDrawKind::Image && !c.texture.empty()) {
             auto it = res.textures.find(c.texture);
-            if (it == res.textures.end()) it = res.textures.emplace(c.texture, r.texture(c.texture)).first;
+            if (it == res.textures.end())
+                it = res.textures.emplace(c.texture, r.texture(c.texture)).first;
             q.texture = it->second;
             if (c.preserve_aspect) {
                 // Fit the texture's aspect inside the rect, centred.

@@ -2,7 +2,9 @@
 
 namespace weapon_physics {
 
-eng::PhysicsSystem* system(eng::Engine& engine) { return engine.service<eng::PhysicsSystem>(); }
+eng::PhysicsSystem* system(eng::Engine& engine) {
+    return engine.service<eng::PhysicsSystem>();
+}
 
 static RaycastHit convert(const eng::PhysicsHit& h) {
     RaycastHit out;
@@ -17,8 +19,8 @@ static RaycastHit convert(const eng::PhysicsHit& h) {
     return out;
 }
 
-std::optional<RaycastHit> ray(eng::Engine& engine, eng::Vec3 origin, eng::Vec3 direction, float length,
-                              uint32_t mask) {
+std::optional<RaycastHit> ray(eng::Engine& engine, eng::Vec3 origin, eng::Vec3 direction,
+                              float length, uint32_t mask) {
     eng::PhysicsSystem* p = system(engine);
     if (!p) return std::nullopt;
     auto h = p->ray_cast(origin, direction, length, mask);
@@ -26,8 +28,8 @@ std::optional<RaycastHit> ray(eng::Engine& engine, eng::Vec3 origin, eng::Vec3 d
     return convert(*h);
 }
 
-std::optional<RaycastHit> sphere(eng::Engine& engine, eng::Vec3 origin, float radius, eng::Vec3 direction,
-                                 float length, uint32_t mask) {
+std::optional<RaycastHit> sphere(eng::Engine& engine, eng::Vec3 origin, float radius,
+                                 eng::Vec3 direction, float length, uint32_t mask) {
     eng::PhysicsSystem* p = system(engine);
     if (!p) return std::nullopt;
     auto h = p->sphere_cast(origin, radius, direction, length, mask);

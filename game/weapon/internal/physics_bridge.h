@@ -14,10 +14,10 @@ namespace weapon_physics {
 
 eng::PhysicsSystem* system(eng::Engine& engine);
 
-std::optional<RaycastHit> ray(eng::Engine& engine, eng::Vec3 origin, eng::Vec3 direction, float length,
-                              uint32_t mask);
-std::optional<RaycastHit> sphere(eng::Engine& engine, eng::Vec3 origin, float radius, eng::Vec3 direction,
-                                 float length, uint32_t mask);
+std::optional<RaycastHit> ray(eng::Engine& engine, eng::Vec3 origin, eng::Vec3 direction,
+                              float length, uint32_t mask);
+std::optional<RaycastHit> sphere(eng::Engine& engine, eng::Vec3 origin, float radius,
+                                 eng::Vec3 direction, float length, uint32_t mask);
 // True when the segment hits anything on the mask.
 bool line(eng::Engine& engine, eng::Vec3 from, eng::Vec3 to, uint32_t mask);
 

@@ -44,7 +44,8 @@ eng::Node* light_node_of(const eng::Handle<eng::Light>& l);
 bool renderer_enabled(const eng::Handle<eng::MeshRenderer>& r);
 void renderer_set_enabled(const eng::Handle<eng::MeshRenderer>& r, bool on);
 eng::Color renderer_color(const eng::Handle<eng::MeshRenderer>& r, std::string_view property);
-void renderer_set_color(const eng::Handle<eng::MeshRenderer>& r, std::string_view property, eng::Color c);
+void renderer_set_color(const eng::Handle<eng::MeshRenderer>& r, std::string_view property,
+                        eng::Color c);
 
 bool light_enabled(const eng::Handle<eng::Light>& l);
 void light_set_enabled(const eng::Handle<eng::Light>& l, bool on);

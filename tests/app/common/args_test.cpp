@@ -16,10 +16,10 @@ TEST(ArgNumbers, OutOfRangeAndMalformedValuesAreRefusedNeverWrapped) {
         bool ok;
         long long value;
     };
-    for (const Case& c : {Case{"0", true, 0}, Case{"100000", true, 100000},
-                          Case{"4294967296", false, 0}, Case{"99999999999999999999", false, 0},
-                          Case{"-1", false, 0}, Case{"+3", false, 0}, Case{" 3", false, 0},
-                          Case{"3x", false, 0}, Case{"", false, 0}, Case{"1e3", false, 0}}) {
+    for (const Case& c :
+         {Case{"0", true, 0}, Case{"100000", true, 100000}, Case{"4294967296", false, 0},
+          Case{"99999999999999999999", false, 0}, Case{"-1", false, 0}, Case{"+3", false, 0},
+          Case{" 3", false, 0}, Case{"3x", false, 0}, Case{"", false, 0}, Case{"1e3", false, 0}}) {
         int out = -7;
         EXPECT_EQ(eng::parse_arg_int(c.text, 0, eng::kMaxLevelArg, out), c.ok) << c.text;
         EXPECT_EQ(out, c.ok ? c.value : -7) << c.text; // a refusal leaves the value alone
@@ -32,11 +32,13 @@ TEST(ArgNumbers, OutOfRangeAndMalformedValuesAreRefusedNeverWrapped) {
 
 // Runs a program of the build with `args`; its exit code and what it wrote to stderr.
 std::pair<int, std::string> run(const std::string& program, const std::string& args) {
-    const std::string cmd = std::string(SNIPER_BIN_DIR) + "/" + program + " " + args + " 2>&1 >/dev/null";
+    const std::string cmd =
+        std::string(SNIPER_BIN_DIR) + "/" + program + " " + args + " 2>&1 >/dev/null";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    while (p && std::fgets(buf, sizeof buf, p))
+        out += buf;
     const int status = p ? ::pclose(p) : -1;
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
@@ -48,19 +50,26 @@ TEST(ArgNumbers, TheProgramsRefuseOutOfRangeFlagsWithExitCodeTwo) {
         const char* message;
     };
     for (const Case& c : {
-             Case{"sniper-sim", "--mode Mountain --level 4294967296", "--level needs a whole number in 0..100000, got '4294967296'"},
-             Case{"sniper-sim", "--scene Test --frames 99999999999999999999", "--frames needs a whole number in 0..100000000"},
-             Case{"sniper-sim", "--scene Test --seed 99999999999999999999", "--seed needs a whole number in 0..9223372036854775807"},
+             Case{"sniper-sim", "--mode Mountain --level 4294967296",
+                  "--level needs a whole number in 0..100000, got '4294967296'"},
+             Case{"sniper-sim", "--scene Test --frames 99999999999999999999",
+                  "--frames needs a whole number in 0..100000000"},
+             Case{"sniper-sim", "--scene Test --seed 99999999999999999999",
+                  "--seed needs a whole number in 0..9223372036854775807"},
              Case{"sniper-sim", "--scene Test --seed -1", "--seed needs"},
              Case{"sniper-sim", "--mode Mountain --level 0 --weapon 2147483648", "--weapon needs"},
-             Case{"sniper-sim", "--flow --seed 99999999999999999999", "--seed needs a whole number"},
-             Case{"sniper", "--mode Mountain --level 4294967296", "--level needs a whole number in 0..100000"},
-             Case{"sniper", "--frames 99999999999999999999", "--frames needs a whole number in 1..1000000"},
+             Case{"sniper-sim", "--flow --seed 99999999999999999999",
+                  "--seed needs a whole number"},
+             Case{"sniper", "--mode Mountain --level 4294967296",
+                  "--level needs a whole number in 0..100000"},
+             Case{"sniper", "--frames 99999999999999999999",
+                  "--frames needs a whole number in 1..1000000"},
              Case{"sniper", "--seed 99999999999999999999", "--seed needs a whole number"},
          }) {
         const auto [code, err] = run(c.program, c.args);
         EXPECT_EQ(code, 2) << c.program << " " << c.args << ": " << err;
-        EXPECT_NE(err.find(c.message), std::string::npos) << c.program << " " << c.args << ": " << err;
+        EXPECT_NE(err.find(c.message), std::string::npos)
+            << c.program << " " << c.args << ": " << err;
     }
 }
 

@@ -50,7 +50,8 @@ TEST(DataDirLockAtBoot, ASecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfter) {
 
     first.reset();
     error.clear();
-    auto second = eng::boot({.seed = 1, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
+    auto second =
+        eng::boot({.seed = 1, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
     EXPECT_TRUE(second) << error;
     second.reset();
     if (fs::exists(sim)) {

@@ -20,8 +20,8 @@ namespace {
 
 bool snake_case(std::string_view s) {
     return !s.empty() && s[0] >= 'a' && s[0] <= 'z' && std::all_of(s.begin(), s.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-           });
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
 
 TEST(EngineContentNames, FieldsAndOperationsAreSnakeCase) {

@@ -19,7 +19,8 @@ TEST(KeyBindingsAtBoot, StoredKeysApplyAndBadOnesKeepTheDefault) {
     const fs::path data = fs::temp_directory_path() / ("sniper-keys-" + std::to_string(::getpid()));
     std::string error;
     {
-        auto game = eng::boot({.seed = 1, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
+        auto game =
+            eng::boot({.seed = 1, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
         ASSERT_TRUE(game) << error;
         eng::Prefs& p = *game->engine->service<eng::Prefs>();
         p.set_string("ctl_bind_Reload", "t");

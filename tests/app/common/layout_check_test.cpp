@@ -5,8 +5,8 @@
 #include "app/common/boot.h"
 #include "engine/prefs/prefs.h"
 #include "engine/sdk/ad_network.h"
-#include "engine/ui/layout_audit.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout_audit.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_service.h"
 #include "game/mission/SceneUIManager.h"
@@ -57,7 +57,8 @@ struct LayoutCheck : ::testing::Test {
         frames(5);
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine().frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine().frame(1 / 60.0);
     }
     // Clicks the active button at `path` (a scene path), as a player's tap would.
     void press(const std::string& path) {
@@ -73,7 +74,8 @@ struct LayoutCheck : ::testing::Test {
         if (getenv("LAYOUT_DUMP")) {
             std::string on;
             for (const eng::UiLaidOut& e : ui().laid_out())
-                if (e.graphic && dynamic_cast<const eng::Text*>(e.graphic)) on += e.node->path() + "; ";
+                if (e.graphic && dynamic_cast<const eng::Text*>(e.graphic))
+                    on += e.node->path() + "; ";
             printf("%s: %s\n", where.c_str(), on.c_str());
         }
         for (const Size s : kSizes) {
@@ -88,9 +90,10 @@ struct LayoutCheck : ::testing::Test {
                 return n.name() == "Scope" && p && p->name() == "HUD";
             };
             if (slot != Slot::None) {
-                const eng::BannerSize size = slot == Slot::Smart      ? eng::BannerSize::Smart
-                                             : slot == Slot::Standard ? eng::BannerSize::Standard
-                                                                      : eng::BannerSize::MediumRectangle;
+                const eng::BannerSize size = slot == Slot::Smart ? eng::BannerSize::Smart
+                                             : slot == Slot::Standard
+                                                 ? eng::BannerSize::Standard
+                                                 : eng::BannerSize::MediumRectangle;
                 float bw = 0, bh = 0;
                 eng::banner_pixels(size, float(s.w), float(s.h), bw, bh);
                 const char* name = slot == Slot::Smart      ? "the smart banner"
@@ -166,7 +169,8 @@ TEST_F(LayoutCheck, GamePlay) {
     check("GamePlay / scoped", Slot::Standard);
     hud->ZoomSliderActive(false);
     // The shot that makes a headshot is a press, which has sent the first-mission hint away.
-    if (eng::Node* hint = engine().scene().find_path("Gameplay HUD/First Mission Hint")) hint->set_active(false);
+    if (eng::Node* hint = engine().scene().find_path("Gameplay HUD/First Mission Hint"))
+        hint->set_active(false);
     hud->HeadShot();
     frames(2);
     check("GamePlay / headshot banner", Slot::Standard);

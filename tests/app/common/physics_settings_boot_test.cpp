@@ -13,7 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PhysicsSettingsAtBoot, WrongShapesAreRefusedNamingTheField) {
-    const fs::path root = fs::temp_directory_path() / ("sniper-physics-settings-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("sniper-physics-settings-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
     fs::copy_file(fs::path(SNIPER_CONTENT_DIR) / "input.json", root / "input.json");
@@ -23,11 +24,12 @@ TEST(PhysicsSettingsAtBoot, WrongShapesAreRefusedNamingTheField) {
         const char* physics;
         const char* message;
     };
-    for (const Case& c : {Case{"5", "settings.json: physics must be an object"},
-                          Case{R"({"gravity": "down"})", "physics.gravity must be an array of 3 numbers"},
-                          Case{R"({"gravity": [0, -1e300, 0]})", "physics.gravity must be an array of 3 numbers"},
-                          Case{R"({"ignore_layer_pairs": [[4294967296, 1]]})", "layers 0..31"},
-                          Case{R"({"ignore_layer_pairs": [[1.5, 2]]})", "layers 0..31"}}) {
+    for (const Case& c :
+         {Case{"5", "settings.json: physics must be an object"},
+          Case{R"({"gravity": "down"})", "physics.gravity must be an array of 3 numbers"},
+          Case{R"({"gravity": [0, -1e300, 0]})", "physics.gravity must be an array of 3 numbers"},
+          Case{R"({"ignore_layer_pairs": [[4294967296, 1]]})", "layers 0..31"},
+          Case{R"({"ignore_layer_pairs": [[1.5, 2]]})", "layers 0..31"}}) {
         settings["physics"] = nlohmann::json::parse(c.physics);
         std::ofstream(root / "settings.json") << settings.dump();
         std::string error;

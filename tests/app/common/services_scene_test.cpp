@@ -21,7 +21,8 @@ struct TestScene : ::testing::Test {
     // Two games side by side each need a data directory of their own (`copy`).
     std::unique_ptr<eng::Game> start(uint64_t seed = 1, const char* copy = "a") {
         std::string error;
-        auto game = eng::boot({.seed = seed, .data_dir = data / copy, .content_dir = SNIPER_CONTENT_DIR}, error);
+        auto game = eng::boot(
+            {.seed = seed, .data_dir = data / copy, .content_dir = SNIPER_CONTENT_DIR}, error);
         EXPECT_TRUE(game) << error;
         if (game) {
             EXPECT_TRUE(game->engine->load_scene_now("Test", &error)) << error;
@@ -37,9 +38,11 @@ TEST_F(TestScene, EveryServiceDoesItsPart) {
     eng::Node* walker = e.find("Walker");
     const eng::Vec3 walker_start = walker->position();
     eng::Node* crate = e.find("Crate");
-    for (int i = 0; i < 270; ++i) e.frame(1 / 60.0);
+    for (int i = 0; i < 270; ++i)
+        e.frame(1 / 60.0);
     const eng::Vec3 settled = crate->position();
-    for (int i = 0; i < 30; ++i) e.frame(1 / 60.0);
+    for (int i = 0; i < 30; ++i)
+        e.frame(1 / 60.0);
 
     // The crate fell through the trigger and came to rest on the ground, not through it.
     EXPECT_LT(crate->position().y, 12.0f - 4.0f);

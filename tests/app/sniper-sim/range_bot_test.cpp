@@ -27,7 +27,8 @@ struct RangeBotTest : ::testing::Test {
     }
     eng::Engine& start(const std::string& scene, uint64_t seed = 1) {
         std::string error;
-        game = eng::boot({.seed = seed, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
+        game =
+            eng::boot({.seed = seed, .data_dir = data, .content_dir = SNIPER_CONTENT_DIR}, error);
         EXPECT_TRUE(game) << error;
         EXPECT_TRUE(game->engine->load_scene_now(scene, &error)) << error;
         return *game->engine;
@@ -47,7 +48,8 @@ std::vector<int> rounds_held(const eng::Engine& e) {
 
 int target_hits(const eng::Engine& e) {
     int n = 0;
-    for (const RangeTarget* t : e.find_components<RangeTarget>(true)) n += t->hits;
+    for (const RangeTarget* t : e.find_components<RangeTarget>(true))
+        n += t->hits;
     return n;
 }
 
@@ -63,7 +65,8 @@ TEST_F(RangeBotTest, EveryWeaponOfTheRigFiresAndHitsOnTheRange) {
     const eng::Vec3 start_at = player->position();
 
     constexpr long kCap = 60L * 135; // the plan takes about 2 minutes of game time
-    const RangeRun run = run_range_bot(e, 7, kCap, {.farthest_metres = 100, .wheel_zoom_metres = 100});
+    const RangeRun run =
+        run_range_bot(e, 7, kCap, {.farthest_metres = 100, .wheel_zoom_metres = 100});
     EXPECT_TRUE(run.error.empty()) << run.error;
     EXPECT_TRUE(run.ok) << run.json_line();
     EXPECT_EQ(run.exit_code(), 0);

@@ -67,7 +67,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         data = tmpl;
         platform = eng::make_sdl_platform();
-        ASSERT_TRUE(platform->open_window({.width = kW, .height = kH, .resizable = false, .vsync = false}))
+        ASSERT_TRUE(
+            platform->open_window({.width = kW, .height = kH, .resizable = false, .vsync = false}))
             << "no window on " << x().display();
         eng::BootOptions opt{.seed = 3, .data_dir = data};
         game = eng::boot(opt, why);
@@ -91,7 +92,9 @@ protected:
 
     void mission(const char* mode, int level) {
         std::string scene, error;
-        ASSERT_TRUE(eng::mission_start_hook()(engine(), {.mode = mode, .level = level}, scene, error)) << error;
+        ASSERT_TRUE(
+            eng::mission_start_hook()(engine(), {.mode = mode, .level = level}, scene, error))
+            << error;
         ASSERT_TRUE(engine().load_scene_now(scene, &error)) << error;
     }
     void scene(const char* name) {
@@ -147,7 +150,8 @@ protected:
 TEST_F(RealInput, TheViewTurnsOnPastTheScreenEdge) {
     mission("Mountain", 0);
     ready();
-    ASSERT_TRUE(until([&] { return loop->mouse_captured(); })) << "a mission in play captures the mouse";
+    ASSERT_TRUE(until([&] { return loop->mouse_captured(); }))
+        << "a mission in play captures the mouse";
     // Far more motion than the screen is wide: an uncaptured pointer would stop at the edge
     // after 640 px and the view with it.
     const auto turn = [&](int steps) {
@@ -181,7 +185,8 @@ TEST_F(RealInput, EscapePausesAndAfterResumeTheRifleFires) {
     press_key("Escape");
     ASSERT_TRUE(until([&] { return screen->paused(); }, 30)) << "Escape opens the pause dialog";
     EXPECT_EQ(engine().time().time_scale, 0.0f);
-    EXPECT_TRUE(until([&] { return !loop->mouse_captured(); }, 10)) << "the pointer comes back for the dialog";
+    EXPECT_TRUE(until([&] { return !loop->mouse_captured(); }, 10))
+        << "the pointer comes back for the dialog";
     frames(60);
     EXPECT_EQ(engine().scene().name(), "GamePlay") << "Escape never drops the mission";
 
@@ -249,14 +254,17 @@ TEST_F(RealInput, AShotAtTheCrosshairHitsTheRangesTarget) {
         if (p.z > eye.z + 20 && d < best) best = d, target = t, aim = p;
     }
     ASSERT_NE(target, nullptr);
-    const auto pitch_of = [](eng::Vec3 f) { return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f))); };
+    const auto pitch_of = [](eng::Vec3 f) {
+        return glm::degrees(std::asin(std::clamp(f.y, -1.0f, 1.0f)));
+    };
     // Degrees per pixel, learned from one move.
     const eng::Vec3 f0 = camera()->forward();
     x().move_by(100, -100);
     frames(40);
     const eng::Vec3 f1 = camera()->forward();
     // degrees of yaw per pixel right, of pitch per pixel down
-    const float gx = eng::delta_angle(yaw_of(f0), yaw_of(f1)) / 100, gy = (pitch_of(f1) - pitch_of(f0)) / -100;
+    const float gx = eng::delta_angle(yaw_of(f0), yaw_of(f1)) / 100,
+                gy = (pitch_of(f1) - pitch_of(f0)) / -100;
     ASSERT_GT(std::abs(gx), 1e-4f);
     ASSERT_GT(std::abs(gy), 1e-4f);
     for (int i = 0; i < 12; ++i) {
@@ -267,12 +275,14 @@ TEST_F(RealInput, AShotAtTheCrosshairHitsTheRangesTarget) {
         frames(40);
     }
     const eng::Vec3 to = glm::normalize(aim - camera()->position());
-    ASSERT_GT(glm::dot(camera()->forward(), to), std::cos(glm::radians(0.3f))) << "the crosshair is on the plate";
+    ASSERT_GT(glm::dot(camera()->forward(), to), std::cos(glm::radians(0.3f)))
+        << "the crosshair is on the plate";
     const int hits = target->hits;
     x().button(1, true);
     frames(3);
     x().button(1, false);
-    EXPECT_TRUE(until([&] { return target->hits > hits; }, 60)) << "the shot hits what the crosshair is on";
+    EXPECT_TRUE(until([&] { return target->hits > hits; }, 60))
+        << "the shot hits what the crosshair is on";
 }
 
 TEST_F(RealInput, AfterAMissionTheLevelListIsTheOnlyScreenOnTheMenu) {
@@ -288,12 +298,15 @@ TEST_F(RealInput, AfterAMissionTheLevelListIsTheOnlyScreenOnTheMenu) {
     click_when_shown("Play");
     click_when_shown("Mountain");
     click_when_shown("Level Play");
-    ASSERT_TRUE(until([&] { return engine().scene().name() == "GamePlay" && SceneUIManager::instance; }, 20000));
+    ASSERT_TRUE(until(
+        [&] { return engine().scene().name() == "GamePlay" && SceneUIManager::instance; }, 20000));
     frames(120);
     press_key("Escape");
     click_when_shown("Home");
-    ASSERT_TRUE(until([&] { return engine().scene().name() == "MainMenu"; }, 20000)) << "Home leads to the menu";
-    ASSERT_TRUE(until([&] { return shown("Level Play"); }, 3000)) << "the menu comes back on the level list";
+    ASSERT_TRUE(until([&] { return engine().scene().name() == "MainMenu"; }, 20000))
+        << "Home leads to the menu";
+    ASSERT_TRUE(until([&] { return shown("Level Play"); }, 3000))
+        << "the menu comes back on the level list";
     frames(30);
     const eng::Node* title = engine().scene().find_path("UI/Title");
     ASSERT_NE(title, nullptr);
@@ -301,7 +314,8 @@ TEST_F(RealInput, AfterAMissionTheLevelListIsTheOnlyScreenOnTheMenu) {
     // Where the title's buttons were, a click reaches the level list or nothing, never the title.
     for (const eng::Vec2 p : {eng::Vec2{640, 380}, eng::Vec2{640, 500}, eng::Vec2{1150, 660}}) {
         const eng::Node* hit = ui->node_at(p);
-        for (const eng::Node* n = hit; n; n = n->parent()) EXPECT_NE(n, title) << p.x << "," << p.y;
+        for (const eng::Node* n = hit; n; n = n->parent())
+            EXPECT_NE(n, title) << p.x << "," << p.y;
     }
 }
 

@@ -32,8 +32,8 @@ bool XServer::start(int width, int height, std::string& why) {
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -41,7 +41,8 @@ bool XServer::start(int width, int height, std::string& why) {
     std::string number;
     pollfd p{.fd = fds[0], .events = POLLIN, .revents = 0};
     char c = 0;
-    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
     close(fds[0]);
     if (number.empty()) {
         why = "Xvfb did not start (is the xvfb package installed?)";

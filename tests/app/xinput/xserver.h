@@ -21,9 +21,9 @@ public:
     const std::string& display() const { return display_; }
 
     // Real input, as the X server delivers it to the window under the pointer.
-    void move_to(int x, int y);   // absolute, screen pixels
-    void move_by(int dx, int dy); // relative motion (a mouse moved on the desk)
-    void button(int button, bool down); // 1 left, 3 right
+    void move_to(int x, int y);                   // absolute, screen pixels
+    void move_by(int dx, int dy);                 // relative motion (a mouse moved on the desk)
+    void button(int button, bool down);           // 1 left, 3 right
     void key(const char* keysym_name, bool down); // "Escape", "r", "1"
     // Waits until the server has handled everything sent so far.
     void sync();

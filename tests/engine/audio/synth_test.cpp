@@ -60,7 +60,8 @@ TEST(Synth, BadRecipesNameTheField) {
          "layers[0].syllables[0].vowel: unknown vowel"},
         {R"({"duration":1,"layers":[{"type":"tone"}],"effects":[{"type":"echo","feedback":1.5}]})",
          "effects[0].feedback"},
-        {R"({"duration":1,"seed":4294967297,"layers":[{"type":"tone"}]})", "seed: expected a whole number"},
+        {R"({"duration":1,"seed":4294967297,"layers":[{"type":"tone"}]})",
+         "seed: expected a whole number"},
         {R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"notes":[[1e300,"C4",1]]}]})",
          "layers[0].notes[0]: beat must be"},
         {R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"notes":[[0,"C4",1e300]]}]})",
@@ -70,17 +71,22 @@ TEST(Synth, BadRecipesNameTheField) {
     // would run for minutes).
     auto many = [](const char* key, const std::string& item, size_t n, const std::string& around) {
         std::string list;
-        for (size_t i = 0; i < n; ++i) list += (i ? "," : "") + item;
+        for (size_t i = 0; i < n; ++i)
+            list += (i ? "," : "") + item;
         const size_t at = around.find('@');
         return around.substr(0, at) + "\"" + key + "\":[" + list + "]" + around.substr(at + 1);
     };
     const std::string layers = many("layers", R"({"type":"tone"})", 1800, R"({"duration":1,@})");
-    const std::string notes = many("notes", R"([0,"C4",1])", 5000,
-                                   R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},@}]})");
-    const std::string chord = many("layers", R"({"type":"sequence","instrument":{"type":"tone"},"notes":[[0,["C4","D4","E4","F4","G4","A4","B4","C5","D5","E5","F5","G5","A5","B5","C6","D6","E6"],1]]})",
-                                   1, R"({"duration":1,@})");
-    const std::string played = many("notes", R"([0,["C4","E4","G4","C5","E5"],1])", 32,
-                                    R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"repeat":256,"every":1,@}]})");
+    const std::string notes =
+        many("notes", R"([0,"C4",1])", 5000,
+             R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},@}]})");
+    const std::string chord = many(
+        "layers",
+        R"({"type":"sequence","instrument":{"type":"tone"},"notes":[[0,["C4","D4","E4","F4","G4","A4","B4","C5","D5","E5","F5","G5","A5","B5","C6","D6","E6"],1]]})",
+        1, R"({"duration":1,@})");
+    const std::string played = many(
+        "notes", R"([0,["C4","E4","G4","C5","E5"],1])", 32,
+        R"({"duration":1,"layers":[{"type":"sequence","instrument":{"type":"tone"},"repeat":256,"every":1,@}]})");
     const std::string deep = std::string(300, '[') + std::string(300, ']');
     const Case counts[] = {
         {layers.c_str(), "layers: 1800 entries, at most 64"},
@@ -212,7 +218,8 @@ TEST(SoundLibrary, PollTakesAllInAndDroppingMidLoadIsClean) {
     TempDir dir;
     for (int i = 0; i < 12; ++i)
         dir.write("tone" + std::to_string(i) + ".json",
-                  R"({"duration":0.3,"layers":[{"type":"tone","freq":)" + std::to_string(200 + 50 * i) + "}]}");
+                  R"({"duration":0.3,"layers":[{"type":"tone","freq":)" +
+                      std::to_string(200 + 50 * i) + "}]}");
     {
         eng::SoundLibrary lib;
         lib.start_folder(dir.path().string());

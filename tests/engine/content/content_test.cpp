@@ -70,8 +70,10 @@ struct ContentDir : ::testing::Test {
         fs::create_directories(root / "scenes");
         fs::create_directories(root / "prefabs");
         register_types(engine.types());
-        write("settings.json", R"({"scenes": [{"name": "Good", "index": 0}, {"name": "Bad", "index": 1}]})");
-        write("prefabs/Deer.json", R"({"name": "Deer", "components": [{"type": "Walker", "hitPoints": 50,
+        write("settings.json",
+              R"({"scenes": [{"name": "Good", "index": 0}, {"name": "Bad", "index": 1}]})");
+        write("prefabs/Deer.json",
+              R"({"name": "Deer", "components": [{"type": "Walker", "hitPoints": 50,
               "target": "Head"}], "children": [{"name": "Head", "components": [{"type": "Walker"}]}]})");
         write("scenes/Good.json", R"({"nodes": [
             {"name": "Path", "children": [{"name": "P0"}, {"name": "P1", "position": [0, 0, 5]}]},
@@ -124,7 +126,8 @@ TEST_F(ContentDir, SceneBuildsWithFieldsPrefabsOverridesAndResolvedReferences) {
 }
 
 TEST_F(ContentDir, ARootGoingPersistentWhileTheSceneComesAliveSkipsNoOtherRoot) {
-    write("scenes/Bad.json", R"({"nodes": [{"name": "Manager", "components": [{"type": "GoPersistent"}]},
+    write("scenes/Bad.json",
+          R"({"nodes": [{"name": "Manager", "components": [{"type": "GoPersistent"}]},
         {"name": "First", "components": [{"type": "Walker"}]},
         {"name": "Second", "components": [{"type": "Walker"}]}]})");
     ASSERT_TRUE(engine.load_scene_now("Bad"));
@@ -145,13 +148,15 @@ TEST_F(ContentDir, PrefabInstantiatesAtRunTimeWithCloneName) {
 
 TEST_F(ContentDir, PrefabsInSubFoldersLoadAndNamesCannotClimbOut) {
     fs::create_directories(root / "prefabs" / "menu");
-    write("prefabs/menu/Button.json", R"({"name": "Button", "components": [{"type": "Walker", "hitPoints": 7}]})");
+    write("prefabs/menu/Button.json",
+          R"({"name": "Button", "components": [{"type": "Walker", "hitPoints": 7}]})");
     ASSERT_TRUE(engine.load_scene_now("Good"));
     Node* b = engine.instantiate(eng::PrefabRef{"menu/Button"}, {});
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->get_component<Walker>()->hitPoints, 7);
     eng::LogCapture log;
-    for (const char* bad : {"menu/../Deer", "/menu/Button", "menu//Button", "menu/", "menu/.hidden"})
+    for (const char* bad :
+         {"menu/../Deer", "/menu/Button", "menu//Button", "menu/", "menu/.hidden"})
         EXPECT_EQ(engine.instantiate(eng::PrefabRef{bad}, {}), nullptr) << bad;
 }
 
@@ -177,7 +182,8 @@ TEST_F(ContentDir, AnActivationHoldKeepsBothKindsOfLoadWaiting) {
     engine.set_scene_activation_hold([&] { return hold; });
     Node* before = engine.find("Hunter");
     auto op = engine.load_scene_async("Good");
-    for (int i = 0; i < 5; ++i) engine.frame(1 / 60.0);
+    for (int i = 0; i < 5; ++i)
+        engine.frame(1 / 60.0);
     EXPECT_FALSE(op->done());
     EXPECT_EQ(engine.find("Hunter"), before) << "a built background load waits";
     hold = false;
@@ -188,7 +194,8 @@ TEST_F(ContentDir, AnActivationHoldKeepsBothKindsOfLoadWaiting) {
 
     hold = true;
     ASSERT_TRUE(engine.load_scene("Good"));
-    for (int i = 0; i < 5; ++i) engine.frame(1 / 60.0);
+    for (int i = 0; i < 5; ++i)
+        engine.frame(1 / 60.0);
     EXPECT_EQ(engine.find("Hunter"), before) << "an immediate request stays queued";
     EXPECT_TRUE(engine.scene_load_pending());
     engine.set_scene_activation_hold(nullptr);
@@ -198,52 +205,85 @@ TEST_F(ContentDir, AnActivationHoldKeepsBothKindsOfLoadWaiting) {
 
 struct BrokenCase {
     const char* label;
-    const char* scene;   // contents of scenes/Bad.json
-    const char* prefab;  // contents of prefabs/Loop.json, or null
+    const char* scene;                  // contents of scenes/Bad.json
+    const char* prefab;                 // contents of prefabs/Loop.json, or null
     std::vector<std::string> fragments; // each must appear in the one error message
 };
 
 TEST_F(ContentDir, BrokenScenesFailWithOneMessageAndTheRunningSceneKeepsRunning) {
     const std::vector<BrokenCase> cases = {
         {"not json", "{ nodes: [", nullptr, {"Bad.json", "parse"}},
-        {"unknown component", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})", nullptr,
+        {"unknown component",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         nullptr,
          {"Bad.json", "node 'A'", "unknown component 'Nope'"}},
-        {"unknown field", R"({"nodes": [{"name": "A", "children": [{"name": "B",
-            "components": [{"type": "Walker", "hitpoints": 3}]}]}]})", nullptr,
+        {"unknown field",
+         R"({"nodes": [{"name": "A", "children": [{"name": "B",
+            "components": [{"type": "Walker", "hitpoints": 3}]}]}]})",
+         nullptr,
          {"Bad.json", "node 'A/B'", "field 'hitpoints'", "unknown field"}},
-        {"wrong type", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "speed": "fast"}]}]})",
-         nullptr, {"Bad.json", "node 'A'", "field 'speed'", "expected a number"}},
-        {"bad enum", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "mode": "Fly"}]}]})",
-         nullptr, {"node 'A'", "field 'mode'", "Fly"}},
-        {"dangling reference", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "target": "Nowhere/X"}]}]})",
-         nullptr, {"Bad.json", "node 'A'", "field 'target'", "Nowhere/X"}},
+        {"wrong type",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "speed": "fast"}]}]})",
+         nullptr,
+         {"Bad.json", "node 'A'", "field 'speed'", "expected a number"}},
+        {"bad enum",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "mode": "Fly"}]}]})",
+         nullptr,
+         {"node 'A'", "field 'mode'", "Fly"}},
+        {"dangling reference",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "target": "Nowhere/X"}]}]})",
+         nullptr,
+         {"Bad.json", "node 'A'", "field 'target'", "Nowhere/X"}},
         {"reference to a node without the component",
-         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "buddy": "B"}]}, {"name": "B"}]})", nullptr,
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "buddy": "B"}]}, {"name": "B"}]})",
+         nullptr,
          {"node 'A'", "field 'buddy'", "has no"}},
-        {"cyclic prefab", R"({"nodes": [{"prefab": "Loop"}]})",
-         R"({"name": "Loop", "children": [{"prefab": "Loop"}]})", {"Loop.json", "cyclic prefab"}},
-        {"unknown node key", R"({"nodes": [{"name": "A", "posision": [0, 0, 0]}]})", nullptr,
+        {"cyclic prefab",
+         R"({"nodes": [{"prefab": "Loop"}]})",
+         R"({"name": "Loop", "children": [{"prefab": "Loop"}]})",
+         {"Loop.json", "cyclic prefab"}},
+        {"unknown node key",
+         R"({"nodes": [{"name": "A", "posision": [0, 0, 0]}]})",
+         nullptr,
          {"node 'A'", "posision"}},
         // Numbers that do not fit the field are refused, never narrowed or cast.
-        {"integer past an int", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "hitPoints": 4294967297}]}]})",
-         nullptr, {"node 'A'", "field 'hitPoints'", "expected an integer, got 4294967297"}},
-        {"integer written as 1e12", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "hitPoints": 1e12}]}]})",
-         nullptr, {"node 'A'", "field 'hitPoints'", "expected an integer"}},
-        {"float past a float", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "speed": 1e300}]}]})",
-         nullptr, {"node 'A'", "field 'speed'", "expected a number"}},
-        {"vector element past a float", R"({"nodes": [{"name": "A", "position": [0, 1e40, 0]}]})", nullptr,
+        {"integer past an int",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "hitPoints": 4294967297}]}]})",
+         nullptr,
+         {"node 'A'", "field 'hitPoints'", "expected an integer, got 4294967297"}},
+        {"integer written as 1e12",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "hitPoints": 1e12}]}]})",
+         nullptr,
+         {"node 'A'", "field 'hitPoints'", "expected an integer"}},
+        {"float past a float",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "speed": 1e300}]}]})",
+         nullptr,
+         {"node 'A'", "field 'speed'", "expected a number"}},
+        {"vector element past a float",
+         R"({"nodes": [{"name": "A", "position": [0, 1e40, 0]}]})",
+         nullptr,
          {"node 'A'", "'position'"}},
-        {"quaternion of zeros", R"({"nodes": [{"name": "A", "rotation": [0, 0, 0, 0]}]})", nullptr,
+        {"quaternion of zeros",
+         R"({"nodes": [{"name": "A", "rotation": [0, 0, 0, 0]}]})",
+         nullptr,
          {"node 'A'", "'rotation'"}},
-        {"layer past an int", R"({"nodes": [{"name": "A", "layer": 4294967297}]})", nullptr,
+        {"layer past an int",
+         R"({"nodes": [{"name": "A", "layer": 4294967297}]})",
+         nullptr,
          {"node 'A'", "'layer' must be 0..31"}},
         // Counts have maxima.
-        {"count over its maximum", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "cells": 60000}]}]})",
-         nullptr, {"node 'A'", "field 'cells'", "value 60000 outside 1..500"}},
-        {"list over its maximum", R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "scores": [1,2,3,4,5,6,7,8,9]}]}]})",
-         nullptr, {"node 'A'", "field 'scores'", "9 elements, at most 8"}},
-        {"bad value in a prefab override", R"({"nodes": [{"prefab": "Deer", "overrides": {"": {"Walker": {"hitPoints": "lots"}}}}]})",
-         nullptr, {"Bad.json", "node 'Deer'", "field 'hitPoints'"}},
+        {"count over its maximum",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "cells": 60000}]}]})",
+         nullptr,
+         {"node 'A'", "field 'cells'", "value 60000 outside 1..500"}},
+        {"list over its maximum",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Walker", "scores": [1,2,3,4,5,6,7,8,9]}]}]})",
+         nullptr,
+         {"node 'A'", "field 'scores'", "9 elements, at most 8"}},
+        {"bad value in a prefab override",
+         R"({"nodes": [{"prefab": "Deer", "overrides": {"": {"Walker": {"hitPoints": "lots"}}}}]})",
+         nullptr,
+         {"Bad.json", "node 'Deer'", "field 'hitPoints'"}},
     };
     ASSERT_TRUE(engine.load_scene_now("Good"));
     auto* running = engine.find("Hunter")->get_component<Walker>();
@@ -255,7 +295,8 @@ TEST_F(ContentDir, BrokenScenesFailWithOneMessageAndTheRunningSceneKeepsRunning)
         std::string error;
         eng::LogCapture log;
         EXPECT_FALSE(engine.load_scene_now("Bad", &error));
-        for (const std::string& f : c.fragments) EXPECT_NE(error.find(f), std::string::npos) << error;
+        for (const std::string& f : c.fragments)
+            EXPECT_NE(error.find(f), std::string::npos) << error;
         EXPECT_EQ(engine.scene().name(), "Good");
         EXPECT_EQ(engine.scene().node_count(), nodes_before);
         engine.frame(1 / 60.0);
@@ -277,8 +318,10 @@ namespace {
 // `depth` nodes, each the only child of the one before: {"name": "N", "children": [...]}.
 std::string nested_scene(int depth) {
     std::string s = R"({"nodes": [)";
-    for (int i = 0; i < depth; ++i) s += R"({"name": "N", "children": [)";
-    for (int i = 0; i < depth; ++i) s += "]}";
+    for (int i = 0; i < depth; ++i)
+        s += R"({"name": "N", "children": [)";
+    for (int i = 0; i < depth; ++i)
+        s += "]}";
     return s + "]}";
 }
 
@@ -290,10 +333,13 @@ TEST_F(ContentDir, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     };
     const Case cases[] = {
         {"a root and 64 levels of children load", nested_scene(65), nullptr},
-        {"65 levels of children are refused", nested_scene(66), "children nested deeper than 64 levels"},
-        {"20000 levels are refused before parsing", nested_scene(20000), "nested deeper than 256 levels"},
-        {"a deep array in a value", R"({"nodes": [{"name": "A", "comment": )" + std::string(100000, '[') +
-                                        std::string(100000, ']') + "}]}",
+        {"65 levels of children are refused", nested_scene(66),
+         "children nested deeper than 64 levels"},
+        {"20000 levels are refused before parsing", nested_scene(20000),
+         "nested deeper than 256 levels"},
+        {"a deep array in a value",
+         R"({"nodes": [{"name": "A", "comment": )" + std::string(100000, '[') +
+             std::string(100000, ']') + "}]}",
          "nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
@@ -308,13 +354,17 @@ TEST_F(ContentDir, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     }
     // The limit counts through prefabs: a prefab 40 deep inside a scene 40 deep is 80 deep.
     std::string prefab = R"({"name": "Tower", "children": [)";
-    for (int i = 0; i < 39; ++i) prefab += R"({"name": "F", "children": [)";
-    for (int i = 0; i < 39; ++i) prefab += "]}";
+    for (int i = 0; i < 39; ++i)
+        prefab += R"({"name": "F", "children": [)";
+    for (int i = 0; i < 39; ++i)
+        prefab += "]}";
     write("prefabs/Tower.json", prefab + "]}");
     std::string scene = R"({"nodes": [)";
-    for (int i = 0; i < 40; ++i) scene += R"({"name": "N", "children": [)";
+    for (int i = 0; i < 40; ++i)
+        scene += R"({"name": "N", "children": [)";
     scene += R"({"prefab": "Tower"})";
-    for (int i = 0; i < 40; ++i) scene += "]}";
+    for (int i = 0; i < 40; ++i)
+        scene += "]}";
     write("scenes/Bad.json", scene + "]}");
     std::string error;
     EXPECT_FALSE(engine.load_scene_now("Bad", &error));
@@ -322,7 +372,8 @@ TEST_F(ContentDir, DeepNestingIsRefusedWithoutExhaustingTheStack) {
     EXPECT_NE(error.find("Tower.json"), std::string::npos) << error;
     // A chain of prefabs, each the root of the one before, is limited too.
     for (int i = 0; i < 70; ++i)
-        write("prefabs/P" + std::to_string(i) + ".json", R"({"prefab": "P)" + std::to_string(i + 1) + R"("})");
+        write("prefabs/P" + std::to_string(i) + ".json",
+              R"({"prefab": "P)" + std::to_string(i + 1) + R"("})");
     write("prefabs/P70.json", R"({"name": "Last"})");
     write("scenes/Bad.json", R"({"nodes": [{"prefab": "P0"}]})");
     EXPECT_FALSE(engine.load_scene_now("Bad", &error));
@@ -334,9 +385,10 @@ TEST_F(ContentDir, SettingsOfTheWrongShapeAreRefused) {
         const char* text;
         const char* fragment;
     };
-    for (const Case& c : {Case{R"({"scenes": 5})", "scenes must be an array"},
-                          Case{R"({"scenes": [{"name": "A", "index": 4294967296}]})", "an integer \"index\""},
-                          Case{R"([1])", "must be an object"}}) {
+    for (const Case& c :
+         {Case{R"({"scenes": 5})", "scenes must be an array"},
+          Case{R"({"scenes": [{"name": "A", "index": 4294967296}]})", "an integer \"index\""},
+          Case{R"([1])", "must be an object"}}) {
         write("settings.json", c.text);
         eng::ContentLibrary bad(root, engine.types());
         EXPECT_FALSE(bad.ok()) << c.text;
@@ -357,8 +409,11 @@ TEST_F(ContentDir, ContentFilesStayInsideTheContentFolder) {
         fs::path out;
         std::string error;
         EXPECT_EQ(lib->content_file(c.path, out, error), c.ok) << c.path << ": " << error;
-        if (c.ok) EXPECT_EQ(out, root / c.path);
-        else EXPECT_NE(error.find("not a file inside the content folder"), std::string::npos) << error;
+        if (c.ok)
+            EXPECT_EQ(out, root / c.path);
+        else
+            EXPECT_NE(error.find("not a file inside the content folder"), std::string::npos)
+                << error;
     }
 }
 

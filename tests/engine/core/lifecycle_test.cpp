@@ -36,7 +36,8 @@ struct Lifecycle : ::testing::Test {
     void SetUp() override { g_events = &events; }
     void TearDown() override { g_events = nullptr; }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine.frame(1 / 60.0);
     }
 };
 
@@ -99,7 +100,8 @@ TEST_F(Lifecycle, DestroyHappensAtEndOfFrameAndHandlesGoNull) {
     EXPECT_EQ(engine.find("A"), nullptr);
     step();
     EXPECT_FALSE(hb);
-    EXPECT_EQ(events, (std::vector<std::string>{"B.update", "B.late", "B.deactivate", "B.destroy"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"B.update", "B.late", "B.deactivate", "B.destroy"}));
 }
 
 TEST_F(Lifecycle, DelayedDestroyFollowsScaledTime) {
@@ -237,7 +239,8 @@ TEST_F(Lifecycle, LookupsInParentsAndChildrenFollowStableOrder) {
     EXPECT_EQ(a1->get_component_in_parent<Counter>(), pa1);
     EXPECT_EQ(a->get_component_in_parent<Counter>(), pr);
     EXPECT_EQ(root->get_components_in_children<Counter>(), (std::vector<Counter*>{pr, pa1}));
-    EXPECT_EQ(root->get_components_in_children<Counter>(true), (std::vector<Counter*>{pr, pa1, pb}));
+    EXPECT_EQ(root->get_components_in_children<Counter>(true),
+              (std::vector<Counter*>{pr, pa1, pb}));
     EXPECT_EQ(engine.find("B"), nullptr);
     EXPECT_EQ(engine.find("B", true), b);
     EXPECT_EQ(root->find_child("A/A1"), a1);
@@ -260,7 +263,8 @@ struct Stepper : eng::Component {
 TEST_F(Lifecycle, FixedStepsFollowScaledTimeAndAreCappedPerFrame) {
     auto* s = engine.scene().create_node("S")->add_component<Stepper>();
     engine.frame(1 / 60.0); // starts; 0.0167 s < one step
-    for (int i = 0; i < 59; ++i) engine.frame(1 / 60.0);
+    for (int i = 0; i < 59; ++i)
+        engine.frame(1 / 60.0);
     EXPECT_NEAR(s->steps, 50, 1);
     const int before = s->steps;
     engine.frame(10.0); // a very slow frame runs at most the cap

@@ -38,7 +38,8 @@ struct LogFile : ::testing::Test {
 
 TEST_F(LogFile, RotatesAtItsLimitKeepingOneOlderFile) {
     ASSERT_TRUE(eng::log_open_file(file.string(), 1000));
-    for (int i = 0; i < 200; ++i) eng::log_info("line ", i, " of the run, padded to some length");
+    for (int i = 0; i < 200; ++i)
+        eng::log_info("line ", i, " of the run, padded to some length");
     EXPECT_LE(fs::file_size(file), 1000u);
     EXPECT_LE(fs::file_size(dir / "sniper.log.1"), 1000u);
     EXPECT_GT(fs::file_size(dir / "sniper.log.1"), 900u); // rotated when full, not early

@@ -47,7 +47,8 @@ struct Sequences : ::testing::Test {
     Reloader* r = nullptr;
     void SetUp() override { r = engine.scene().create_node("R")->add_component<Reloader>(); }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(0.1);
+        for (int i = 0; i < n; ++i)
+            engine.frame(0.1);
     }
 };
 
@@ -77,7 +78,8 @@ TEST_F(Sequences, AwaitedSequenceRunsInsideTheOuterOne) {
     r->start_sequence("Outer", r->Outer());
     EXPECT_EQ(r->log, (std::vector<std::string>{"outer-begin", "inner-begin"}));
     step();
-    EXPECT_EQ(r->log, (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
+    EXPECT_EQ(r->log,
+              (std::vector<std::string>{"outer-begin", "inner-begin", "inner-end", "outer-end"}));
 }
 
 TEST_F(Sequences, StopByNameSeveralCopiesAndUntil) {

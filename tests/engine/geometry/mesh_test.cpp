@@ -11,13 +11,15 @@ namespace {
 void expect_closed_and_outward(const MeshData& m, const char* what) {
     ASSERT_FALSE(m.empty()) << what;
     ASSERT_EQ(m.indices.size() % 3, 0u) << what;
-    ASSERT_EQ(m.vertices.size(), m.indices.size()) << what << ": flat shading gives each face its own vertices";
+    ASSERT_EQ(m.vertices.size(), m.indices.size())
+        << what << ": flat shading gives each face its own vertices";
     for (size_t i = 0; i < m.indices.size(); i += 3) {
         const Vertex& a = m.vertices[m.indices[i]];
         const Vertex& b = m.vertices[m.indices[i + 1]];
         const Vertex& c = m.vertices[m.indices[i + 2]];
         const Vec3 centroid = (a.position + b.position + c.position) / 3.0f;
-        const Vec3 face_n = glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
+        const Vec3 face_n =
+            glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
         EXPECT_GT(glm::dot(face_n, centroid), 0) << what << " face " << i / 3 << " faces inwards";
         EXPECT_NEAR(glm::dot(a.normal, face_n), 1, 1e-4) << what << ": the normal is the face's";
         EXPECT_EQ(a.normal, c.normal) << what;
@@ -40,7 +42,8 @@ TEST(Primitives, ShapesAreClosedFacetedAndSizedAsAsked) {
         expect_closed_and_outward(c.mesh, c.name);
         const Bounds b = c.mesh.bounds();
         const Vec3 size = b.max - b.min;
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(size[k], c.size[k], 0.03f * c.size[k]) << c.name << " axis " << k;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(size[k], c.size[k], 0.03f * c.size[k]) << c.name << " axis " << k;
         EXPECT_NEAR(glm::length(b.center()), 0, 1e-4) << c.name;
     }
 }
@@ -59,7 +62,8 @@ TEST(Primitives, PlaneFacesUpWithOneTextureAcross) {
 
 TEST(Primitives, AppendMovesTintsAndReorientsParts) {
     MeshData m;
-    append(m, make_box(), glm::translate(Mat4(1), Vec3(0, 5, 0)) * glm::scale(Mat4(1), Vec3(1, 2, 1)),
+    append(m, make_box(),
+           glm::translate(Mat4(1), Vec3(0, 5, 0)) * glm::scale(Mat4(1), Vec3(1, 2, 1)),
            {1, 0, 0, 1});
     append(m, make_box(), Mat4(1), {0, 0, 1, 1});
     ASSERT_EQ(m.vertices.size(), 72u);
@@ -68,7 +72,8 @@ TEST(Primitives, AppendMovesTintsAndReorientsParts) {
     EXPECT_NEAR(b.max.y, 6, 1e-5);
     EXPECT_EQ(m.vertices.front().color, Vec4(1, 0, 0, 1));
     EXPECT_EQ(m.vertices.back().color, Vec4(0, 0, 1, 1));
-    for (const auto& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1, 1e-5);
+    for (const auto& v : m.vertices)
+        EXPECT_NEAR(glm::length(v.normal), 1, 1e-5);
 }
 
 TEST(Terrain, HeightFieldIsSeededAndSampledBetweenPoints) {
@@ -86,11 +91,13 @@ TEST(Terrain, HeightFieldIsSeededAndSampledBetweenPoints) {
     }
     // Cell corners sample exactly; a cell centre is the mean of its corners; outside clamps.
     EXPECT_FLOAT_EQ(a.sample(-160, -160), a.at(0, 0));
-    EXPECT_NEAR(a.sample(-155, -155), (a.at(0, 0) + a.at(1, 0) + a.at(0, 1) + a.at(1, 1)) / 4, 1e-4);
+    EXPECT_NEAR(a.sample(-155, -155), (a.at(0, 0) + a.at(1, 0) + a.at(0, 1) + a.at(1, 1)) / 4,
+                1e-4);
     EXPECT_FLOAT_EQ(a.sample(-1000, -1000), a.at(0, 0));
     EXPECT_GT(a.normal(0, 0).y, 0);
 
-    const HeightField flat = make_height_field({.cells = 32, .size = 320, .height = 50, .flatten_radius = 40});
+    const HeightField flat =
+        make_height_field({.cells = 32, .size = 320, .height = 50, .flatten_radius = 40});
     EXPECT_NEAR(flat.sample(0, 0), flat.sample(30, -20), 1e-4);
 }
 
@@ -109,7 +116,9 @@ TEST(Terrain, ColoursFollowHeightBandsAndSlope) {
     bool saw_low = false, saw_steep = false;
     for (size_t i = 0; i < m.vertices.size(); i += 3) {
         const Vec4 c = m.vertices[i].color;
-        const float y = (m.vertices[i].position.y + m.vertices[i + 1].position.y + m.vertices[i + 2].position.y) / 3;
+        const float y = (m.vertices[i].position.y + m.vertices[i + 1].position.y +
+                         m.vertices[i + 2].position.y) /
+                        3;
         if (m.vertices[i].normal.y > 0.99f && y < 1) saw_low = saw_low || c == Vec4(0, 1, 0, 1);
         if (m.vertices[i].normal.y < 0.5f) saw_steep = saw_steep || c == Vec4(0.5f, 0.5f, 0.5f, 1);
         EXPECT_GT(m.vertices[i].normal.y, 0) << "terrain faces point up";

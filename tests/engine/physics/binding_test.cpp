@@ -1,7 +1,7 @@
 // Collider and Rigidbody components driving the physics world from a small scene.
 #include "engine/core/engine.h"
-#include "engine/physics/physics_system.h"
 #include "engine/geometry/mesh.h"
+#include "engine/physics/physics_system.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,8 @@ struct Binding : ::testing::Test {
     void TearDown() override { g_log = nullptr; }
     PhysicsSystem& physics() { return PhysicsSystem::of(engine); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(0.02); // one fixed step each
+        for (int i = 0; i < n; ++i)
+            engine.frame(0.02); // one fixed step each
     }
     Node* ground() {
         Node* g = scene->create_node("Ground");
@@ -93,12 +94,15 @@ TEST_F(Binding, StaticCollidersFollowTheirNodesAndHitsMapToNodes) {
     target->set_position({0, 0, 20});
     EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 19.5f, 1e-3f);
     target->set_layer(2);
-    EXPECT_FALSE(physics().ray_cast({0, 0, 0}, {0, 0, 1}, 100, 1u << 13)) << "layer changes apply at once";
+    EXPECT_FALSE(physics().ray_cast({0, 0, 0}, {0, 0, 1}, 100, 1u << 13))
+        << "layer changes apply at once";
     target->set_local_scale(Vec3(2));
-    EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 19, 1e-3f) << "so do scale changes";
+    EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 19, 1e-3f)
+        << "so do scale changes";
     // Nothing has moved since that query: a field change alone must still reach the world.
     target->get_component<SphereCollider>()->radius = 1.5f;
-    EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 17, 1e-3f) << "and shape changes";
+    EXPECT_NEAR(physics().ray_cast({0, 0, 0}, {0, 0, 1})->distance, 17, 1e-3f)
+        << "and shape changes";
 
     target->get_component<SphereCollider>()->set_enabled(false);
     EXPECT_FALSE(physics().ray_cast({0, 0, 0}, {0, 0, 1}));
@@ -143,8 +147,9 @@ TEST_F(Binding, TriggerHooksReachBothNodesBeforeTheFramesUpdates) {
         walker->set_position({x, 0, 0});
         frames(1);
     }
-    EXPECT_EQ(with(":"), (std::vector<std::string>{"Volume.enter:Walker", "Walker.enter:Volume", "Volume.stay:Walker",
-                                                   "Walker.stay:Volume", "Volume.exit:Walker", "Walker.exit:Volume"}));
+    EXPECT_EQ(with(":"), (std::vector<std::string>{"Volume.enter:Walker", "Walker.enter:Volume",
+                                                   "Volume.stay:Walker", "Walker.stay:Volume",
+                                                   "Volume.exit:Walker", "Walker.exit:Volume"}));
     // Phase 2 comes before the frame's updates.
     auto enter = std::find(log.begin(), log.end(), "Volume.enter:Walker");
     ASSERT_NE(enter, log.end());
@@ -241,13 +246,15 @@ TEST(PhysicsRegistry, RegistersEveryComponentWithItsFields) {
         {"CapsuleCollider", {"radius", "height", "direction", "center", "is_trigger"}},
         {"MeshCollider", {"mesh", "size", "vertices", "triangles", "is_trigger"}},
         {"TerrainCollider", {"cells", "seed", "heights", "is_trigger"}},
-        {"Rigidbody", {"mass", "use_gravity", "is_kinematic", "freeze_rotation", "max_angular_velocity"}},
+        {"Rigidbody",
+         {"mass", "use_gravity", "is_kinematic", "freeze_rotation", "max_angular_velocity"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const TypeInfo* t = reg.find(c.type);
         ASSERT_NE(t, nullptr);
-        for (const char* f : c.fields) EXPECT_NE(t->field(f), nullptr) << f;
+        for (const char* f : c.fields)
+            EXPECT_NE(t->field(f), nullptr) << f;
         EXPECT_NE(t->create(), nullptr);
     }
     EXPECT_EQ(reg.find("CapsuleCollider")->field("direction")->enum_names,

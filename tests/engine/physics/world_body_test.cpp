@@ -14,7 +14,8 @@ struct BodyWorld : ::testing::Test {
     ColliderId ground;
 
     void SetUp() override {
-        ground = world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {50, 1, 50}}, .position = {0, -0.5f, 0}});
+        ground = world.create_collider(
+            {.shape = {.kind = ShapeKind::Box, .size = {50, 1, 50}}, .position = {0, -0.5f, 0}});
     }
     BodyId crate(BodyDesc d, Vec3 size = Vec3(1)) {
         BodyId b = world.create_body(d);
@@ -22,7 +23,8 @@ struct BodyWorld : ::testing::Test {
         return b;
     }
     void steps(int n) {
-        for (int i = 0; i < n; ++i) world.step_fixed();
+        for (int i = 0; i < n; ++i)
+            world.step_fixed();
     }
 };
 
@@ -67,7 +69,8 @@ TEST_F(BodyWorld, KinematicBodyMovedByPosePushesDynamicOnes) {
 TEST_F(BodyWorld, ImpulseAtAPointSpinsAndCentralImpulseDoesNot) {
     BodyId a = crate({.position = {0, 10, 0}, .use_gravity = false, .angular_drag = 0});
     BodyId b = crate({.position = {5, 10, 0}, .use_gravity = false, .angular_drag = 0});
-    world.add_force_at_position(a, {0, 0, 2}, {1, 10, 0}, ForceMode::Impulse); // off-centre, +x side
+    world.add_force_at_position(a, {0, 0, 2}, {1, 10, 0},
+                                ForceMode::Impulse); // off-centre, +x side
     world.add_force(b, {0, 0, 2}, ForceMode::Impulse);
     EXPECT_NEAR(world.velocity(a).z, 2, 1e-4f);
     EXPECT_NEAR(world.velocity(b).z, 2, 1e-4f);
@@ -103,8 +106,11 @@ TEST_F(BodyWorld, ForceModesScaleByMassAsDocumented) {
 
 TEST_F(BodyWorld, RelativeTorqueUsesTheBodysAxes) {
     // Turned 90 degrees about Y: local +X is world -Z.
-    BodyId b = crate({.position = {0, 10, 0}, .rotation = angle_axis(90, kUp), .use_gravity = false,
-                      .angular_drag = 0, .max_angular_velocity = 100});
+    BodyId b = crate({.position = {0, 10, 0},
+                      .rotation = angle_axis(90, kUp),
+                      .use_gravity = false,
+                      .angular_drag = 0,
+                      .max_angular_velocity = 100});
     world.add_relative_torque(b, {1, 0, 0}, ForceMode::Impulse);
     Vec3 w = world.angular_velocity(b);
     EXPECT_LT(w.z, -0.1f);
@@ -129,14 +135,16 @@ TEST_F(BodyWorld, FreezeRotationAndMaxAngularVelocity) {
 }
 
 TEST_F(BodyWorld, DragSlowsTheBody) {
-    BodyId b = crate({.position = {0, 10, 0}, .use_gravity = false, .drag = 5, .velocity = {10, 0, 0}});
+    BodyId b =
+        crate({.position = {0, 10, 0}, .use_gravity = false, .drag = 5, .velocity = {10, 0, 0}});
     world.step_fixed();
     EXPECT_NEAR(world.velocity(b).x, 10 / (1 + 5 * 0.02f), 1e-2f);
 }
 
 TEST_F(BodyWorld, TriggerToSolidMakesTheBodyLand) {
     BodyId b = world.create_body({.position = {0, 3, 0}});
-    ColliderId c = world.create_collider({.shape = {.kind = ShapeKind::Box}, .body = b, .is_trigger = true});
+    ColliderId c =
+        world.create_collider({.shape = {.kind = ShapeKind::Box}, .body = b, .is_trigger = true});
     steps(60);
     EXPECT_LT(world.body_position(b).y, 0) << "a trigger does not stop the fall";
     world.set_body_pose(b, {0, 3, 0}, identity_quat());
@@ -177,9 +185,13 @@ TEST_F(BodyWorld, IgnoredPairsAndLayerMatrixLetBodiesPass) {
 
 TEST_F(BodyWorld, CompoundBodyKeepsEachColliderIdentifiable) {
     BodyId b = world.create_body({.position = {0, 10, 0}, .use_gravity = false});
-    ColliderId torso = world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {1, 2, 1}}, .body = b, .user = 1});
-    ColliderId head = world.create_collider(
-        {.shape = {.kind = ShapeKind::Sphere, .radius = 0.3f}, .position = {0, 1.4f, 0}, .body = b, .layer = 13, .user = 2});
+    ColliderId torso = world.create_collider(
+        {.shape = {.kind = ShapeKind::Box, .size = {1, 2, 1}}, .body = b, .user = 1});
+    ColliderId head = world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 0.3f},
+                                             .position = {0, 1.4f, 0},
+                                             .body = b,
+                                             .layer = 13,
+                                             .user = 2});
     EXPECT_EQ(world.body_colliders(b).size(), 2u);
     auto hit_head = world.ray_cast({0, 11.4f, -5}, {0, 0, 1});
     ASSERT_TRUE(hit_head);
@@ -261,20 +273,25 @@ TEST(BodyStepping, AccumulatesScaledTimeAndCapsStepsPerFrame) {
 TEST(BodyStepping, IsDeterministic) {
     auto run = [](std::vector<Vec3>& trace) {
         PhysicsWorld world;
-        world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {40, 1, 40}}, .position = {0, -0.5f, 0}});
+        world.create_collider(
+            {.shape = {.kind = ShapeKind::Box, .size = {40, 1, 40}}, .position = {0, -0.5f, 0}});
         std::vector<BodyId> bodies;
         for (int i = 0; i < 20; ++i) {
-            BodyId b = world.create_body({.position = {0.3f * float(i % 4), 1.0f + 1.1f * float(i), 0.2f * float(i % 3)},
-                                          .rotation = angle_axis(float(i) * 17, {0.3f, 1, 0.1f})});
-            ShapeDesc s = i % 2 ? ShapeDesc{.kind = ShapeKind::Box, .size = {1, 0.6f, 0.8f}}
-                                : ShapeDesc{.kind = ShapeKind::Capsule, .radius = 0.3f, .height = 1.2f};
+            BodyId b = world.create_body(
+                {.position = {0.3f * float(i % 4), 1.0f + 1.1f * float(i), 0.2f * float(i % 3)},
+                 .rotation = angle_axis(float(i) * 17, {0.3f, 1, 0.1f})});
+            ShapeDesc s =
+                i % 2 ? ShapeDesc{.kind = ShapeKind::Box, .size = {1, 0.6f, 0.8f}}
+                      : ShapeDesc{.kind = ShapeKind::Capsule, .radius = 0.3f, .height = 1.2f};
             world.create_collider({.shape = s, .body = b});
             bodies.push_back(b);
         }
         for (int frame = 0; frame < 150; ++frame) {
-            if (frame == 30) world.add_force_at_position(bodies[3], {50, 0, 0}, {0, 4, 0}, ForceMode::Impulse);
+            if (frame == 30)
+                world.add_force_at_position(bodies[3], {50, 0, 0}, {0, 4, 0}, ForceMode::Impulse);
             world.step(1 / 60.0f);
-            for (BodyId b : bodies) trace.push_back(world.body_position(b));
+            for (BodyId b : bodies)
+                trace.push_back(world.body_position(b));
         }
     };
     std::vector<Vec3> first, second;

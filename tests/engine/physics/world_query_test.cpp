@@ -10,7 +10,9 @@
 namespace eng {
 namespace {
 
-constexpr uint32_t bit(int layer) { return 1u << layer; }
+constexpr uint32_t bit(int layer) {
+    return 1u << layer;
+}
 
 // A floor (layer 0), a wall box at z = 10 (layer 13), a sphere at z = 20 (layer 1), a trigger
 // box at z = 5 (layer 0) and a capsule the "camera" sits in at the origin (layer 11).
@@ -20,15 +22,25 @@ struct QueryScene : ::testing::Test {
 
     void SetUp() override {
         floor = world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {100, 1, 100}},
-                                       .position = {0, -2.5f, 0}, .user = 1});
+                                       .position = {0, -2.5f, 0},
+                                       .user = 1});
         wall = world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {4, 4, 1}},
-                                      .position = {0, 0, 10}, .layer = 13, .user = 2});
+                                      .position = {0, 0, 10},
+                                      .layer = 13,
+                                      .user = 2});
         ball = world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 1},
-                                      .position = {0, 0, 20}, .layer = 1, .user = 3});
+                                      .position = {0, 0, 20},
+                                      .layer = 1,
+                                      .user = 3});
         volume = world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {2, 2, 2}},
-                                        .position = {0, 0, 5}, .is_trigger = true, .user = 4});
-        capsule = world.create_collider({.shape = {.kind = ShapeKind::Capsule, .radius = 0.5f, .height = 2},
-                                         .position = {0, 0, 0}, .layer = 11, .user = 5});
+                                        .position = {0, 0, 5},
+                                        .is_trigger = true,
+                                        .user = 4});
+        capsule = world.create_collider(
+            {.shape = {.kind = ShapeKind::Capsule, .radius = 0.5f, .height = 2},
+             .position = {0, 0, 0},
+             .layer = 11,
+             .user = 5});
     }
 };
 
@@ -43,9 +55,21 @@ TEST_F(QueryScene, RayCastCases) {
     };
     const Case cases[] = {
         {"starts inside the capsule, hits the trigger", {0, 0, 0}, {0, 0, 1}, 100, {}, 4, 4},
-        {"triggers off reaches the wall", {0, 0, 0}, {0, 0, 1}, 100, {.hit_triggers = false}, 2, 9.5f},
+        {"triggers off reaches the wall",
+         {0, 0, 0},
+         {0, 0, 1},
+         100,
+         {.hit_triggers = false},
+         2,
+         9.5f},
         {"unnormalised direction", {0, 0, 0}, {0, 0, 7}, 100, {.hit_triggers = false}, 2, 9.5f},
-        {"mask skips the wall", {0, 0, 0}, {0, 0, 1}, 100, {.layer_mask = bit(1), .hit_triggers = false}, 3, 19},
+        {"mask skips the wall",
+         {0, 0, 0},
+         {0, 0, 1},
+         100,
+         {.layer_mask = bit(1), .hit_triggers = false},
+         3,
+         19},
         {"too short", {0, 0, 0}, {0, 0, 1}, 3, {}, 0, 0},
         {"pointing away", {0, 0, 0}, {0, 0, -1}, 50, {}, 0, 0},
         {"down onto the floor", {3, 0, 0}, {0, -1, 0}, 10, {}, 1, 2},
@@ -93,7 +117,8 @@ TEST_F(QueryScene, RayCastAllIsSortedOncePerColliderAndSkipsStartInside) {
     EXPECT_LT(hits[0].distance, hits[1].distance);
     EXPECT_LT(hits[1].distance, hits[2].distance);
 
-    auto masked = world.ray_cast_all({0, 0, -5}, {0, 0, 1}, 100, {.layer_mask = bit(0), .hit_triggers = false});
+    auto masked = world.ray_cast_all({0, 0, -5}, {0, 0, 1}, 100,
+                                     {.layer_mask = bit(0), .hit_triggers = false});
     EXPECT_TRUE(masked.empty());
 }
 
@@ -146,7 +171,14 @@ TEST_F(QueryScene, SphereCastCases) {
         // Box edges are rounded by the 4 cm collision margin: 2.564 m for a sharp edge.
         {"fat sphere grazes the wall edge", {2.9f, 0, 6.5f}, 1, {0, 0, 1}, 100, {}, 2, 2.595f},
         {"down onto the floor", {3, 5, 0}, 0.5f, {0, -1, 0}, 10, {}, 1, 6.5f},
-        {"starts overlapping the capsule", {0, 0, -0.8f}, 0.5f, {0, 0, 1}, 100, {.hit_triggers = false}, 2, 9.8f},
+        {"starts overlapping the capsule",
+         {0, 0, -0.8f},
+         0.5f,
+         {0, 0, 1},
+         100,
+         {.hit_triggers = false},
+         2,
+         9.8f},
         {"masked out", {0, 0, 6.5f}, 0.5f, {0, 0, 1}, 100, {.layer_mask = bit(0)}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -212,7 +244,8 @@ TEST(QuerySurfaces, MeshIsOneSidedAndHeightFieldIsHitAtItsHeights) {
     ASSERT_TRUE(down);
     EXPECT_NEAR(down->point.y, 1, 1e-3f);
     EXPECT_NEAR(down->normal.y, 1, 1e-3f);
-    EXPECT_FALSE(world.ray_cast({1, -5, 1}, {0, 1, 0})) << "the back of a surface lets rays through";
+    EXPECT_FALSE(world.ray_cast({1, -5, 1}, {0, 1, 0}))
+        << "the back of a surface lets rays through";
     EXPECT_FALSE(world.ray_cast(down->point, {0, -1, 0})) << "a ray starting on the surface";
 
     // A 3 x 3 height-field, 10 m spacing, centred at x = 50: the middle sample is 8 m high.
@@ -247,7 +280,8 @@ TEST(QuerySurfaces, BadMeshesAreRefusedWithALogLine) {
     field->samples_x = 2;
     field->samples_z = 2;
     field->heights = {0, 0, 0};
-    EXPECT_FALSE(world.create_collider({.shape = {.kind = ShapeKind::HeightField, .height_field = field}}));
+    EXPECT_FALSE(
+        world.create_collider({.shape = {.kind = ShapeKind::HeightField, .height_field = field}}));
     EXPECT_TRUE(log.contains("past its 2 vertices"));
     EXPECT_TRUE(log.contains("height-field"));
     EXPECT_EQ(world.collider_count(), 0u);

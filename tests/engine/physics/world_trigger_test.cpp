@@ -22,7 +22,8 @@ struct TriggerWorld : ::testing::Test {
     ColliderId volume;
 
     void SetUp() override {
-        volume = world.create_collider({.shape = {.kind = ShapeKind::Box, .size = {4, 4, 4}}, .is_trigger = true, .user = 77});
+        volume = world.create_collider(
+            {.shape = {.kind = ShapeKind::Box, .size = {4, 4, 4}}, .is_trigger = true, .user = 77});
     }
     // Steps once and records this pair's phase letters ("." for none).
     std::string step(ColliderId other) {
@@ -34,8 +35,10 @@ struct TriggerWorld : ::testing::Test {
 
 TEST_F(TriggerWorld, StaticColliderMovedThroughByItsPose) {
     // A static (body-less) collider moved by hand, as a node's transform would move it.
-    ColliderId walker = world.create_collider({.shape = {.kind = ShapeKind::Capsule, .radius = 0.4f, .height = 1.8f},
-                                               .position = {-5, 0, 0}, .user = 5});
+    ColliderId walker = world.create_collider(
+        {.shape = {.kind = ShapeKind::Capsule, .radius = 0.4f, .height = 1.8f},
+         .position = {-5, 0, 0},
+         .user = 5});
     std::string seq;
     for (float x : {-5.f, -3.f, -1.f, 0.f, 1.f, 3.f, 5.f, 5.f}) {
         world.set_collider_pose(walker, {x, 0, 0}, identity_quat());
@@ -51,7 +54,8 @@ TEST_F(TriggerWorld, StaticColliderMovedThroughByItsPose) {
 }
 
 TEST_F(TriggerWorld, MovingTriggerFindsStaticColliders) {
-    ColliderId rock = world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .position = {10, 0, 0}});
+    ColliderId rock =
+        world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .position = {10, 0, 0}});
     std::string seq;
     for (float x : {0.f, 8.f, 10.f, 20.f}) {
         world.set_collider_pose(volume, {x, 0, 0}, identity_quat());
@@ -62,9 +66,11 @@ TEST_F(TriggerWorld, MovingTriggerFindsStaticColliders) {
 
 TEST_F(TriggerWorld, FallingBodyEntersAndLeaves) {
     BodyId b = world.create_body({.position = {0, 4, 0}, .use_gravity = true});
-    ColliderId c = world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 0.5f}, .body = b});
+    ColliderId c =
+        world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 0.5f}, .body = b});
     std::string seq;
-    for (int i = 0; i < 80; ++i) seq += step(c);
+    for (int i = 0; i < 80; ++i)
+        seq += step(c);
     // Compact runs: it must go none -> enter -> stays -> exit -> none.
     std::string runs;
     for (char ch : seq)
@@ -74,7 +80,8 @@ TEST_F(TriggerWorld, FallingBodyEntersAndLeaves) {
 
 TEST_F(TriggerWorld, DisablingOrDestroyingInsideRaisesExitOnTheNextStep) {
     ColliderId a = world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .user = 1});
-    ColliderId b = world.create_collider({.shape = {.kind = ShapeKind::Box}, .position = {1, 0, 0}, .user = 2});
+    ColliderId b = world.create_collider(
+        {.shape = {.kind = ShapeKind::Box}, .position = {1, 0, 0}, .user = 2});
     EXPECT_EQ(step(a), "E");
     world.set_collider_enabled(a, false);
     world.destroy_collider(b);
@@ -100,10 +107,12 @@ TEST_F(TriggerWorld, LayersIgnoresTriggersAndOwnBodyDoNotPair) {
     LayerMatrix m;
     m.set(0, 4, false);
     world.set_layer_matrix(m);
-    ColliderId other_layer = world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .layer = 4});
+    ColliderId other_layer =
+        world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .layer = 4});
     ColliderId ignored = world.create_collider({.shape = {.kind = ShapeKind::Sphere}});
     world.ignore_collision(volume, ignored);
-    ColliderId other_trigger = world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .is_trigger = true});
+    ColliderId other_trigger =
+        world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .is_trigger = true});
     world.step_fixed();
     EXPECT_EQ(phases(world, volume, other_layer), "");
     EXPECT_EQ(phases(world, volume, ignored), "");
@@ -112,7 +121,8 @@ TEST_F(TriggerWorld, LayersIgnoresTriggersAndOwnBodyDoNotPair) {
 
     // A body carrying a trigger and a solid: the trigger ignores its own body.
     BodyId b = world.create_body({.position = {20, 0, 0}, .use_gravity = false});
-    ColliderId sensor = world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 2}, .body = b, .is_trigger = true});
+    ColliderId sensor = world.create_collider(
+        {.shape = {.kind = ShapeKind::Sphere, .radius = 2}, .body = b, .is_trigger = true});
     ColliderId hull = world.create_collider({.shape = {.kind = ShapeKind::Box}, .body = b});
     world.step_fixed();
     EXPECT_EQ(phases(world, sensor, hull), "");
@@ -120,15 +130,19 @@ TEST_F(TriggerWorld, LayersIgnoresTriggersAndOwnBodyDoNotPair) {
 
 TEST_F(TriggerWorld, EachColliderOfACompoundPairsOnItsOwn) {
     BodyId b = world.create_body({.position = {0, 0, 0}, .use_gravity = false});
-    ColliderId near_part = world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 0.5f}, .position = {1, 0, 0}, .body = b});
-    ColliderId far_part = world.create_collider({.shape = {.kind = ShapeKind::Sphere, .radius = 0.5f}, .position = {6, 0, 0}, .body = b});
+    ColliderId near_part = world.create_collider(
+        {.shape = {.kind = ShapeKind::Sphere, .radius = 0.5f}, .position = {1, 0, 0}, .body = b});
+    ColliderId far_part = world.create_collider(
+        {.shape = {.kind = ShapeKind::Sphere, .radius = 0.5f}, .position = {6, 0, 0}, .body = b});
     world.step_fixed();
     EXPECT_EQ(phases(world, volume, near_part), "E");
     EXPECT_EQ(phases(world, volume, far_part), "");
     // Trigger riding on a body follows it.
-    ColliderId rider = world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .position = {10, 0, 0}});
+    ColliderId rider =
+        world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .position = {10, 0, 0}});
     BodyId carrier = world.create_body({.position = {0, 0, 0}, .is_kinematic = true});
-    ColliderId sensor = world.create_collider({.shape = {.kind = ShapeKind::Sphere}, .body = carrier, .is_trigger = true});
+    ColliderId sensor = world.create_collider(
+        {.shape = {.kind = ShapeKind::Sphere}, .body = carrier, .is_trigger = true});
     world.set_body_pose(carrier, {10, 0, 0}, identity_quat());
     world.step_fixed();
     EXPECT_EQ(phases(world, sensor, rider), "E");
@@ -138,7 +152,8 @@ TEST_F(TriggerWorld, HeightFieldUnderATriggerPairs) {
     auto field = std::make_shared<HeightFieldData>();
     field->samples_x = field->samples_z = 5;
     field->heights.assign(25, -1.5f); // flat, inside the trigger's lower half
-    ColliderId ground = world.create_collider({.shape = {.kind = ShapeKind::HeightField, .height_field = field}});
+    ColliderId ground =
+        world.create_collider({.shape = {.kind = ShapeKind::HeightField, .height_field = field}});
     world.step_fixed();
     EXPECT_EQ(phases(world, volume, ground), "E");
 }

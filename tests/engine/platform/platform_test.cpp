@@ -18,16 +18,17 @@ TEST(Url, OnlyWebAndStoreLinksWithoutControlCharactersPass) {
         {"https://example.org/game", true},
         {"http://example.org", true},
         {"market://details?id=com.studio.sniper", true},
-        {"https://", false},                       // scheme only
+        {"https://", false}, // scheme only
         {"file:///etc/passwd", false},
         {"javascript:alert(1)", false},
-        {"HTTPS://example.org", false},            // we only accept the canonical spelling
-        {"https://a.org/ b", false},               // a space could split arguments elsewhere
+        {"HTTPS://example.org", false}, // we only accept the canonical spelling
+        {"https://a.org/ b", false},    // a space could split arguments elsewhere
         {"https://a.org/\nrm -rf", false},
-        {"-https://a.org", false},                 // could read as an option to xdg-open
+        {"-https://a.org", false}, // could read as an option to xdg-open
         {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(url_allowed(c.url), c.ok) << c.url;
+    for (const auto& c : cases)
+        EXPECT_EQ(url_allowed(c.url), c.ok) << c.url;
 }
 
 TEST(Url, RefusedLinkIsLoggedAndNotLaunched) {
@@ -87,7 +88,8 @@ TEST(Headless, AudioIsPulledThroughTheCallback) {
     int frames_seen = 0;
     ASSERT_TRUE(p.open_audio({}, [&](float* lr, int frames) {
         frames_seen += frames;
-        for (int i = 0; i < frames; ++i) lr[2 * i] = lr[2 * i + 1] = 0.5f;
+        for (int i = 0; i < frames; ++i)
+            lr[2 * i] = lr[2 * i + 1] = 0.5f;
     }));
     EXPECT_EQ(p.audio_sample_rate(), 48000);
     ASSERT_TRUE(p.pull_audio(buf, 4));
@@ -131,10 +133,18 @@ TEST(Sdl, KeyNamesAreLowercase) {
     struct Case {
         const char* sdl;
         const char* ours;
-    } cases[] = {{"A", "a"},         {"Space", "space"},           {"Left Shift", "left shift"},
-                 {"Return", "return"}, {"Escape", "escape"}, {"AC Back", "escape"},       {"F11", "f11"},
-                 {"Right Ctrl", "right ctrl"}, {"Up", "up"},         {"7", "7"}};
-    for (const auto& c : cases) EXPECT_EQ(key_name_from_sdl(c.sdl), c.ours);
+    } cases[] = {{"A", "a"},
+                 {"Space", "space"},
+                 {"Left Shift", "left shift"},
+                 {"Return", "return"},
+                 {"Escape", "escape"},
+                 {"AC Back", "escape"},
+                 {"F11", "f11"},
+                 {"Right Ctrl", "right ctrl"},
+                 {"Up", "up"},
+                 {"7", "7"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(key_name_from_sdl(c.sdl), c.ours);
 }
 
 TEST(Sdl, OffscreenWindowGetsAContextAndTheDummyAudioDevice) {

@@ -113,7 +113,8 @@ TEST(TransactionCrashSafety, AKillAtAnyPointLeavesTheCountersInStep) {
     eng::log_set_level(eng::LogLevel::Warn);
     for (int point = BeforeBegin; point <= AfterCommit; ++point) {
         for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE("kill point " + std::to_string(point) + ", round " + std::to_string(round));
+            SCOPED_TRACE("kill point " + std::to_string(point) + ", round " +
+                         std::to_string(round));
             const fs::path dir = root.path() / ("p" + std::to_string(point));
             int before = 0;
             {

@@ -16,7 +16,8 @@ class RenderScene : public ::testing::Test {
 protected:
     void SetUp() override {
         register_render_types(engine.types());
-        rs = &engine.add_service(std::make_unique<RenderSystem>(RenderSystemDesc{.width = 640, .height = 360}));
+        rs = &engine.add_service(
+            std::make_unique<RenderSystem>(RenderSystemDesc{.width = 640, .height = 360}));
         scene = &engine.new_scene("Test");
         Node* cam = scene->create_node("Main Camera");
         cam->set_tag("MainCamera");
@@ -30,7 +31,8 @@ protected:
         return n->add_component<MeshRenderer>();
     }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < frames; ++i)
+            engine.frame(1 / 60.0);
     }
 
     Engine engine{{.seed = 3}};
@@ -41,8 +43,8 @@ protected:
 
 TEST_F(RenderScene, ExtractsActiveEnabledRenderersAndCullsByLayerAndView) {
     box_at({0, 0, 0});
-    box_at({1, 0, 0}, 8);              // layer the camera skips
-    box_at({0, 0, -40});               // behind the camera
+    box_at({1, 0, 0}, 8); // layer the camera skips
+    box_at({0, 0, -40});  // behind the camera
     box_at({2, 0, 0})->set_enabled(false);
     box_at({3, 0, 0})->node()->set_active(false);
     camera->culling_mask = ~(1 << 8);
@@ -236,7 +238,8 @@ TEST_F(RenderScene, ScatterPlacesSeededInstancesOfItsChildrenOnTheTerrain) {
     s->count = 50;
     s->max_radius = 120;
     s->seed = 4;
-    for (const char* part : {"Trunk", "Crown"}) scene->create_node(part, trees)->add_component<MeshRenderer>();
+    for (const char* part : {"Trunk", "Crown"})
+        scene->create_node(part, trees)->add_component<MeshRenderer>();
     step();
     EXPECT_EQ(s->instances().size(), 50u);
     EXPECT_EQ(rs->extract_stats().scatter_instances, 50);
@@ -297,7 +300,8 @@ TEST_F(RenderScene, ComponentsLoadFromContentWithTheirFields) {
         {"name": "Env", "components": [{"type": "SceneEnvironment", "sky": "Night", "fog_end": 300}]},
         {"name": "Fx", "components": [{"type": "ParticleSystem", "preset": "Dust", "emission_rate": 5}]},
         {"name": "Lamp", "components": [{"type": "Light", "light_type": "Point", "range": 12}]}
-    ]})", "inline.json", error);
+    ]})",
+                                     "inline.json", error);
     ASSERT_TRUE(prepared) << error;
     EXPECT_TRUE(error.empty()) << error;
     Scene& s = engine.new_scene("Loaded");

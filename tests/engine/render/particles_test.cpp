@@ -29,7 +29,8 @@ TEST(Particles, BurstsRatesAndTheCap) {
     e.set_rate(20);
     e.desc().max_particles = 1000;
     e.play();
-    for (int i = 0; i < 25; ++i) e.update(0.02f, Mat4(1)); // 0.5 s at 20/s
+    for (int i = 0; i < 25; ++i)
+        e.update(0.02f, Mat4(1)); // 0.5 s at 20/s
     EXPECT_EQ(e.alive(), 10u);
     e.stop();
     e.update(0.5f, Mat4(1));
@@ -57,16 +58,19 @@ TEST(Particles, MoveWithGravityFadeAndStartAtTheEmitter) {
 }
 
 TEST(Particles, SameSeedSameEffect) {
-    ParticleEmitter a(particle_preset(ParticlePreset::Sparks), 9), b(particle_preset(ParticlePreset::Sparks), 9);
+    ParticleEmitter a(particle_preset(ParticlePreset::Sparks), 9),
+        b(particle_preset(ParticlePreset::Sparks), 9);
     a.emit(20), b.emit(20);
     a.update(0.1f, Mat4(1)), b.update(0.1f, Mat4(1));
     ASSERT_EQ(a.alive(), b.alive());
-    for (size_t i = 0; i < a.alive(); ++i) EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
+    for (size_t i = 0; i < a.alive(); ++i)
+        EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
 }
 
 TEST(Particles, EveryPresetMakesVisibleParticles) {
-    for (auto p : {ParticlePreset::MuzzleFlash, ParticlePreset::Smoke, ParticlePreset::Dust, ParticlePreset::Blood,
-                   ParticlePreset::Sparks, ParticlePreset::Fire, ParticlePreset::Explosion}) {
+    for (auto p : {ParticlePreset::MuzzleFlash, ParticlePreset::Smoke, ParticlePreset::Dust,
+                   ParticlePreset::Blood, ParticlePreset::Sparks, ParticlePreset::Fire,
+                   ParticlePreset::Explosion}) {
         ParticleEmitter e(particle_preset(p), 2);
         e.emit(8);
         e.update(0.01f, Mat4(1));

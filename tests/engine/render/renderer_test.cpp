@@ -15,7 +15,8 @@ namespace eng {
 namespace {
 
 Mat4 at(Vec3 p, float yaw_degrees = 0, Vec3 scale = Vec3(1)) {
-    return glm::scale(glm::translate(Mat4(1), p) * glm::mat4_cast(quat_from_euler({0, yaw_degrees, 0})), scale);
+    return glm::scale(
+        glm::translate(Mat4(1), p) * glm::mat4_cast(quat_from_euler({0, yaw_degrees, 0})), scale);
 }
 
 // --- headless: the frame is culled, sorted and counted without a GPU ---
@@ -37,9 +38,9 @@ TEST_F(HeadlessRenderer, CamerasSkipCulledLayersAndWhatIsOutOfView) {
     r->begin_frame({.width = 640, .height = 480});
     r->add_camera({.world = at({0, 0, -10}), .culling_mask = ~(1u << 8)});
     r->draw({.mesh = box, .material = mat, .world = at({0, 0, 0})});
-    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 0}), .layer = 8});   // culled layer
-    r->draw({.mesh = box, .material = mat, .world = at({0, 0, -30})});             // behind
-    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 2000})});            // past far
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 0}), .layer = 8}); // culled layer
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, -30})});           // behind
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 2000})});          // past far
     const Mat4 trees[3] = {at({-2, 0, 5}), at({2, 0, 5}), at({0, 0, 8})};
     r->draw_instanced({.mesh = box, .material = mat, .instances = trees});
     const FrameStats s = r->end_frame();
@@ -52,7 +53,8 @@ TEST_F(HeadlessRenderer, CamerasSkipCulledLayersAndWhatIsOutOfView) {
 TEST_F(HeadlessRenderer, SeveralCamerasSeeTheirOwnLayers) {
     r->begin_frame({.width = 640, .height = 480});
     // Added out of order: the weapon view (depth 1) still draws after the world (depth 0).
-    r->add_camera({.world = at({0, 0, -5}), .depth = 1, .clear = ClearFlags::Depth, .culling_mask = 1u << 8});
+    r->add_camera(
+        {.world = at({0, 0, -5}), .depth = 1, .clear = ClearFlags::Depth, .culling_mask = 1u << 8});
     r->add_camera({.world = at({0, 0, -5}), .depth = 0, .culling_mask = ~(1u << 8)});
     r->draw({.mesh = box, .material = mat, .layer = 8});
     r->draw({.mesh = box, .material = mat, .layer = 0});
@@ -71,17 +73,17 @@ TEST_F(HeadlessRenderer, OpaqueFirstBlendedBackToFrontOutlinesLast) {
     const MaterialId outline = r->create_material({.shading = Shading::Outline});
     r->begin_frame({.width = 640, .height = 480});
     r->add_camera({.world = at({0, 0, -10})});
-    r->draw({.mesh = box, .material = outline, .world = at({0, 0, 0})});   // 0
-    r->draw({.mesh = box, .material = glass, .world = at({0, 0, 2})});     // 1 near
-    r->draw({.mesh = box, .material = glass, .world = at({0, 0, 20})});    // 2 far
-    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 5})});       // 3 opaque
+    r->draw({.mesh = box, .material = outline, .world = at({0, 0, 0})}); // 0
+    r->draw({.mesh = box, .material = glass, .world = at({0, 0, 2})});   // 1 near
+    r->draw({.mesh = box, .material = glass, .world = at({0, 0, 20})});  // 2 far
+    r->draw({.mesh = box, .material = mat, .world = at({0, 0, 5})});     // 3 opaque
     r->end_frame();
     EXPECT_EQ(r->frame().visible[0], (std::vector<uint32_t>{3, 2, 1, 0}));
 }
 
 // Repeats join after culling: each camera's opaque draws of one mesh and one material become
-// one instanced draw holding every matrix near to far, whatever way they were listed; blended draws keep
-// their own places back to front; a material changed between two draws of a frame keeps the
+// one instanced draw holding every matrix near to far, whatever way they were listed; blended draws
+// keep their own places back to front; a material changed between two draws of a frame keeps the
 // later draw apart (joined, it would take the first one's colour); the sun's casters of one
 // mesh join whatever their material.
 TEST_F(HeadlessRenderer, RepeatsOfOneMeshAndMaterialJoinIntoOneInstancedDraw) {
@@ -95,16 +97,16 @@ TEST_F(HeadlessRenderer, RepeatsOfOneMeshAndMaterialJoinIntoOneInstancedDraw) {
         r->begin_frame({.width = 640, .height = 480});
         r->add_camera({.world = at({camera_x, 1, -10}), .culling_mask = ~(1u << 8)});
         r->add_light({.type = LightType::Directional, .direction = {0.3f, -1, 0.2f}});
-        r->draw({.mesh = box, .material = mat, .world = at({-2, 0, 0})});             // 0
-        r->draw({.mesh = cone, .material = mat, .world = at({0, 0, 0})});             // 1
-        r->draw({.mesh = box, .material = red, .world = at({2, 0, 0})});              // 2
-        r->draw({.mesh = box, .material = glass, .world = at({0, 0, 1})});            // 3
-        r->draw({.mesh = box, .material = glass, .world = at({0, 0, 3})});            // 4
+        r->draw({.mesh = box, .material = mat, .world = at({-2, 0, 0})});  // 0
+        r->draw({.mesh = cone, .material = mat, .world = at({0, 0, 0})});  // 1
+        r->draw({.mesh = box, .material = red, .world = at({2, 0, 0})});   // 2
+        r->draw({.mesh = box, .material = glass, .world = at({0, 0, 1})}); // 3
+        r->draw({.mesh = box, .material = glass, .world = at({0, 0, 3})}); // 4
         const Mat4 row[2] = {at({-2, 0, 4}), at({2, 0, 4})};
-        r->draw_instanced({.mesh = box, .material = mat, .instances = row});          // 5
+        r->draw_instanced({.mesh = box, .material = mat, .instances = row});         // 5
         r->draw({.mesh = box, .material = mat, .world = at({0, 0, 6}), .layer = 8}); // 6 not seen
         r->material(red)->set_color("_Color", {0, 0, 1, 1});
-        r->draw({.mesh = box, .material = red, .world = at({0, 2, 0})});              // 7 now blue
+        r->draw({.mesh = box, .material = red, .world = at({0, 2, 0})}); // 7 now blue
         return r->end_frame();
     };
     const FrameStats listed = frame(false, 0);
@@ -116,7 +118,8 @@ TEST_F(HeadlessRenderer, RepeatsOfOneMeshAndMaterialJoinIntoOneInstancedDraw) {
     const FrameStats joined = frame(true, 0.5f);
     EXPECT_EQ(joined.objects, listed.objects) << "the same things are seen";
     EXPECT_EQ(joined.triangles, listed.triangles);
-    ASSERT_EQ(f.draws[0].size(), 6u) << "the white boxes join; cone, red, blue and the two glasses stay";
+    ASSERT_EQ(f.draws[0].size(), 6u)
+        << "the white boxes join; cone, red, blue and the two glasses stay";
     std::vector<Mat4> white_boxes;
     std::vector<uint32_t> blended;
     for (uint32_t i : f.draws[0]) {
@@ -124,9 +127,11 @@ TEST_F(HeadlessRenderer, RepeatsOfOneMeshAndMaterialJoinIntoOneInstancedDraw) {
         if (it.material.shading == Shading::Transparent) blended.push_back(i);
         if (it.mesh != box.index || it.material.material_slot != mat.index) continue;
         ASSERT_EQ(it.instance_count, 3u);
-        white_boxes.assign(f.instances.begin() + it.instance_first, f.instances.begin() + it.instance_first + 3);
+        white_boxes.assign(f.instances.begin() + it.instance_first,
+                           f.instances.begin() + it.instance_first + 3);
     }
-    EXPECT_EQ(white_boxes, (std::vector<Mat4>{at({-2, 0, 0}), at({2, 0, 4}), at({-2, 0, 4})})) << "near to far";
+    EXPECT_EQ(white_boxes, (std::vector<Mat4>{at({-2, 0, 0}), at({2, 0, 4}), at({-2, 0, 4})}))
+        << "near to far";
     EXPECT_EQ(blended, (std::vector<uint32_t>{4, 3})) << "back to front, unjoined";
     EXPECT_EQ(f.draws[0].size() - blended.size(), 4u);
     // Casters: every opaque box joins (the layer-8 one is not in the main camera's mask), the
@@ -162,7 +167,8 @@ TEST_F(HeadlessRenderer, MaterialCopiesAndNamedColours) {
     const MaterialId copy = r->clone_material(mat);
     r->material(copy)->set_color("_TintColor", {0, 0, 1, 1});
     r->material(copy)->set_color("_Glow", {0.2f, 0.2f, 0.2f, 1});
-    EXPECT_EQ(r->material(mat)->color("_TintColor"), (Color{1, 0.5f, 0.5f, 0.4f})) << "the original keeps its tint";
+    EXPECT_EQ(r->material(mat)->color("_TintColor"), (Color{1, 0.5f, 0.5f, 0.4f}))
+        << "the original keeps its tint";
     EXPECT_EQ(r->material(copy)->color("_TintColor"), (Color{0, 0, 1, 1}));
     EXPECT_TRUE(r->material(copy)->has_color("_Glow"));
     EXPECT_FALSE(r->material(mat)->has_color("_Glow"));
@@ -201,7 +207,8 @@ TEST_F(HeadlessRenderer, StaleIdsAndMissingTexturesAreReportedNotFatal) {
     EXPECT_EQ(t1, r->checker_texture());
     EXPECT_EQ(t2, r->checker_texture());
     int mentions = 0;
-    for (const auto& l : log.lines()) mentions += l.find("bark.png") != std::string::npos;
+    for (const auto& l : log.lines())
+        mentions += l.find("bark.png") != std::string::npos;
     EXPECT_EQ(mentions, 1) << "said once, not every frame";
 }
 
@@ -221,7 +228,8 @@ TEST_F(HeadlessRenderer, MinimisedFramesDrawNothingAndCaptureNothing) {
 TEST(HalfSize, LevelsAverageTheirBlocks) {
     const auto grey = [](int w, int h, std::vector<uint8_t> values) {
         Bitmap b{.width = w, .height = h};
-        for (uint8_t v : values) b.rgba.insert(b.rgba.end(), {v, v, v, 200});
+        for (uint8_t v : values)
+            b.rgba.insert(b.rgba.end(), {v, v, v, 200});
         return b;
     };
     struct Case {
@@ -229,10 +237,10 @@ TEST(HalfSize, LevelsAverageTheirBlocks) {
         int w, h;
         std::vector<uint8_t> out;
     } cases[] = {
-        {grey(2, 2, {0, 10, 20, 31}), 1, 1, {15}},               // 15.25
+        {grey(2, 2, {0, 10, 20, 31}), 1, 1, {15}}, // 15.25
         {grey(4, 2, {0, 0, 100, 100, 0, 0, 100, 100}), 2, 1, {0, 100}},
-        {grey(1, 2, {10, 21}), 1, 1, {16}},                      // a column: 15.5 rounds up
-        {grey(3, 1, {10, 20, 200}), 1, 1, {15}},                 // odd column left out
+        {grey(1, 2, {10, 21}), 1, 1, {16}},      // a column: 15.5 rounds up
+        {grey(3, 1, {10, 20, 200}), 1, 1, {15}}, // odd column left out
         {grey(1, 1, {77}), 1, 1, {77}},
     };
     for (const Case& c : cases) {
@@ -240,7 +248,8 @@ TEST(HalfSize, LevelsAverageTheirBlocks) {
         ASSERT_EQ(half.width, c.w);
         ASSERT_EQ(half.height, c.h);
         for (size_t i = 0; i < c.out.size(); ++i) {
-            EXPECT_EQ(half.rgba[i * 4], c.out[i]) << c.in.width << "x" << c.in.height << " pixel " << i;
+            EXPECT_EQ(half.rgba[i * 4], c.out[i])
+                << c.in.width << "x" << c.in.height << " pixel " << i;
             EXPECT_EQ(half.rgba[i * 4 + 3], 200) << "alpha is filtered like colour";
         }
     }
@@ -250,11 +259,13 @@ TEST(HalfSize, LevelsAverageTheirBlocks) {
 // Our own PNG writer: what it writes reads back the same, opaque pictures as RGB and
 // translucent ones with their alpha.
 TEST(WritePng, ReadsBackTheSamePixels) {
-    const auto path = std::filesystem::temp_directory_path() / ("render_test_write-" + std::to_string(getpid()) + ".png");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("render_test_write-" + std::to_string(getpid()) + ".png");
     for (const uint8_t alpha : {uint8_t(255), uint8_t(90)}) {
         Bitmap img{.width = 37, .height = 5};
         for (int i = 0; i < img.width * img.height; ++i)
-            img.rgba.insert(img.rgba.end(), {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * i), alpha});
+            img.rgba.insert(img.rgba.end(),
+                            {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i * i), alpha});
         ASSERT_TRUE(write_png(img, path.string()));
         bool ok = false;
         const Bitmap back = load_image(path.string(), &ok);
@@ -273,7 +284,9 @@ TEST(WritePng, ReadsBackTheSamePixels) {
 
 class GlRenderer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = 320, .height = 240}); }
+    static void SetUpTestSuite() {
+        gl_ = new test_support::OffscreenGl({.width = 320, .height = 240});
+    }
     static void TearDownTestSuite() {
         delete gl_;
         gl_ = nullptr;
@@ -289,7 +302,9 @@ Vec3 rgb(const Bitmap& img, int x, int y) {
     const uint8_t* p = img.pixel(x, y);
     return Vec3(p[0], p[1], p[2]) / 255.0f;
 }
-float luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float luma(Vec3 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 TEST_F(GlRenderer, SkyGroundLitModelAndUiAllShow) {
     Renderer& rr = r();
@@ -301,7 +316,8 @@ TEST_F(GlRenderer, SkyGroundLitModelAndUiAllShow) {
     rr.begin_frame({.width = 320, .height = 240});
     rr.add_camera({.world = at({0, 2, -10}), .fov_degrees = 60});
     // Sun from the left: the box, turned 45 degrees, shows a lit left face and a shaded right one.
-    rr.add_light({.type = LightType::Directional, .direction = {1, -0.4f, 0.1f}, .intensity = 1.2f});
+    rr.add_light(
+        {.type = LightType::Directional, .direction = {1, -0.4f, 0.1f}, .intensity = 1.2f});
     rr.draw({.mesh = ground, .material = grass});
     rr.draw({.mesh = box, .material = stone, .world = at({0, 2, 0}, 45)});
     rr.ui().quad({.rect = {8, 8, 40, 20}, .color = {0.9f, 0.1f, 0.1f, 1}, .corner_radius = 4});
@@ -324,7 +340,8 @@ TEST_F(GlRenderer, SkyGroundLitModelAndUiAllShow) {
     // Text: some white pixels in the text's box.
     int white = 0;
     for (int y = 10; y < 28; ++y)
-        for (int x = 60; x < 90; ++x) white += luma(rgb(img, x, y)) > 0.9f;
+        for (int x = 60; x < 90; ++x)
+            white += luma(rgb(img, x, y)) > 0.9f;
     EXPECT_GT(white, 10);
 
     rr.destroy_mesh(ground);
@@ -340,10 +357,19 @@ TEST_F(GlRenderer, WeaponViewDrawsOverTheWorldAfterADepthClear) {
     rr.environment().fog.enabled = false;
     rr.begin_frame({.width = 320, .height = 240});
     rr.add_camera({.world = at({0, 0, 0}), .culling_mask = ~(1u << 8)});
-    rr.add_camera({.world = at({0, 0, 0}), .near_clip = 0.01f, .depth = 1, .clear = ClearFlags::Depth, .culling_mask = 1u << 8});
-    rr.draw({.mesh = box, .material = wall, .world = at({0, 0, 3}, 0, {20, 20, 1})});    // a wall in front
-    rr.draw({.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f)), .layer = 8}); // behind it
-    rr.draw({.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f))}); // layer 0: hidden
+    rr.add_camera({.world = at({0, 0, 0}),
+                   .near_clip = 0.01f,
+                   .depth = 1,
+                   .clear = ClearFlags::Depth,
+                   .culling_mask = 1u << 8});
+    rr.draw(
+        {.mesh = box, .material = wall, .world = at({0, 0, 3}, 0, {20, 20, 1})}); // a wall in front
+    rr.draw({.mesh = box,
+             .material = gun,
+             .world = at({0, 0, 5}, 0, Vec3(0.5f)),
+             .layer = 8}); // behind it
+    rr.draw(
+        {.mesh = box, .material = gun, .world = at({0, 0, 5}, 0, Vec3(0.5f))}); // layer 0: hidden
     rr.end_frame();
     const Bitmap img = rr.capture();
     const Vec3 centre = rgb(img, 160, 120), edge = rgb(img, 20, 120);
@@ -363,7 +389,8 @@ TEST_F(GlRenderer, ScreenshotAtAMultipleOfTheWindow) {
     rr.add_light({.type = LightType::Directional, .direction = {0.3f, -1, 0.2f}});
     rr.draw({.mesh = ground, .material = grass});
     rr.end_frame();
-    const auto path = std::filesystem::temp_directory_path() / ("render_test_shot-" + std::to_string(getpid()) + ".png");
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("render_test_shot-" + std::to_string(getpid()) + ".png");
     std::filesystem::remove(path);
     ASSERT_TRUE(rr.screenshot(path.string(), 2));
     bool ok = false;
@@ -408,16 +435,21 @@ TEST_F(GlRenderer, FarTexturesSampleTheirSmallMipLevels) {
     rr.set_environment(env);
     Bitmap stripes{.width = 64, .height = 64};
     for (int i = 0; i < 64 * 64; ++i)
-        stripes.rgba.insert(stripes.rgba.end(), {uint8_t(i % 2 ? 255 : 0), 0, uint8_t(i % 2 ? 0 : 255), 255});
+        stripes.rgba.insert(stripes.rgba.end(),
+                            {uint8_t(i % 2 ? 255 : 0), 0, uint8_t(i % 2 ? 0 : 255), 255});
     rr.name_texture("test stripes", rr.create_texture(stripes));
     const MeshId plane = rr.create_mesh(make_plane({.size = {1, 1}}));
     const MaterialId m = rr.create_material({.shading = Shading::Unlit, .texture = "test stripes"});
     rr.begin_frame({.width = 320, .height = 240});
-    rr.add_camera({.world = at({0, 0, 0}), .fov_degrees = 60, .clear = ClearFlags::Color,
+    rr.add_camera({.world = at({0, 0, 0}),
+                   .fov_degrees = 60,
+                   .clear = ClearFlags::Color,
                    .clear_color = {0, 1, 0, 1}});
     // Face the camera: the plane lies in XZ, turned up to stand across the view, 4 pixels wide.
-    rr.draw({.mesh = plane, .material = m,
-             .world = glm::translate(Mat4(1), Vec3(0, 0, 40)) * glm::rotate(Mat4(1), glm::radians(-90.0f), Vec3(1, 0, 0))});
+    rr.draw({.mesh = plane,
+             .material = m,
+             .world = glm::translate(Mat4(1), Vec3(0, 0, 40)) *
+                      glm::rotate(Mat4(1), glm::radians(-90.0f), Vec3(1, 0, 0))});
     rr.end_frame();
     const Bitmap img = rr.capture();
     const Vec3 centre = rgb(img, 160, 120);
@@ -429,7 +461,8 @@ TEST_F(GlRenderer, FarTexturesSampleTheirSmallMipLevels) {
 
 TEST_F(GlRenderer, ABrokenShaderIsAnErrorWithItsLog) {
     LogCapture log;
-    auto broken = Renderer::create({.api = gl_->platform().graphics().api, .inject_shader_error = "this is not GLSL"});
+    auto broken = Renderer::create(
+        {.api = gl_->platform().graphics().api, .inject_shader_error = "this is not GLSL"});
     EXPECT_EQ(broken, nullptr);
     EXPECT_TRUE(log.contains("failed to compile"));
 }

@@ -27,8 +27,12 @@ Vec3 rgb(const Bitmap& img, int x, int y) {
     const uint8_t* p = img.pixel(x, y);
     return Vec3(p[0], p[1], p[2]) / 255.0f;
 }
-Vec3 rgb(const Bitmap& img, Vec2 p) { return rgb(img, int(p.x), int(p.y)); }
-float luma(Vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+Vec3 rgb(const Bitmap& img, Vec2 p) {
+    return rgb(img, int(p.x), int(p.y));
+}
+float luma(Vec3 c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 // One GL window for the whole suite; each test gets a fresh engine on it.
 class ShowroomPicture : public ::testing::Test {
@@ -56,15 +60,16 @@ protected:
         ui = &engine->add_service(std::make_unique<UiService>(
             UiServiceDesc{.screen_width = kW, .screen_height = kH, .font_metrics = fonts_}));
         engine->add_service(std::make_unique<PhysicsSystem>(*engine));
-        rs = &engine->add_service(
-            std::make_unique<RenderSystem>(RenderSystemDesc{.renderer = renderer_, .width = kW, .height = kH}));
+        rs = &engine->add_service(std::make_unique<RenderSystem>(
+            RenderSystemDesc{.renderer = renderer_, .width = kW, .height = kH}));
     }
     void TearDown() override {
         engine.reset(); // components let go of renderer resources before the next test
         content.reset();
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine->frame(1 / 60.0);
     }
     Vec2 screen_of(const char* node, Vec3 local = Vec3(0)) {
         Node* n = engine->find(node);
@@ -88,9 +93,9 @@ TEST_F(ShowroomPicture, SkyTerrainLitShadowedModelsAndUiShow) {
     ASSERT_TRUE(engine->load_scene_now("Showroom", &error)) << error;
     frames(20);
     const FrameStats& st = rs->frame_stats();
-    EXPECT_EQ(st.cameras, 2);       // the world and the weapon view
+    EXPECT_EQ(st.cameras, 2); // the world and the weapon view
     EXPECT_GT(st.shadow_casters, 0);
-    EXPECT_GT(st.particles, 0);     // the camp fire
+    EXPECT_GT(st.particles, 0); // the camp fire
     EXPECT_GT(rs->extract_stats().scatter_instances, 500);
     const Bitmap img = renderer_->capture();
     ASSERT_EQ(img.width, kW);
@@ -113,7 +118,8 @@ TEST_F(ShowroomPicture, SkyTerrainLitShadowedModelsAndUiShow) {
     const Bitmap flat = renderer_->capture();
     int darker = 0;
     for (int y = kH / 2; y < kH; y += 2)
-        for (int x = 0; x < kW; x += 2) darker += luma(rgb(img, x, y)) < 0.8f * luma(rgb(flat, x, y));
+        for (int x = 0; x < kW; x += 2)
+            darker += luma(rgb(img, x, y)) < 0.8f * luma(rgb(flat, x, y));
     EXPECT_GT(darker, 100) << "shadows darken the ground under the models";
     EXPECT_LT(darker, kW * kH / 8) << "but not the whole ground";
 
@@ -127,7 +133,8 @@ TEST_F(ShowroomPicture, SkyTerrainLitShadowedModelsAndUiShow) {
     ASSERT_TRUE(title);
     int white = 0;
     for (int y = int(title->y) - 8; y < int(title->y) + 8; ++y)
-        for (int x = int(title->x) - 60; x < int(title->x) + 60; ++x) white += luma(rgb(img, x, y)) > 0.9f;
+        for (int x = int(title->x) - 60; x < int(title->x) + 60; ++x)
+            white += luma(rgb(img, x, y)) > 0.9f;
     EXPECT_GT(white, 20) << "the title's letters";
 }
 

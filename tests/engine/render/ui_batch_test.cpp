@@ -11,7 +11,8 @@ constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.
 
 Rect bounds_of(const UiBatch& ui) {
     Vec2 lo(1e9f), hi(-1e9f);
-    for (const auto& v : ui.vertices()) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+    for (const auto& v : ui.vertices())
+        lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
@@ -62,7 +63,10 @@ TEST(UiBatch, FillAmountsCutTheQuad) {
     for (const auto& c : cases) {
         UiBatch ui;
         ui.begin(800, 600);
-        ui.quad({.rect = {100, 0, 100, 100}, .fill = c.mode, .fill_amount = 0.5f, .fill_reverse = c.reverse});
+        ui.quad({.rect = {100, 0, 100, 100},
+                 .fill = c.mode,
+                 .fill_amount = 0.5f,
+                 .fill_reverse = c.reverse});
         EXPECT_EQ(bounds_of(ui), c.expect) << int(c.mode) << c.reverse;
     }
     UiBatch ui;
@@ -106,7 +110,8 @@ TEST(Font, TextIsMeasuredAndAligned) {
     UiBatch ui;
     ui.begin(800, 600);
     ui.set_fonts(&f, {3, 1}, &f, {3, 1});
-    const float drawn = ui.text({.text = "SNIPER", .position = {400, 100}, .size = 32, .align = TextAlign::Center});
+    const float drawn =
+        ui.text({.text = "SNIPER", .position = {400, 100}, .size = 32, .align = TextAlign::Center});
     EXPECT_NEAR(drawn, w, 1e-3);
     const Rect b = bounds_of(ui);
     EXPECT_NEAR(b.x + b.w / 2, 400, 3);

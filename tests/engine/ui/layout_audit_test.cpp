@@ -32,7 +32,7 @@ TEST_F(Audit, AWellMadeScreenPasses) {
     panel->add_component<Image>();
     label("Title", panel, {20, 320}, {560, 60}, "SETTINGS", 40);
     Node* play = button("Play", panel, {200, 40}, {200, 80});
-    label("Label", play, {0, 0}, {200, 80}, "PLAY", 32); // inside its own button
+    label("Label", play, {0, 0}, {200, 80}, "PLAY", 32);      // inside its own button
     Node* badge = button("Badge", play, {150, 50}, {40, 30}); // a control inside a control
     (void)badge;
     // A wide label rectangle with a short word takes only the room its ink needs.
@@ -58,9 +58,9 @@ TEST_F(Audit, FindsEachFaultWithItsPaths) {
     EXPECT_EQ(count(a, LayoutIssue::Overlap), 2) << report;
     EXPECT_EQ(count(a, LayoutIssue::TextTooBig), 2) << report;
     EXPECT_EQ(count(a, LayoutIssue::OffScreen), 1) << report;
-    for (const char* part : {"Canvas/Objective  <->  Canvas/Special", "Canvas/Buy  <->  Canvas/Play",
-                             "Canvas/Invert", "\"INVERT LOOK\"", "broken between letters",
-                             "Canvas/Exit", "at 1280x720"})
+    for (const char* part :
+         {"Canvas/Objective  <->  Canvas/Special", "Canvas/Buy  <->  Canvas/Play", "Canvas/Invert",
+          "\"INVERT LOOK\"", "broken between letters", "Canvas/Exit", "at 1280x720"})
         EXPECT_NE(report.find(part), std::string::npos) << part << "\n" << report;
 }
 

@@ -43,7 +43,8 @@ TEST_F(Tools, EachSpacePressNumbersTheNextScreenshot) {
         engine.frame(1 / 60.0);
     }
     EXPECT_EQ(shot->count, 3);
-    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(log.contains("Screenshot captured " + std::to_string(k))) << k;
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(log.contains("Screenshot captured " + std::to_string(k))) << k;
     EXPECT_FALSE(log.contains("Screenshot captured 4"));
     EXPECT_TRUE(log.contains("no renderer")); // headless: reported, not silently dropped
     EXPECT_EQ(shot->path_for(1), "/tmp/sniper-shots/1.png");

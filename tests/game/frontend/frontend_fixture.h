@@ -35,7 +35,9 @@ public:
     std::vector<std::string> names;
     explicit FakeContent(std::vector<std::string> n) : names(std::move(n)) {}
     int scene_count() const override { return static_cast<int>(names.size()); }
-    std::string scene_name(int i) const override { return i >= 0 && i < scene_count() ? names[i] : ""; }
+    std::string scene_name(int i) const override {
+        return i >= 0 && i < scene_count() ? names[i] : "";
+    }
     int scene_index(std::string_view name) const override {
         auto it = std::find(names.begin(), names.end(), name);
         return it == names.end() ? -1 : static_cast<int>(it - names.begin());
@@ -47,11 +49,13 @@ public:
         }
         return std::make_shared<std::string>(name);
     }
-    bool build_scene(const std::shared_ptr<const void>& p, eng::Scene& scene, std::string&) override {
+    bool build_scene(const std::shared_ptr<const void>& p, eng::Scene& scene,
+                     std::string&) override {
         scene.create_node(*static_cast<const std::string*>(p.get()) + " Root");
         return true;
     }
-    eng::Node* build_prefab(std::string_view, eng::Scene&, eng::Node*, std::string& error) override {
+    eng::Node* build_prefab(std::string_view, eng::Scene&, eng::Node*,
+                            std::string& error) override {
         error = "no prefabs";
         return nullptr;
     }
@@ -62,7 +66,9 @@ struct MenuCalls {
     std::vector<eng::BannerSize> banners;
     std::vector<std::string> events;
     bool delay_complete = true;
-    bool has_event(const std::string& e) const { return std::count(events.begin(), events.end(), e) > 0; }
+    bool has_event(const std::string& e) const {
+        return std::count(events.begin(), events.end(), e) > 0;
+    }
 };
 
 struct FrontendTest : ::testing::Test {
@@ -108,7 +114,8 @@ struct FrontendTest : ::testing::Test {
     }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine.frame(1 / 60.0);
     }
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
     void press_key(const char* key) {

@@ -60,7 +60,8 @@ struct LevelList : FrontendTest {
         play = play_node->add_component<eng::Button>();
 
         list = panel->add_component<LevelSelectionController>();
-        for (eng::Node* b : buttons) list->levels.push_back(b);
+        for (eng::Node* b : buttons)
+            list->levels.push_back(b);
         list->sniperScrollRect = strip;
         list->totalRewardText = reward;
         list->levelNumberText = number;
@@ -73,7 +74,8 @@ struct LevelList : FrontendTest {
         frames(1);
     }
     bool open(int p) const {
-        return buttons[p]->get_component<eng::Button>()->interactable && !buttons[p]->find_child("Lock")->active_self();
+        return buttons[p]->get_component<eng::Button>()->interactable &&
+               !buttons[p]->find_child("Lock")->active_self();
     }
     int highlighted() const {
         int found = -1;
@@ -98,12 +100,14 @@ TEST(LevelPositions, InterleavedUnlockOrder) {
         int level, position;
     };
     const Case cases[] = {
-        {"Desert", 0, 0},  {"Desert", 1, 1},   {"Mountain", 0, 2}, {"Desert", 2, 3},  {"Mountain", 1, 5},
-        {"Desert", 4, 6},  {"Desert", 17, 25}, {"Mountain", 8, 26}, {"Mountain", 9, 27},
-        {"Desert", 18, 18}, {"Mountain", 10, 10}, {"Zombie", 3, 11}, {"Desert", -1, -1},
+        {"Desert", 0, 0},    {"Desert", 1, 1},   {"Mountain", 0, 2},   {"Desert", 2, 3},
+        {"Mountain", 1, 5},  {"Desert", 4, 6},   {"Desert", 17, 25},   {"Mountain", 8, 26},
+        {"Mountain", 9, 27}, {"Desert", 18, 18}, {"Mountain", 10, 10}, {"Zombie", 3, 11},
+        {"Desert", -1, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LevelSelectionController::position_of(c.mode, c.level), c.position) << c.mode << " " << c.level;
+        EXPECT_EQ(LevelSelectionController::position_of(c.mode, c.level), c.position)
+            << c.mode << " " << c.level;
 }
 
 TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
@@ -113,11 +117,23 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
         float scroll;
     };
     const Case cases[] = {
-        {-100, 3, 2, 0},   {1, 1, 0, 0},     {5, 5, 4, 0},     {6, 6, 5, 0.13f}, {8, 8, 7, 0.13f},
-        {9, 9, 8, 0.26f},  {14, 14, 13, 0.39f}, {17, 17, 16, 0.52f}, {20, 20, 19, 0.65f},
-        {23, 23, 22, 0.78f}, {26, 26, 25, 0.9f}, {27, 27, 26, 1}, {29, 29, 28, 1},
+        {-100, 3, 2, 0},
+        {1, 1, 0, 0},
+        {5, 5, 4, 0},
+        {6, 6, 5, 0.13f},
+        {8, 8, 7, 0.13f},
+        {9, 9, 8, 0.26f},
+        {14, 14, 13, 0.39f},
+        {17, 17, 16, 0.52f},
+        {20, 20, 19, 0.65f},
+        {23, 23, 22, 0.78f},
+        {26, 26, 25, 0.9f},
+        {27, 27, 26, 1},
+        {29, 29, 28, 1},
         // values the game never writes show as the reader's default: the first run's 3
-        {-4, 3, 2, 0},     {0, 3, 2, 0},     {40, 3, 2, 0},
+        {-4, 3, 2, 0},
+        {0, 3, 2, 0},
+        {40, 3, 2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -128,7 +144,8 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
         Constants::levelSelected = 5;
         eng::LogCapture log;
         build();
-        for (int p = 0; p < 29; ++p) EXPECT_EQ(open(p), p < c.open) << "position " << p;
+        for (int p = 0; p < 29; ++p)
+            EXPECT_EQ(open(p), p < c.open) << "position " << p;
         EXPECT_EQ(pulsing(), c.pulse);
         EXPECT_NEAR(strip->horizontal_normalized_position(), c.scroll, 1e-4);
         // The card shows level 1 of the list's mode, the level Play starts now.
@@ -137,9 +154,11 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
         EXPECT_FALSE(special11->node()->active_self());
         EXPECT_TRUE(special1->node()->active_self());
         EXPECT_FALSE(locked->active_self());
-        EXPECT_EQ(log.contains("not a count in 1..29"), c.stored != -100 && (c.stored < 1 || c.stored > 29));
+        EXPECT_EQ(log.contains("not a count in 1..29"),
+                  c.stored != -100 && (c.stored < 1 || c.stored > 29));
     }
-    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock), 40); // shown as the default, never rewritten here
+    EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock),
+              40); // shown as the default, never rewritten here
 }
 
 TEST_F(LevelList, FirstRunCreatesTheCounterWithThree) {
@@ -183,13 +202,13 @@ TEST_F(LevelList, CardsShowTheLevelsOwnTargetAndWhatAWinPays) {
     std::vector<int> targets;
     std::string error;
     ASSERT_TRUE(LevelSelectionController::parse_targets(
-        R"({"levels": [{"kills": 2}, {"kills": 3}, {"kills": "many"}, {"kills": 0}]})", "t.json", targets,
-        error));
+        R"({"levels": [{"kills": 2}, {"kills": 3}, {"kills": "many"}, {"kills": 0}]})", "t.json",
+        targets, error));
     EXPECT_EQ(targets, (std::vector<int>{2, 3, 0, 0}));
     // A table whose entries name their index (the soldier levels'): each stands at its index.
     ASSERT_TRUE(LevelSelectionController::parse_targets(
-        R"({"levels": [{"index": 2, "kills": 4}, {"index": 0, "kills": 2}, {"kills": 7}]})", "d.json", targets,
-        error));
+        R"({"levels": [{"index": 2, "kills": 4}, {"index": 0, "kills": 2}, {"kills": 7}]})",
+        "d.json", targets, error));
     EXPECT_EQ(targets, (std::vector<int>{2, 7, 4}));
     EXPECT_FALSE(LevelSelectionController::parse_targets("[1, 2]", "t.json", targets, error));
     EXPECT_NE(error.find("t.json"), std::string::npos);
@@ -230,8 +249,9 @@ TEST_F(LevelList, EachSpecialLineShowsOnItsOwnLevelsOnly) {
         int level;
         bool special1, special11;
     };
-    const Case cases[] = {{"Desert", 12, false, true}, {"Mountain", 0, true, false}, {"Desert", 3, false, false},
-                          {"Desert", 12, false, true}, {"Mountain", 14, false, true}, {"Desert", 14, false, false},
+    const Case cases[] = {{"Desert", 12, false, true},   {"Mountain", 0, true, false},
+                          {"Desert", 3, false, false},   {"Desert", 12, false, true},
+                          {"Mountain", 14, false, true}, {"Desert", 14, false, false},
                           {"Mountain", 0, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.level));
@@ -261,7 +281,8 @@ TEST_F(LevelList, ShortButtonListIsReportedNeverReadOutOfRange) {
     eng::LogCapture log;
     build(4);
     EXPECT_TRUE(log.contains("needs 29"));
-    for (int p = 0; p < 4; ++p) EXPECT_TRUE(open(p));
+    for (int p = 0; p < 4; ++p)
+        EXPECT_TRUE(open(p));
     list->SelectMode("Mountain");
     list->SelectLevel(9); // position 27 does not exist
     EXPECT_TRUE(log.contains("no button for Mountain level 9"));

@@ -63,7 +63,8 @@ struct MenuScene : ::testing::Test {
         frames(2);
     }
     void frames(int n) {
-        for (int k = 0; k < n; ++k) engine.frame(1 / 60.0);
+        for (int k = 0; k < n; ++k)
+            engine.frame(1 / 60.0);
     }
     void click(const char* name) {
         ASSERT_TRUE(ui->click(name)) << name;
@@ -120,7 +121,8 @@ TEST_F(MenuScene, FirstRunAsksForConsentThenThePlayerReachesTheLoadingPicture) {
     EXPECT_EQ(Constants::gunSelected, 4);
     click("Level Play");
     EXPECT_TRUE(shown("UI/Loading"));
-    EXPECT_FALSE(engine.find("Loading")->find_child("Tip")->get_component<eng::Text>()->text().empty());
+    EXPECT_FALSE(
+        engine.find("Loading")->find_child("Tip")->get_component<eng::Text>()->text().empty());
 }
 
 // A new player opens Zombie: level 1 is open and shown, the rest locked; a saved zombie win
@@ -134,7 +136,8 @@ TEST_F(MenuScene, TheZombieListOpensLevelOneAndEachWonLevelTheNext) {
     click("Rifle Play");
     ASSERT_TRUE(shown("UI/Zombie Levels"));
     const auto open = [&](int level) {
-        const eng::Node* tile = engine.scene().find_path("UI/Zombie Levels/Tiles/Level " + std::to_string(level));
+        const eng::Node* tile =
+            engine.scene().find_path("UI/Zombie Levels/Tiles/Level " + std::to_string(level));
         return tile && !tile->find_child("Lock")->active_self();
     };
     EXPECT_TRUE(open(0));
@@ -192,8 +195,9 @@ TEST_F(MenuScene, AfterAMissionEveryScreenIsTheOnlyOneShown) {
         SCOPED_TRACE(screen);
         ASSERT_NE(menu->shown_screen(), nullptr);
         EXPECT_EQ(menu->shown_screen()->path(), screen);
-        for (const char* p : {"UI/Title", "UI/Mode Selection", "UI/Gun Selection", "UI/Rifle Selection",
-                              "UI/Mountain Levels", "UI/Desert Levels", "UI/Zombie Levels"})
+        for (const char* p :
+             {"UI/Title", "UI/Mode Selection", "UI/Gun Selection", "UI/Rifle Selection",
+              "UI/Mountain Levels", "UI/Desert Levels", "UI/Zombie Levels"})
             EXPECT_EQ(shown(p), std::string(p) == screen) << p;
         for (const char* b : title_buttons) {
             const eng::Node* title_button = engine.scene().find_path(std::string("UI/Title/") + b);
@@ -239,7 +243,10 @@ TEST_F(MenuScene, CardsLocksAndTheShopSayWhatHappens) {
     click("Play");
     click("Mountain");
     const auto text = [&](const char* path) {
-        return engine.scene().find_path(std::string("UI/Mountain Levels/") + path)->get_component<eng::Text>()->text();
+        return engine.scene()
+            .find_path(std::string("UI/Mountain Levels/") + path)
+            ->get_component<eng::Text>()
+            ->text();
     };
     // The list opens on level 1 of its mode, the level Play starts.
     EXPECT_EQ(Constants::modeSelected, "Mountain");
@@ -247,14 +254,20 @@ TEST_F(MenuScene, CardsLocksAndTheShopSayWhatHappens) {
     EXPECT_EQ(text("Details/Reward Group/Reward"), "600 + 100 / HEADSHOT");
     EXPECT_TRUE(shown("UI/Mountain Levels/Strip/Content/Level 2/h"));
     // Desert 3 is locked on a first run: its tile's lock face takes the tap.
-    ASSERT_TRUE(engine.scene().find_path("UI/Mountain Levels/Strip/Content/Level 5/Lock")->get_component<eng::Button>()->click());
+    ASSERT_TRUE(engine.scene()
+                    .find_path("UI/Mountain Levels/Strip/Content/Level 5/Lock")
+                    ->get_component<eng::Button>()
+                    ->click());
     frames(1);
     EXPECT_EQ(Constants::levelSelected, 0) << "a locked tile is never chosen";
     EXPECT_TRUE(shown("UI/Mountain Levels/Details/Locked"));
     EXPECT_FALSE(ui->click("Level Play")) << "Play is off while a locked level is shown";
     EXPECT_FALSE(shown("UI/Loading"));
     click("Level 2"); // Mountain 1 again
-    EXPECT_TRUE(engine.scene().find_path("UI/Mountain Levels/Level Play")->get_component<eng::Button>()->interactable);
+    EXPECT_TRUE(engine.scene()
+                    .find_path("UI/Mountain Levels/Level Play")
+                    ->get_component<eng::Button>()
+                    ->interactable);
 
     click("Weapon");
     click("Gun Right");
@@ -263,7 +276,8 @@ TEST_F(MenuScene, CardsLocksAndTheShopSayWhatHappens) {
     click("Gun Buy");
     EXPECT_EQ(prefs->get_int("gun4"), 0);
     EXPECT_EQ(prefs->get_int("totalCoins"), 3500);
-    eng::Text* message = engine.scene().find_path("UI/Gun Selection/Gun Message")->get_component<eng::Text>();
+    eng::Text* message =
+        engine.scene().find_path("UI/Gun Selection/Gun Message")->get_component<eng::Text>();
     EXPECT_EQ(message->text(), "NOT ENOUGH COINS: 2500 MORE NEEDED");
     click("Gun Right"); // another weapon: the message was about the last one
     EXPECT_EQ(message->text(), "");
@@ -279,7 +293,10 @@ TEST_F(MenuScene, DesktopSettingsAreShownSavedAndRebindKeys) {
     load();
     click("Settings");
     const auto text = [&](const char* path) {
-        return engine.scene().find_path(std::string("UI/Options/Box/") + path)->get_component<eng::Text>()->text();
+        return engine.scene()
+            .find_path(std::string("UI/Options/Box/") + path)
+            ->get_component<eng::Text>()
+            ->text();
     };
     EXPECT_EQ(text("Fov Value"), "72");
     EXPECT_EQ(text("Look Value"), "1.00");

@@ -12,8 +12,8 @@ using fetest::FrontendTest;
 
 struct Menu : FrontendTest {
     MainMenuScene* menu_ = nullptr;
-    eng::Node *title, *modes, *guns, *gunModels, *rifles, *rifleModels, *levels, *desertLevels, *zombieLevels,
-        *options, *exitPanel, *loading, *loadingAlt, *buy, *reward, *soon;
+    eng::Node *title, *modes, *guns, *gunModels, *rifles, *rifleModels, *levels, *desertLevels,
+        *zombieLevels, *options, *exitPanel, *loading, *loadingAlt, *buy, *reward, *soon;
     eng::Text* tip = nullptr;
     eng::Image* bar = nullptr;
     eng::Button* zombieButton = nullptr;
@@ -61,7 +61,8 @@ struct Menu : FrontendTest {
         m.loading2 = loadingAlt;
         m.buyButton = buy;
         m.RewardDialogue = reward;
-        m.tips = {"Take head shots to earn maximum coins...", "Buy high specs weapons to save yourself...",
+        m.tips = {"Take head shots to earn maximum coins...",
+                  "Buy high specs weapons to save yourself...",
                   "Use special glasses to see hidden enemies..."};
         m.tipsText = tip;
         m.loadingBars = {bar};
@@ -72,8 +73,8 @@ struct Menu : FrontendTest {
     // Which of the flow's panels are shown, as one string.
     std::string panels() const {
         std::string s;
-        for (eng::Node* n : {title, modes, guns, rifles, levels, desertLevels, zombieLevels, options, exitPanel, loading,
-                             loadingAlt})
+        for (eng::Node* n : {title, modes, guns, rifles, levels, desertLevels, zombieLevels,
+                             options, exitPanel, loading, loadingAlt})
             if (n->active_self()) s += (s.empty() ? "" : ",") + n->name();
         return s;
     }
@@ -148,7 +149,7 @@ TEST_F(Menu, GunPanelPlayOpensTheMountainListEvenAfterADesertPick) {
     menu_->PlayButton();
     menu_->MountainModeSelectionPlay();
     Constants::modeSelected = "Desert"; // a Desert level tapped on the shared strip
-    menu_->OpenWeaponSelection();     // so the rifle panel opens
+    menu_->OpenWeaponSelection();       // so the rifle panel opens
     EXPECT_EQ(panels(), "Rifles");
     menu_->RifleGunSelectionBack();
     menu_->MountainModeSelectionPlay();
@@ -206,7 +207,8 @@ TEST_F(Menu, PlayWaitsTwoSecondsThenLoadsAndActivatesOnlyAtNinetyPercent) {
     EXPECT_FALSE(engine.scene_load_pending());
     EXPECT_EQ(engine.scene().name(), "MainMenu");
     EXPECT_FLOAT_EQ(bar->fill_amount, 0);
-    for (int f = 0; f < 60 && engine.scene().name() == "MainMenu"; ++f) frames(1);
+    for (int f = 0; f < 60 && engine.scene().name() == "MainMenu"; ++f)
+        frames(1);
     EXPECT_EQ(engine.scene().name(), "GamePlay");
     EXPECT_TRUE(log.contains("Pro :"));
 }
@@ -219,19 +221,22 @@ TEST_F(Menu, LevelNineUsesTheOtherLoadingPicture) {
     menu_->LevelSelectionPlay();
     EXPECT_TRUE(loadingAlt->active_self());
     EXPECT_FALSE(loading->active_self());
-    for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f) frames(1);
+    for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f)
+        frames(1);
     EXPECT_EQ(engine.scene().name(), "GamePlayDesert");
 }
 
 TEST_F(Menu, PlayOnADesertLevelLoadsTheSceneItIsPlayedIn) {
-    for (const auto& [level, scene] : {std::pair{20, "GamePlayDesert"}, std::pair{22, "GamePlayMilitary"}}) {
+    for (const auto& [level, scene] :
+         {std::pair{20, "GamePlayDesert"}, std::pair{22, "GamePlayMilitary"}}) {
         engine.new_scene("MainMenu");
         build();
         Constants::modeSelected = "Desert";
         prefs->set_int("lastLevelUnlock", 29);
         Constants::levelSelected = level;
         menu_->LevelSelectionPlay();
-        for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f) frames(1);
+        for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f)
+            frames(1);
         EXPECT_EQ(engine.scene().name(), scene) << "level " << level;
     }
 }
@@ -263,7 +268,8 @@ TEST_F(Menu, ZombieIsOfferedOnceItsSceneExists) {
     menu_->RiflesGunSelectionPlay();
     EXPECT_EQ(panels(), "Zombie Levels");
     menu_->LevelSelectionPlay();
-    for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f) frames(1);
+    for (int f = 0; f < 200 && engine.scene().name() == "MainMenu"; ++f)
+        frames(1);
     EXPECT_EQ(engine.scene().name(), "GamePlayZombie");
 }
 

@@ -67,7 +67,8 @@ TEST_F(Shop, FreshInstallOpensTwoToTheRightOwnedAndGrantsTheFirstFour) {
     EXPECT_FALSE(p.for_sale());
     EXPECT_TRUE(p.play->active_self());
     EXPECT_EQ(p.name->text(), "Rifle 2");
-    for (const char* k : {"gun0", "gun1", "gun2", "gun3", "Rifles0", "Rifles1", "Rifles2", "Rifles3"})
+    for (const char* k :
+         {"gun0", "gun1", "gun2", "gun3", "Rifles0", "Rifles1", "Rifles2", "Rifles3"})
         EXPECT_EQ(prefs->get_int(k), 1) << k;
     EXPECT_FALSE(prefs->has_key("gun4"));
     EXPECT_EQ(calls.clicks, 2); // the two browse steps
@@ -112,19 +113,21 @@ TEST_F(Shop, BuyingStoresTheModesKeyAndTakesExactlyThePrice) {
         bool bought;
     };
     const Case cases[] = {
-        {"Mountain", 4, 5000, "gun4", true},   {"Mountain", 4, 4999, "gun4", false},
-        {"Desert", 5, 9000, "Rifles5", true},  {"Zombie", 5, 6000, "gun5", true},
+        {"Mountain", 4, 5000, "gun4", true},     {"Mountain", 4, 4999, "gun4", false},
+        {"Desert", 5, 9000, "Rifles5", true},    {"Zombie", 5, 6000, "gun5", true},
         {"Desert", 4, INT_MAX, "Rifles4", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.weapon) + " " + std::to_string(c.coins));
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.weapon) + " " +
+                     std::to_string(c.coins));
         engine.new_scene("MainMenu", 0);
         prefs->delete_key(c.key);
         Constants::modeSelected = c.mode;
         Panel p = make("Guns", 7);
         frames(2);
         prefs->set_int(Constants::totalCoins, c.coins);
-        while (p.shown() != c.weapon) p.shop->RightPress();
+        while (p.shown() != c.weapon)
+            p.shop->RightPress();
         EXPECT_TRUE(p.for_sale());
         EXPECT_EQ(p.price->text(), std::to_string(1000 * (c.weapon + 1)));
         p.shop->BuyGun();
@@ -154,7 +157,8 @@ TEST_F(Shop, ABalanceTheGameNeverWroteReadsAsNoCoins) {
         p.shop->messageText = message;
         frames(2);
         store(*prefs);
-        while (p.shown() != 4) p.shop->RightPress();
+        while (p.shown() != 4)
+            p.shop->RightPress();
         p.shop->BuyGun();
         EXPECT_EQ(prefs->get_int("gun4"), 0);
         EXPECT_EQ(message->text(), "NOT ENOUGH COINS: 5000 MORE NEEDED");

@@ -47,10 +47,11 @@ TEST_F(Labels, ShowTheActiveLanguageAndOwnTheirTextEveryFrame) {
 
 TEST_F(Labels, EveryLanguageNameSelectsItsOwnField) {
     auto [t, l] = label("Label");
-    std::string* fields[] = {&l->englishText, &l->germanText,  &l->arabicText,   &l->ChineseText,
+    std::string* fields[] = {&l->englishText,    &l->germanText,  &l->arabicText,  &l->ChineseText,
                              &l->PortugueseText, &l->SpanishText, &l->RussianText, &l->JapaneseText,
-                             &l->hindiText,   &l->FrenchText,  &l->koreanText};
-    for (size_t k = 0; k < std::size(fields); ++k) *fields[k] = std::string("text of ") + kLanguageNames[k];
+                             &l->hindiText,      &l->FrenchText,  &l->koreanText};
+    for (size_t k = 0; k < std::size(fields); ++k)
+        *fields[k] = std::string("text of ") + kLanguageNames[k];
     for (const char* name : kLanguageNames) {
         LocalizationGeneric::selectedLanguage = name;
         engine.frame(1 / 60.0);

@@ -56,8 +56,11 @@ struct DesertScene : BootedGame {
     // menu at the end of its first frame.
     void start_refused(int level, const std::string& scene_name, const std::string& expected) {
         std::string scene, error;
-        ASSERT_TRUE(mission_start::setup(engine(), {.mode = "Desert", .level = level}, scene, error)) << error;
-        ASSERT_TRUE(engine().load_scene_now(scene_name.empty() ? scene : scene_name, &error)) << error;
+        ASSERT_TRUE(
+            mission_start::setup(engine(), {.mode = "Desert", .level = level}, scene, error))
+            << error;
+        ASSERT_TRUE(engine().load_scene_now(scene_name.empty() ? scene : scene_name, &error))
+            << error;
         auto* builder = engine().find_component<DesertLevelBuilder>();
         ASSERT_TRUE(builder);
         EXPECT_FALSE(builder->ok());
@@ -71,7 +74,8 @@ struct DesertScene : BootedGame {
 TEST(DesertTable, EveryLevelIndexHasItsEntryTotalAndAWayToEnd) {
     std::vector<DesertLevel> levels;
     std::string error;
-    ASSERT_TRUE(DesertLevelBuilder::parse_levels(shipped_table(), "desert.json", levels, error)) << error;
+    ASSERT_TRUE(DesertLevelBuilder::parse_levels(shipped_table(), "desert.json", levels, error))
+        << error;
     ASSERT_EQ(levels.size(), 30u);
     const int first_totals[] = {2, 2, 3, 4, 4, 4, 5, 6, 6, 5};
     for (int i = 0; i < 30; ++i) {
@@ -116,7 +120,8 @@ TEST_P(DesertTableRefuses, NamingFileEntryAndField) {
         entry.merge_patch(nlohmann::json::parse(c.edit));
     std::vector<DesertLevel> levels;
     std::string error;
-    const bool ok = DesertLevelBuilder::parse_levels(doc.dump(), "levels/desert.json", levels, error);
+    const bool ok =
+        DesertLevelBuilder::parse_levels(doc.dump(), "levels/desert.json", levels, error);
     if (std::string(c.edit) == "drop") {
         // The table itself reads; the scene refuses the level (DesertScene below).
         ASSERT_TRUE(ok) << error;
@@ -139,11 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"WrongScene", R"({"scene": "GamePlayMilitary"})", "is played in GamePlayDesert"},
         BadTable{"IndexOutOfRange", R"({"index": 30})", "field 'index'"},
         BadTable{"UnknownKey", R"({"enemies": 3})", "enemies"},
-        BadTable{"SoldierFarAway", R"({"soldiers": [{"at": [1e9, 0]}]})", "levels[3].soldiers[0]: field 'at'"},
+        BadTable{"SoldierFarAway", R"({"soldiers": [{"at": [1e9, 0]}]})",
+                 "levels[3].soldiers[0]: field 'at'"},
         BadTable{"UnknownLight", R"({"light": "noon"})", "field 'light'"},
-        BadTable{"VehicleKind", R"({"vehicles": [{"kind": "Tank", "at": [0, 0]}]})", "field 'kind'"},
-        BadTable{"LongObjective", R"({"objective": "Take every chip, hack every computer, open every door and then walk all the way home"})",
-                 "field 'objective'"},
+        BadTable{"VehicleKind", R"({"vehicles": [{"kind": "Tank", "at": [0, 0]}]})",
+                 "field 'kind'"},
+        BadTable{
+            "LongObjective",
+            R"({"objective": "Take every chip, hack every computer, open every door and then walk all the way home"})",
+            "field 'objective'"},
         BadTable{"MissingEntry", "drop", ""}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -152,8 +161,9 @@ TEST_F(DesertScene, EachSceneHoldsOneScreenAndItsLevelsStart) {
         int level;
         const char* scene;
     };
-    for (const Case c : {Case{0, "GamePlayDesert"}, Case{11, "GamePlayDesert"}, Case{20, "GamePlayDesert"},
-                         Case{21, "GamePlayMilitary"}, Case{29, "GamePlayMilitary"}}) {
+    for (const Case c :
+         {Case{0, "GamePlayDesert"}, Case{11, "GamePlayDesert"}, Case{20, "GamePlayDesert"},
+          Case{21, "GamePlayMilitary"}, Case{29, "GamePlayMilitary"}}) {
         DesertLevelBuilder* builder = start(c.level);
         ASSERT_TRUE(builder) << c.level;
         ASSERT_TRUE(builder->ok()) << builder->error();

@@ -38,7 +38,8 @@ struct FirstHint : ::testing::Test {
         step();
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine.frame(1 / 60.0);
     }
     void seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
 };
@@ -47,7 +48,10 @@ TEST_F(FirstHint, ShowsOnceOnTheFirstMissionAndAnyPressTakesItAway) {
     const std::vector<std::pair<const char*, std::function<void(bool)>>> presses = {
         {"key", [&](bool down) { input->key("space", down); }},
         {"mouse button", [&](bool down) { input->mouse_button(0, down); }},
-        {"touch", [&](bool down) { input->touch(4, down ? eng::TouchPhase::Began : eng::TouchPhase::Ended, 50, 50); }},
+        {"touch",
+         [&](bool down) {
+             input->touch(4, down ? eng::TouchPhase::Began : eng::TouchPhase::Ended, 50, 50);
+         }},
     };
     for (const auto& [what, press] : presses) {
         prefs->delete_key(FirstMissionHint::kSeenKey);
@@ -85,7 +89,8 @@ TEST_F(FirstHint, OnlyLevelZeroOfTheMountainModeAndOnlyAStoredOneMeansSeen) {
     EXPECT_FALSE(hint->showing());
     mission(mode::Desert, 0);
     EXPECT_FALSE(hint->showing());
-    EXPECT_FALSE(prefs->has_key(FirstMissionHint::kSeenKey)) << "nothing written where it did not show";
+    EXPECT_FALSE(prefs->has_key(FirstMissionHint::kSeenKey))
+        << "nothing written where it did not show";
     prefs->set_string(FirstMissionHint::kSeenKey, "yes");
     mission(mode::Mountain, 0);
     EXPECT_TRUE(hint->showing()) << "a damaged flag reads as not seen";

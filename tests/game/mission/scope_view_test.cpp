@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr int kW = 640, kH = 360;
 
 struct MissionScope : ::testing::Test {
-    static void SetUpTestSuite() { gl_ = new test_support::OffscreenGl({.width = kW, .height = kH, .renderer = false}); }
+    static void SetUpTestSuite() {
+        gl_ = new test_support::OffscreenGl({.width = kW, .height = kH, .renderer = false});
+    }
     static void TearDownTestSuite() {
         delete gl_;
         gl_ = nullptr;
@@ -34,17 +36,23 @@ struct MissionScope : ::testing::Test {
         dir = fs::temp_directory_path() / ("mission-scope-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         std::string error;
-        game = eng::boot({.seed = 3, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR, .headless = false,
-                          .platform = &gl_->platform(), .audio_device = false},
+        game = eng::boot({.seed = 3,
+                          .data_dir = dir,
+                          .content_dir = SNIPER_CONTENT_DIR,
+                          .headless = false,
+                          .platform = &gl_->platform(),
+                          .audio_device = false},
                          error);
         ASSERT_TRUE(game) << error;
         game->engine->service<eng::UiService>()->set_screen_size(kW, kH);
         std::string scene;
-        ASSERT_TRUE(mission_start::setup(engine(), {.mode = "Mountain", .level = 0}, scene, error)) << error;
+        ASSERT_TRUE(mission_start::setup(engine(), {.mode = "Mountain", .level = 0}, scene, error))
+            << error;
         ASSERT_TRUE(engine().load_scene_now(scene, &error)) << error;
         step(30);
         // The objective card opens the mission; Ok lets it run.
-        if (auto* ui = engine().service<eng::UiService>(); ui->window_point_of("Ok")) ui->click("Ok");
+        if (auto* ui = engine().service<eng::UiService>(); ui->window_point_of("Ok"))
+            ui->click("Ok");
         step(120);
     }
     void TearDown() override {
@@ -53,12 +61,14 @@ struct MissionScope : ::testing::Test {
     }
     eng::Engine& engine() { return *game->engine; }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine().frame(1 / 60.0);
+        for (int i = 0; i < n; ++i)
+            engine().frame(1 / 60.0);
     }
     eng::Bitmap shot(const std::string& name) {
         step(2);
         eng::Bitmap img = game->renderer->capture();
-        if (const char* d = std::getenv("SNIPER_MISSION_SHOTS")) eng::write_png(img, std::string(d) + "/" + name + ".png");
+        if (const char* d = std::getenv("SNIPER_MISSION_SHOTS"))
+            eng::write_png(img, std::string(d) + "/" + name + ".png");
         return img;
     }
     static float brightness(const eng::Bitmap& img, int x, int y) {
@@ -85,7 +95,11 @@ TEST_F(MissionScope, TheScopedViewIsTheRoundLensInABlackVignette) {
     ASSERT_NE(scope, nullptr);
     EXPECT_TRUE(scope->active_in_hierarchy());
     const eng::Bitmap scoped = shot("mission_scoped");
-    for (auto [x, y] : {std::pair{4, 4}, {kW - 5, 4}, {4, kH - 5}, {kW - 5, kH - 5}, {kW / 2 - kH / 2 - 8, kH / 2}})
+    for (auto [x, y] : {std::pair{4, 4},
+                        {kW - 5, 4},
+                        {4, kH - 5},
+                        {kW - 5, kH - 5},
+                        {kW / 2 - kH / 2 - 8, kH / 2}})
         EXPECT_LT(brightness(scoped, x, y), 0.05f) << x << "," << y;
     EXPECT_GT(brightness(scoped, kW / 2 + 40, kH / 2 - 60), 0.15f) << "the lens shows the world";
 
@@ -99,7 +113,8 @@ int differing_pixels(const eng::Bitmap& a, const eng::Bitmap& b, int tolerance) 
     int n = 0;
     for (size_t i = 0; i + 3 < a.rgba.size(); i += 4) {
         int d = 0;
-        for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        for (size_t c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
         n += d > tolerance;
     }
     return n;
@@ -126,7 +141,8 @@ TEST_F(MissionScope, RepeatedSceneryIsAFewDrawCallsWithTheSamePicture) {
         r.set_instancing(true);
         EXPECT_GT(listed_calls, 3 * joined_calls) << "the scene is made of repeats";
         ASSERT_EQ(joined.rgba.size(), listed.rgba.size());
-        EXPECT_LE(differing_pixels(joined, listed, 8), kW * kH / 1000) << "at most 0.1% of the pixels differ";
+        EXPECT_LE(differing_pixels(joined, listed, 8), kW * kH / 1000)
+            << "at most 0.1% of the pixels differ";
     }
     input->mouse_button(1, false);
     engine().set_time_scale(1);

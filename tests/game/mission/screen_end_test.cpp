@@ -97,10 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        300, 9, 11, 12},
         DamagedWinCase{"UnlockNegative",
-                       [](eng::Prefs& p) { p.set_int(Constants::lastLevelUnlock, -5); }, 300, 2,
-                       4, 5},
-        DamagedWinCase{"UnlockZero", [](eng::Prefs& p) { p.set_int(Constants::lastLevelUnlock, 0); },
-                       300, 2, 4, 5},
+                       [](eng::Prefs& p) { p.set_int(Constants::lastLevelUnlock, -5); }, 300, 2, 4,
+                       5},
+        DamagedWinCase{"UnlockZero",
+                       [](eng::Prefs& p) { p.set_int(Constants::lastLevelUnlock, 0); }, 300, 2, 4,
+                       5},
         DamagedWinCase{"UnlockAFloat",
                        [](eng::Prefs& p) {
                            p.set_int(saved::TotalLevels, 11);

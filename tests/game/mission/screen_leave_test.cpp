@@ -53,7 +53,8 @@ TEST_F(ScreenFixture, AWinOpensTheNextLevelOfItsModeAndNextPlaysIt) {
     screen->GameComplete();
     step(2.5);
     EXPECT_EQ(prefs->get_int("mountainLevelReached"), 1);
-    EXPECT_TRUE(level_strip::is_open(*prefs, mode::Mountain, 1)) << "the list shows the level Next opens";
+    EXPECT_TRUE(level_strip::is_open(*prefs, mode::Mountain, 1))
+        << "the list shows the level Next opens";
     EXPECT_FALSE(level_strip::is_open(*prefs, mode::Mountain, 2));
     press("Next");
     step(3.2);

@@ -354,7 +354,8 @@ TEST_F(BuilderFixture, BadContentIsOneClearErrorAtSceneLoadNamingTheNode) {
           Case{"levels/good.json", 0, false, "no terrain set"},
           Case{"levels/missing.json", 0, true, "cannot read the level table"},
           // A level table stays inside the content folder.
-          Case{"../../../../etc/passwd", 0, true, "levelsFile: '../../../../etc/passwd' is not a file inside"},
+          Case{"../../../../etc/passwd", 0, true,
+               "levelsFile: '../../../../etc/passwd' is not a file inside"},
           Case{"/etc/passwd", 0, true, "is not a file inside the content folder"},
           Case{"levels/../levels/good.json", 0, true, "is not a file inside the content folder"}}) {
         eng::LogCapture log;
@@ -378,7 +379,8 @@ TEST(LevelTable, ParseErrorsNameTheEntry) {
     for (
         const Case& c :
         {Case{"{", "not valid JSON"}, Case{"{}", "field 'levels': missing"},
-         Case{R"({"levels":[{"kills":0,"start":[0,0,0],"animals":[]}]})", "levels[0]: field 'kills'"},
+         Case{R"({"levels":[{"kills":0,"start":[0,0,0],"animals":[]}]})",
+              "levels[0]: field 'kills'"},
          Case{R"({"levels":[{"kills":1,"start":[0,0],"animals":[]}]})",
               "field 'start': must be [x, z, yaw]"},
          Case{
@@ -390,10 +392,12 @@ TEST(LevelTable, ParseErrorsNameTheEntry) {
          // Wrong-typed optional fields and numbers that do not fit are refused, never thrown.
          Case{R"({"levels":[{"kills":1,"start":[0,0,0],"light":5,"animals":[]}]})",
               "levels[0]: field 'light': expected one of day, afternoon, dusk, got 5"},
-         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"yaw":"north"}]}]})",
-              "levels[0].animals[0]: field 'yaw'"},
-         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"delay":"soon"}]}]})",
-              "levels[0].animals[0]: field 'delay'"},
+         Case{
+             R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"yaw":"north"}]}]})",
+             "levels[0].animals[0]: field 'yaw'"},
+         Case{
+             R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"delay":"soon"}]}]})",
+             "levels[0].animals[0]: field 'delay'"},
          Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":7,"at":[1,2]}]}]})",
               "levels[0].animals[0]: field 'kind': expected a string"},
          Case{R"({"levels":[{"kills":4294967297,"start":[0,0,0],"animals":[]}]})",
@@ -405,8 +409,9 @@ TEST(LevelTable, ParseErrorsNameTheEntry) {
          Case{R"({"levels":{"kills":1}})", "field 'levels': expected an array"},
          Case{R"({"levels":[{"kills":1,"start":[0,0,0],"lihgt":"dusk","animals":[]}]})",
               "levels[0]: field 'lihgt': unknown field"},
-         Case{R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"yew":3}]}]})",
-              "levels[0].animals[0]: field 'yew': unknown field"},
+         Case{
+             R"({"levels":[{"kills":1,"start":[0,0,0],"animals":[{"kind":"Deer","at":[1,2],"yew":3}]}]})",
+             "levels[0].animals[0]: field 'yew': unknown field"},
          Case{R"([1, 2])", "t.json: must be an object"}}) {
         std::vector<LevelEntry> out;
         std::string error;
@@ -426,7 +431,8 @@ TEST(LevelTable, CountsAboveTheirMaximumAreRefused) {
         std::string a = "[";
         for (size_t i = 0; i < n; ++i) {
             a += std::string(i ? "," : "") + R"({"kind":"Deer","at":[1,2],"path":[)";
-            for (size_t p = 0; p < path_points; ++p) a += std::string(p ? "," : "") + "[3,4]";
+            for (size_t p = 0; p < path_points; ++p)
+                a += std::string(p ? "," : "") + "[3,4]";
             a += "]}";
         }
         return a + "]";
@@ -436,7 +442,8 @@ TEST(LevelTable, CountsAboveTheirMaximumAreRefused) {
     };
     auto table = [](const std::string& one, size_t n) {
         std::string t = R"({"levels":[)";
-        for (size_t i = 0; i < n; ++i) t += (i ? "," : "") + one;
+        for (size_t i = 0; i < n; ++i)
+            t += (i ? "," : "") + one;
         return t + "]}";
     };
     struct Case {

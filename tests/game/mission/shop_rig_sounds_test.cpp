@@ -68,7 +68,8 @@ eng::Color hex_colour(const std::string& s) {
 }
 
 bool near(eng::Color a, eng::Color b) {
-    return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f;
+    return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f &&
+           std::abs(a.b - b.b) < 1e-3f;
 }
 
 // The two weapon panels of the menu scene: the names on the cards, and each card model's stock.
@@ -87,9 +88,11 @@ Panel panel(const std::string& panel_path, const std::string& models) {
     p.names = shop.value("gunsNames", std::vector<std::string>{});
     p.prices = shop.value("gunsPrice", std::vector<int>{});
     for (size_t i = 0; i < p.names.size(); ++i) {
-        const json* stock = node_at(scene["nodes"], models + "/Model " + std::to_string(i) + "/Stock");
-        p.stocks.push_back(stock ? hex_colour(component(*stock, "MeshRenderer").value("color", "#000000ff"))
-                                 : eng::Color{});
+        const json* stock =
+            node_at(scene["nodes"], models + "/Model " + std::to_string(i) + "/Stock");
+        p.stocks.push_back(
+            stock ? hex_colour(component(*stock, "MeshRenderer").value("color", "#000000ff"))
+                  : eng::Color{});
     }
     return p;
 }
@@ -99,7 +102,8 @@ struct ShopRigSounds : ::testing::Test {
     std::unique_ptr<eng::Game> game;
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("shop-rig-sounds-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("shop-rig-sounds-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         std::string error;
         game = eng::boot({.seed = 5, .data_dir = dir, .content_dir = SNIPER_CONTENT_DIR}, error);
@@ -117,7 +121,8 @@ struct ShopRigSounds : ::testing::Test {
     // The "GamePlay" scene in `mode` with weapon or skin `weapon`.
     bool start(const std::string& mode, int weapon) {
         std::string scene, error;
-        if (!mission_start::setup(engine(), {.mode = "Mountain", .level = 0, .weapon = weapon}, scene, error)) {
+        if (!mission_start::setup(engine(), {.mode = "Mountain", .level = 0, .weapon = weapon},
+                                  scene, error)) {
             ADD_FAILURE() << error;
             return false;
         }
@@ -131,13 +136,16 @@ struct ShopRigSounds : ::testing::Test {
     }
     eng::Color stock_colour() {
         eng::Node* stock = engine().scene().find_path(kRifle + "/Sniper/All/Stock");
-        return stock ? stock->get_component<eng::MeshRenderer>()->get_color("_Color") : eng::Color{};
+        return stock ? stock->get_component<eng::MeshRenderer>()->get_color("_Color")
+                     : eng::Color{};
     }
     eng::AudioSource* voices_source() {
         SoundManagerTerrorist* v = SoundManagerTerrorist::Instance.get();
         return v ? v->get_component<eng::AudioSource>() : nullptr;
     }
-    void press(const char* name) { SceneUIManager::instance->ButtonPressed(engine().scene().create_node(name)); }
+    void press(const char* name) {
+        SceneUIManager::instance->ButtonPressed(engine().scene().create_node(name));
+    }
     PlayerWeapons* weapons() {
         eng::Node* n = engine().scene().find_path("FPS Player/Look/Main Camera/Weapons");
         return n ? n->get_component<PlayerWeapons>() : nullptr;
@@ -155,7 +163,8 @@ TEST_F(ShopRigSounds, EverySkinTheGunPanelSellsIsTheOneTheMissionRifleWears) {
     for (int i = 0; i < static_cast<int>(skins.names.size()); ++i) {
         ASSERT_TRUE(start("Mountain", i));
         const eng::Color c = stock_colour();
-        EXPECT_TRUE(near(c, skins.stocks[static_cast<size_t>(i)])) << "skin " << i << " " << skins.names[i];
+        EXPECT_TRUE(near(c, skins.stocks[static_cast<size_t>(i)]))
+            << "skin " << i << " " << skins.names[i];
         for (size_t j = 0; j < worn.size(); ++j)
             EXPECT_FALSE(near(c, worn[j])) << "skins " << j << " and " << i << " look alike";
         worn.push_back(c);
@@ -163,7 +172,8 @@ TEST_F(ShopRigSounds, EverySkinTheGunPanelSellsIsTheOneTheMissionRifleWears) {
     // The rifle's own stock colour, as its prefab has it.
     const json rifle = read_json("prefabs/weapons/SniperRifle.json");
     const eng::Color own =
-        hex_colour(component(*node_at(rifle["children"], "Sniper/All/Stock"), "MeshRenderer").value("color", ""));
+        hex_colour(component(*node_at(rifle["children"], "Sniper/All/Stock"), "MeshRenderer")
+                       .value("color", ""));
     for (int out_of_range : {6, 40}) {
         ASSERT_TRUE(start("Mountain", out_of_range));
         EXPECT_TRUE(near(stock_colour(), own)) << "skin " << out_of_range;
@@ -191,7 +201,10 @@ TEST_F(ShopRigSounds, EveryRifleCardEquipsTheWeaponItNames) {
     EXPECT_LT(heavy->bulletsPerClip, sniper->bulletsPerClip);
     EXPECT_LT(heavy->maxZoomFOV, sniper->maxZoomFOV);
     auto colour = [&](const WeaponBehavior* wb) {
-        return wb->node()->find_child("Sniper/All/Stock")->get_component<eng::MeshRenderer>()->get_color("_Color");
+        return wb->node()
+            ->find_child("Sniper/All/Stock")
+            ->get_component<eng::MeshRenderer>()
+            ->get_color("_Color");
     };
     EXPECT_FALSE(near(colour(heavy), colour(sniper)));
 }
@@ -214,8 +227,8 @@ TEST_F(ShopRigSounds, TheMissionHasItsOwnMusicAndSixRadioCues) {
     ASSERT_NE(v, nullptr);
     auto* audio = engine().service<eng::AudioService>();
     std::set<std::string> cues;
-    for (const std::string* c : {&v->voiceover1, &v->voiceover2, &v->voiceover3, &v->voiceover4, &v->voiceover5,
-                                 &v->voiceover6}) {
+    for (const std::string* c : {&v->voiceover1, &v->voiceover2, &v->voiceover3, &v->voiceover4,
+                                 &v->voiceover5, &v->voiceover6}) {
         EXPECT_TRUE(audio->find_clip(*c)) << *c;
         cues.insert(*c);
     }

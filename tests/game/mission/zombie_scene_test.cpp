@@ -1,7 +1,8 @@
 // The zombie scene "GamePlayZombie" and its level table, loaded through the game's boot: the
 // level start (resets, the row of totals and texts, the first cover group), group advance and
 // the gates, a total spanning groups that ends, the table's refusals, the way in from
-// Mountain 29, the first later wave's bullet time and the zombie win's payout; and the bot against a player who stands still.
+// Mountain 29, the first later wave's bullet time and the zombie win's payout; and the bot against
+// a player who stands still.
 #include "booted_game.h"
 #include "engine/anim/animation.h"
 #include "engine/prefs/prefs.h"
@@ -85,13 +86,15 @@ TEST(ZombieTable, EveryLevelHasItsRowOfTotalAndObjective) {
         {14, 4, "Animals behind you and watching your activity, Be Carefull to kill all!"},
         {15, 6, "Headshot the Animals and get max reward!"},
         {16, 7, "Headshot the Animals and get max reward!"},
-        {17, 6, "Time to leave! Eliminate All Animals, Leave no one Alive and Reach the Escape Point!"},
+        {17, 6,
+         "Time to leave! Eliminate All Animals, Leave no one Alive and Reach the Escape Point!"},
         {18, 8, "Hold the barricade! Headshot every one of them before they reach you!"},
         {19, 10, "The last night: leave no one standing!"},
     };
     std::vector<ZombieLevel> levels;
     std::string error;
-    ASSERT_TRUE(ZombiesHandler::parse_levels(shipped_table(), "zombie.json", levels, error)) << error;
+    ASSERT_TRUE(ZombiesHandler::parse_levels(shipped_table(), "zombie.json", levels, error))
+        << error;
     for (const Row& r : rows) {
         const ZombieLevel& l = levels[static_cast<size_t>(r.level)];
         EXPECT_EQ(l.kills, r.kills) << r.level;
@@ -116,7 +119,8 @@ TEST(ZombieTable, ALevelWithoutItsRowOrWithAWrongTotalIsRefused) {
 }
 
 TEST(ZombieTable, ChangeSelectedLevelMapsOnce) {
-    const std::pair<int, int> cases[] = {{6, 4}, {4, 10}, {20, 3}, {25, 5}, {16, 16}, {15, 9}, {0, 0}};
+    const std::pair<int, int> cases[] = {{6, 4},   {4, 10}, {20, 3}, {25, 5},
+                                         {16, 16}, {15, 9}, {0, 0}};
     for (auto [from, to] : cases)
         EXPECT_EQ(ZombiesHandler::ChangeSelectedLevel(from), to) << from;
 }
@@ -205,7 +209,8 @@ TEST_F(ZombieScene, AZombieWinPaysCoinsOpensTheNextZombieLevelAndNoSharedCounter
     EXPECT_GT(prefs.get_int("totalCoins", 0), 0);
     EXPECT_FALSE(prefs.has_key("TotalLevels"));
     EXPECT_EQ(prefs.get_int("zombieLevelReached", 0), 3);
-    EXPECT_TRUE(SceneUIManager::instance->rateUsDialogue->active_self()) << "level 3 asks for a rating";
+    EXPECT_TRUE(SceneUIManager::instance->rateUsDialogue->active_self())
+        << "level 3 asks for a rating";
 }
 
 TEST_F(ZombieScene, NextAfterMountainThirtyEntersZombieLevelOneAsZombie) {
@@ -236,20 +241,22 @@ std::string run_sim(const std::string& args) {
 
 // The zombies are no pushover: a player who never shoots is overrun, the bot is not.
 TEST(ZombieSim, AStandingPlayerIsOverrunAndTheBotHoldsTheSameLevels) {
-    if (!fs::exists(std::string(SNIPER_BIN_DIR) + "/sniper-sim")) GTEST_SKIP() << "sniper-sim is not built";
+    if (!fs::exists(std::string(SNIPER_BIN_DIR) + "/sniper-sim"))
+        GTEST_SKIP() << "sniper-sim is not built";
     std::string tmpl = (fs::temp_directory_path() / "zombie-sim-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     for (int level : {0, 9}) {
         for (bool bot : {false, true}) {
-            const std::string out = run_sim("--mode Zombie --level " + std::to_string(level) +
-                                            (bot ? " --autoplay" : " --frames 12000") +
-                                            " --seed 1 --data-dir " + tmpl);
+            const std::string out =
+                run_sim("--mode Zombie --level " + std::to_string(level) +
+                        (bot ? " --autoplay" : " --frames 12000") + " --seed 1 --data-dir " + tmpl);
             ASSERT_NE(out.rfind('{'), std::string::npos) << out;
             const auto line = nlohmann::json::parse(out.substr(out.rfind('{')), nullptr, false);
             EXPECT_EQ(line["result"], bot ? "complete" : "over") << level << " " << out;
         }
     }
-    const std::string out = run_sim("--mode Mountain --level 29 --autoplay --then-next --seed 1 --data-dir " + tmpl);
+    const std::string out =
+        run_sim("--mode Mountain --level 29 --autoplay --then-next --seed 1 --data-dir " + tmpl);
     const auto line = nlohmann::json::parse(out.substr(out.rfind('{')), nullptr, false);
     EXPECT_EQ(line["next_scene"], "GamePlayZombie") << out;
     EXPECT_EQ(line["mode"], "Zombie") << out;

@@ -19,8 +19,8 @@ TEST_F(Damage, PainClipDependsOnTheHitAndTheHealthLeft) {
         float start, damage;
         const char* clip;
     };
-    for (const Case c : {Case{100, 30, "pain_little"}, Case{100, 31, "pain_big"}, Case{65, 26, "pain_big"},
-                         Case{70, 29, "pain_little"}}) {
+    for (const Case c : {Case{100, 30, "pain_little"}, Case{100, 31, "pain_big"},
+                         Case{65, 26, "pain_big"}, Case{70, 29, "pain_little"}}) {
         player->hitPoints = c.start;
         player->gotHitTimer = 0;
         step();

@@ -35,8 +35,10 @@ TEST_F(Desktop, TheMouseIsCapturedOnlyWhileTheMissionIsInPlay) {
     bool dialog_up = false;
     screen_hooks().in_play = [&] { return !dialog_up; };
     const std::vector<Case> cases{
-        {"paused (time stands still)", [&] { engine.set_time_scale(0); }, [&] { engine.set_time_scale(1); }},
-        {"the pause flag", [] { Constants::gamePause = true; }, [] { Constants::gamePause = false; }},
+        {"paused (time stands still)", [&] { engine.set_time_scale(0); },
+         [&] { engine.set_time_scale(1); }},
+        {"the pause flag", [] { Constants::gamePause = true; },
+         [] { Constants::gamePause = false; }},
         {"a dialog of the screen", [&] { dialog_up = true; }, [&] { dialog_up = false; }},
         {"the on-screen controls in use",
          [&] { prefs->set_int(ControlSettings::kTouchControls, 1); },

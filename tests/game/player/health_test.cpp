@@ -37,8 +37,9 @@ TEST_P(LevelHealth, StartingHealthByLevel) {
     EXPECT_EQ(playerHealth::instance.get(), bar);
 }
 INSTANTIATE_TEST_SUITE_P(Levels, LevelHealth,
-                         ::testing::Values(std::pair{12, 350.0f}, std::pair{13, 350.0f}, std::pair{14, 400.0f},
-                                           std::pair{11, 100.0f}, std::pair{0, 100.0f}));
+                         ::testing::Values(std::pair{12, 350.0f}, std::pair{13, 350.0f},
+                                           std::pair{14, 400.0f}, std::pair{11, 100.0f},
+                                           std::pair{0, 100.0f}));
 
 TEST_F(Health, TheTopUpIsGrantedOnceAtTwentyFive) {
     start(3);

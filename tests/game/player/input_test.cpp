@@ -19,13 +19,16 @@ TEST_F(Input, DirectionButtonsGiveMinusOneZeroOrOne) {
         std::vector<const char*> keys;
         float x, y;
     };
-    for (const Case& c : {Case{{"a"}, -1, 0}, Case{{"d"}, 1, 0}, Case{{"a", "d"}, 0, 0}, Case{{"w"}, 0, 1},
-                          Case{{"s"}, 0, -1}, Case{{"w", "s"}, 0, 0}, Case{{}, 0, 0}}) {
-        for (const char* k : c.keys) input->key(k, true);
+    for (const Case& c :
+         {Case{{"a"}, -1, 0}, Case{{"d"}, 1, 0}, Case{{"a", "d"}, 0, 0}, Case{{"w"}, 0, 1},
+          Case{{"s"}, 0, -1}, Case{{"w", "s"}, 0, 0}, Case{{}, 0, 0}}) {
+        for (const char* k : c.keys)
+            input->key(k, true);
         step();
         EXPECT_EQ(control->moveXButton, c.x);
         EXPECT_EQ(control->moveYButton, c.y);
-        for (const char* k : c.keys) input->key(k, false);
+        for (const char* k : c.keys)
+            input->key(k, false);
         step();
     }
 }

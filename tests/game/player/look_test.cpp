@@ -34,7 +34,8 @@ struct Look : RigTest {
             call->arg_kind = eng::UiArgKind::Value;
         }
         build();
-        for (auto* c : fire->get_components<eng::UiCall>()) c->target = root;
+        for (auto* c : fire->get_components<eng::UiCall>())
+            c->target = root;
         look->XSensitivity = look->YSensitivity = 0.04f;
         step();
     }
@@ -50,7 +51,9 @@ struct Look : RigTest {
     float yaw() const { return eng::delta_angle(0, pivot->local_euler_angles().y); }
     float pitch() const { return -eng::delta_angle(0, pivot->local_euler_angles().x); }
     // Window pixels: the canvas is 1280x720 at scale 1, +Y down.
-    void finger(long long id, eng::TouchPhase phase, float x, float y) { input->touch(id, phase, x, y); }
+    void finger(long long id, eng::TouchPhase phase, float x, float y) {
+        input->touch(id, phase, x, y);
+    }
     // A drag of `dx` canvas units over `frames` frames, starting at (x, y).
     void drag(long long id, float x, float y, float dx, int frames) {
         finger(id, eng::TouchPhase::Began, x, y);

@@ -62,8 +62,10 @@ struct RigTest : ::testing::Test, game_test::GameWorld, game_test::RigServices, 
         register_range_types(engine.types());
         static_cast<game_test::RigServices&>(*this) = game_test::add_rig_services(engine);
         // These cases play as a phone player does, through the on-screen controls.
-        prefs->set_int(ControlSettings::kTouchControls, static_cast<int>(ControlSettings::TouchControls::Always));
-        add_clips({"pain_little", "pain_big", "pain_drown", "die", "hitmark", "switch", "block"}, 48000);
+        prefs->set_int(ControlSettings::kTouchControls,
+                       static_cast<int>(ControlSettings::TouchControls::Always));
+        add_clips({"pain_little", "pain_big", "pain_drown", "die", "hitmark", "switch", "block"},
+                  48000);
         screen_hooks().game_over = [this] { ++game_overs; };
         screen_hooks().zoom_slider_active = [this](bool on) { slider_calls.push_back(on); };
         screen_hooks().apply_sniper_material = [this](int s) { skin = s; };
@@ -73,7 +75,8 @@ struct RigTest : ::testing::Test, game_test::GameWorld, game_test::RigServices, 
     eng::Node* add_weapon(const std::string& name, bool owned) {
         eng::Node* w = engine.scene().create_node(name, holder);
         auto* anim = w->add_component<eng::Animation>();
-        anim->clips_json = R"({"name": "RifleSprinting", "cues": [{"t": 0.5, "call": "NoSuchOperation"}]})";
+        anim->clips_json =
+            R"({"name": "RifleSprinting", "cues": [{"t": 0.5, "call": "NoSuchOperation"}]})";
         auto* wb = w->add_component<WeaponBehavior>();
         wb->haveWeapon = owned;
         wb->AnimationComponent = anim;
@@ -84,19 +87,22 @@ struct RigTest : ::testing::Test, game_test::GameWorld, game_test::RigServices, 
     // Builds the rig; `owned[i]` marks weapon i as owned. Components go in the order content
     // creates them: the children first, the root's FPSPlayer last.
     void build(std::vector<bool> owned = {true, true, true, true}) {
-        Rig::build(engine.scene(), {.add_weapons =
-                                        [&](Rig&) {
-                                            for (size_t i = 0; i < owned.size(); ++i)
-                                                add_weapon("Weapon " + std::to_string(i), owned[i]);
-                                        },
-                                    .after_switcher = [](Rig& r) { r.switcher->changesnd = "switch"; }});
+        Rig::build(engine.scene(),
+                   {.add_weapons =
+                        [&](Rig&) {
+                            for (size_t i = 0; i < owned.size(); ++i)
+                                add_weapon("Weapon " + std::to_string(i), owned[i]);
+                        },
+                    .after_switcher = [](Rig& r) { r.switcher->changesnd = "switch"; }});
         player->painLittle = "pain_little";
         player->painBig = "pain_big";
         player->die = "die";
         player->hitMarker = "hitmark";
     }
 
-    WeaponBehavior* weapon(int i) { return weapons[static_cast<size_t>(i)]->get_component<WeaponBehavior>(); }
+    WeaponBehavior* weapon(int i) {
+        return weapons[static_cast<size_t>(i)]->get_component<WeaponBehavior>();
+    }
 
     bool playing(eng::SourceId s) const { return audio->is_playing(s); }
 };

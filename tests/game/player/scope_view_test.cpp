@@ -5,8 +5,8 @@
 #include "engine/platform/platform.h"
 #include "engine/render/components.h"
 #include "engine/render/image.h"
-#include "tests/support/offscreen_gl.h"
 #include "tests/game/player/rig_fixture.h"
+#include "tests/support/offscreen_gl.h"
 
 #include <cstdlib>
 

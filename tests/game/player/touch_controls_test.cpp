@@ -116,7 +116,8 @@ TEST_F(TouchControls, TheSettingKeepsThemAlwaysOrNever) {
     EXPECT_FALSE(reachable());
 
     // A changed setting takes effect in a running scene.
-    prefs->set_int(ControlSettings::kTouchControls, static_cast<int>(ControlSettings::TouchControls::Auto));
+    prefs->set_int(ControlSettings::kTouchControls,
+                   static_cast<int>(ControlSettings::TouchControls::Auto));
     finger(7);
     EXPECT_TRUE(sw->shown());
 }

@@ -193,7 +193,7 @@ TEST_F(Remote, ANetworkThatNeverAnswersNeverHoldsAFrame) {
     d.remote_source = std::make_shared<SilentSource>();
     d.remote_timeout_seconds = 30;
     d.remote_waits_for_answers = false; // the worker answers on its own time here
-    Fills never{.latency = 1e6f}; // ad loads that never answer either
+    Fills never{.latency = 1e6f};       // ad loads that never answer either
     d.ads = desc_for(never).ads;
     start(never, std::move(d));
     ads->ShowBanner1(eng::BannerSize::Smart, eng::AdPosition::TopLeft);

@@ -50,7 +50,8 @@ TEST_F(Countdown, TimeAwayWithoutBorrowSubtractsEachUnitThenWrapsAsBefore) {
     EXPECT_FLOAT_EQ(t->hours, 1);
     EXPECT_FLOAT_EQ(t->minutes, 1);
     EXPECT_FLOAT_EQ(t->seconds, 20);
-    for (int i = 0; i < 61; ++i) engine.frame(1 / 3.0); // 20.3 s
+    for (int i = 0; i < 61; ++i)
+        engine.frame(1 / 3.0); // 20.3 s
     EXPECT_FLOAT_EQ(t->minutes, 59);
     EXPECT_FLOAT_EQ(t->hours, 0);
 }

@@ -12,10 +12,18 @@
 namespace {
 
 using Put = std::function<void(eng::Prefs&, const std::string&)>;
-Put none() { return {}; }
-Put i(int v) { return [v](eng::Prefs& p, const std::string& k) { p.set_int(k, v); }; }
-Put f(float v) { return [v](eng::Prefs& p, const std::string& k) { p.set_float(k, v); }; }
-Put s(const char* v) { return [v](eng::Prefs& p, const std::string& k) { p.set_string(k, v); }; }
+Put none() {
+    return {};
+}
+Put i(int v) {
+    return [v](eng::Prefs& p, const std::string& k) { p.set_int(k, v); };
+}
+Put f(float v) {
+    return [v](eng::Prefs& p, const std::string& k) { p.set_float(k, v); };
+}
+Put s(const char* v) {
+    return [v](eng::Prefs& p, const std::string& k) { p.set_string(k, v); };
+}
 
 struct CounterCase {
     const char* name;

@@ -45,7 +45,8 @@ TEST_F(State, FirstRunCreationsWriteOnlyWhatIsMissing) {
     saved::create_language_if_missing(p);
     EXPECT_EQ(p.get_int("totalCoins", -1), 0);
     EXPECT_EQ(p.get_int("lastLevelUnlock"), 3);
-    for (const char* k : {"gun0", "gun1", "gun2", "gun3", "Rifles0", "Rifles1", "Rifles2", "Rifles3"})
+    for (const char* k :
+         {"gun0", "gun1", "gun2", "gun3", "Rifles0", "Rifles1", "Rifles2", "Rifles3"})
         EXPECT_EQ(p.get_int(k), 1) << k;
     EXPECT_EQ(p.get_int("soundPref"), 1);
     EXPECT_EQ(p.get_int("musicPref"), 1);

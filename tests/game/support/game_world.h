@@ -52,7 +52,9 @@ inline std::string read_file(const std::string& path) {
 struct GameWorld {
     eng::Engine engine;
 
-    explicit GameWorld(uint64_t seed) : engine(eng::EngineDesc{.seed = seed}) { Constants::reset(); }
+    explicit GameWorld(uint64_t seed) : engine(eng::EngineDesc{.seed = seed}) {
+        Constants::reset();
+    }
     virtual ~GameWorld() {
         screen_hooks() = {};
         Constants::reset();
@@ -60,7 +62,8 @@ struct GameWorld {
 
     eng::Scene& scene() { return engine.scene(); }
     void step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine.frame(1 / 60.0);
+        for (int i = 0; i < frames; ++i)
+            engine.frame(1 / 60.0);
     }
     void step_seconds(double s) { step(static_cast<int>(s * 60 + 0.5)); }
 };
@@ -75,7 +78,8 @@ struct RigServices {
 
     // Clips of `samples` samples each, by name.
     void add_clips(std::initializer_list<const char*> names, size_t samples) {
-        for (const char* name : names) audio->add_clip(eng::make_clip(name, std::vector<float>(samples, 0.1f)));
+        for (const char* name : names)
+            audio->add_clip(eng::make_clip(name, std::vector<float>(samples, 0.1f)));
     }
     std::string clip_of(eng::SourceId s) const {
         eng::AudioClip c = audio->source_clip(s);
@@ -142,7 +146,8 @@ struct Rig {
         holder->add_component<WeaponPivot>();
         if (steps.add_weapons) steps.add_weapons(*this);
         switcher = holder->add_component<PlayerWeapons>();
-        for (eng::Node* w : weapons) switcher->weaponOrder.push_back(w);
+        for (eng::Node* w : weapons)
+            switcher->weaponOrder.push_back(w);
         if (steps.after_switcher) steps.after_switcher(*this);
         if (!steps.input_first) control = root->add_component<InputControl>();
         walker = root->add_component<FPSRigidBodyWalker>();

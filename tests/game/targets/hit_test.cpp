@@ -464,7 +464,10 @@ TEST_F(HitTest, PropsTakeTheShotByLayerInTheRulesOrder) {
     } cases[] = {
         {"breakable on layer 1", 1, {Kind::Breakable}, {true}},
         {"an apple is not hit on layer 1", 1, {Kind::AppleFall}, {false}},
-        {"apple and breakable both on layer 0", 0, {Kind::AppleFall, Kind::Breakable}, {true, true}},
+        {"apple and breakable both on layer 0",
+         0,
+         {Kind::AppleFall, Kind::Breakable},
+         {true, true}},
         {"breakable before a mine", 0, {Kind::Mine, Kind::Breakable}, {false, true}},
         {"a mine alone", 0, {Kind::Mine}, {true}},
         {"no prop on the target layer", 13, {Kind::Breakable}, {false}},

@@ -273,8 +273,8 @@ TEST_F(SoldierTest, TotalsFromTheLevelDataAndALevelWithoutOneIsNotStarted) {
         bool shown;   // the level's group
     };
     const Case cases[] = {{12, std::vector<int>(30, 7), 7, true},
-                          {3, {2, 2, 3}, 0, false},       // past the list's end
-                          {2, {2, 2, 0, 4}, 0, false}};   // an entry without a total
+                          {3, {2, 2, 3}, 0, false},     // past the list's end
+                          {2, {2, 2, 0, 4}, 0, false}}; // an entry without a total
     for (const Case& c : cases) {
         engine.new_scene("Totals");
         Constants::reset();

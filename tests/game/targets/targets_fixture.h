@@ -1,7 +1,8 @@
 // A headless engine for the targets: physics, animation, the targets' and the weapon's types,
 // and stand-ins for the mission side (the gameplay screen, the level handler, the cover-wave
-// controller) that install the mission hooks as the real ones do and count the calls they get. Prefabs come from a small in-code content source, so tests can say what a
-// bullet or a dead body is made of.
+// controller) that install the mission hooks as the real ones do and count the calls they get.
+// Prefabs come from a small in-code content source, so tests can say what a bullet or a dead body
+// is made of.
 #pragma once
 
 #include "engine/anim/animation.h"

@@ -64,8 +64,8 @@ struct ZombieTest : TargetsTest {
 };
 
 struct ZombieHitCase {
-    int kills;    // before the hit
-    bool head;    // head or body
+    int kills; // before the hit
+    bool head; // head or body
     int kills_after;
     int banners;
     int headshots;
@@ -86,7 +86,8 @@ TEST_F(ZombieTest, OnlyHeadHitsKillAndTheLastZombieFallsToOneToo) {
         Zombie z = make_zombie("Zombie", {0, 0, 30});
         step();
         hit(c.head ? z.head : z.root);
-        const std::string where = std::string(c.head ? "head" : "body") + " at " + std::to_string(c.kills);
+        const std::string where =
+            std::string(c.head ? "head" : "body") + " at " + std::to_string(c.kills);
         EXPECT_EQ(Constants::killCounter, c.kills_after) << where;
         EXPECT_EQ(calls.head_shot, c.banners) << where;
         EXPECT_EQ(Constants::headShotCounter, c.headshots) << where;
@@ -125,7 +126,8 @@ TEST_F(ZombieTest, ItWaitsFollowsItsRouteThenClawsThePlayerUntilStopped) {
     EXPECT_GT(z.root->position().x, 1.0f) << "it goes round by its route";
     seconds(4);
     EXPECT_EQ(z.walker->state(), ZombieWalker::State::Attacking);
-    EXPECT_LE(glm::length(eng::Vec3(z.root->position().x, 0, z.root->position().z)), z.walker->reach + 0.01f);
+    EXPECT_LE(glm::length(eng::Vec3(z.root->position().x, 0, z.root->position().z)),
+              z.walker->reach + 0.01f);
     const float before = fps->hitPoints;
     seconds(3);
     EXPECT_LT(fps->hitPoints, before - 14) << "a blow a second";

@@ -103,8 +103,12 @@ TEST_F(Effects, NoSmokeOrFlashInFrontOfTheScope) {
         w.useMuzzleSmoke = true;
         w.barrelSmokeShots = 1;
         w.barrelSmokeDuration = 1.5f;
-        for (auto [name, out] : {std::pair{"Muzzle Smoke", &muzzleSmoke}, {"Barrel Smoke", &barrelSmoke}}) {
-            auto* p = w.node()->scene()->create_node(name, w.node())->add_component<eng::ParticleSystem>();
+        for (auto [name, out] :
+             {std::pair{"Muzzle Smoke", &muzzleSmoke}, {"Barrel Smoke", &barrelSmoke}}) {
+            auto* p = w.node()
+                          ->scene()
+                          ->create_node(name, w.node())
+                          ->add_component<eng::ParticleSystem>();
             p->preset = eng::ParticleSystem::Preset::Smoke;
             p->play_on_awake = false;
             p->emission_rate = 10;

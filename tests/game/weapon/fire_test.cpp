@@ -38,7 +38,8 @@ TEST_F(Fire, AutomaticKeepsTheRateOnTheAudioClock) {
     ASSERT_GE(times.size(), 9u);
     EXPECT_LE(times.size(), 11u);
     // Every shot after the first is scheduled exactly one fireRate after the one before.
-    for (size_t i = 2; i < times.size(); ++i) EXPECT_NEAR(times[i] - times[i - 1], 0.1, 1e-6) << i;
+    for (size_t i = 2; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[i - 1], 0.1, 1e-6) << i;
 }
 
 TEST_F(Fire, BurstCompletesAfterTheTriggerIsReleased) {

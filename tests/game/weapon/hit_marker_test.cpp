@@ -46,7 +46,8 @@ TEST_F(HitMarking, ATargetHitShowsTheCrossForAQuarterSecondOfRealTime) {
         int layer;
         bool listens;
     };
-    for (const Case& c : {Case{"an animal or a soldier", 13, false}, Case{"a range target", 0, true}}) {
+    for (const Case& c :
+         {Case{"an animal or a soldier", 13, false}, Case{"a range target", 0, true}}) {
         eng::Node* target = block(c.what, 10, c.layer);
         if (c.listens) target->add_component<weapontest::HitCounter>();
         step();

@@ -8,13 +8,14 @@ namespace {
 
 using weapontest::WeaponTest;
 
-const char* kWeapons[] = {"weapons/Pistol", "weapons/SniperRifle", "weapons/AssaultRifle", "weapons/BurstRifle",
-                          "weapons/PumpShotgun"};
+const char* kWeapons[] = {"weapons/Pistol", "weapons/SniperRifle", "weapons/AssaultRifle",
+                          "weapons/BurstRifle", "weapons/PumpShotgun"};
 
 struct Prefabs : WeaponTest {
     Prefabs() {
         audio->load_sounds(std::string(SNIPER_CONTENT_DIR) + "/sounds");
-        for (const char* w : kWeapons) prefabWeapons.push_back(w);
+        for (const char* w : kWeapons)
+            prefabWeapons.push_back(w);
     }
     WeaponBehavior* held() {
         for (eng::Node* w : weapons)
@@ -63,10 +64,12 @@ TEST_F(Prefabs, EachKindFiresAsItShould) {
         weapontest::WeaponWorld t;
         Constants::gunSelected = c.index;
         t.audio->load_sounds(std::string(SNIPER_CONTENT_DIR) + "/sounds");
-        for (const char* w : kWeapons) t.prefabWeapons.push_back(w);
+        for (const char* w : kWeapons)
+            t.prefabWeapons.push_back(w);
         t.build({});
         t.settle();
-        WeaponBehavior* w = t.weapons[static_cast<size_t>(c.index)]->get_component<WeaponBehavior>();
+        WeaponBehavior* w =
+            t.weapons[static_cast<size_t>(c.index)]->get_component<WeaponBehavior>();
         ASSERT_TRUE(t.weapons[static_cast<size_t>(c.index)]->active_self());
         const int left = w->bulletsLeft;
         t.tap_fire();

@@ -30,20 +30,24 @@ TEST_F(Record, SenselessValuesAreRefusedWithTheirField) {
         {"bulletsPerClip", [](WeaponBehavior& w) { w.bulletsPerClip = 0; }},
         {"fireRate", [](WeaponBehavior& w) { w.fireRate = -0.1f; }},
         {"fireRate", [](WeaponBehavior& w) { w.fireRate = 0; }},
-        {"viewKickIncrease", [](WeaponBehavior& w) {
+        {"viewKickIncrease",
+         [](WeaponBehavior& w) {
              w.useRecoilIncrease = true;
              w.viewKickIncrease = 0;
          }},
-        {"aimDirRecoilIncrease", [](WeaponBehavior& w) {
+        {"aimDirRecoilIncrease",
+         [](WeaponBehavior& w) {
              w.useRecoilIncrease = true;
              w.aimDirRecoilIncrease = 0;
          }},
-        {"maxHoldTime", [](WeaponBehavior& w) {
+        {"maxHoldTime",
+         [](WeaponBehavior& w) {
              w.fireOnRelease = true;
              w.maxHoldTime = 0;
          }},
         {"projectileCount", [](WeaponBehavior& w) { w.projectileCount = 0; }},
-        {"reloadTime", [](WeaponBehavior& w) {
+        {"reloadTime",
+         [](WeaponBehavior& w) {
              w.bulletsPerClip = 6;
              w.bulletsToReload = 1;
              w.reloadTime = 0;
@@ -57,7 +61,8 @@ TEST_F(Record, SenselessValuesAreRefusedWithTheirField) {
         t.build({c.tune});
         t.settle();
         EXPECT_FALSE(t.weapon()->record_ok());
-        EXPECT_TRUE(log.contains(std::string("Weapon 0: ") + c.field)) << "the log names the object and field";
+        EXPECT_TRUE(log.contains(std::string("Weapon 0: ") + c.field))
+            << "the log names the object and field";
         const int left = t.weapon()->bulletsLeft;
         t.hold_fire(0.5);
         EXPECT_EQ(t.weapon()->bulletsLeft, left) << "a refused weapon does not fire";
@@ -75,10 +80,12 @@ TEST_F(Record, MissingClipIsRefused) {
             w.bulletsToReload = 1;
             w.PistolSprintAnim = pistol;
         }});
-        if (!pistol) t.weapon()->weaponMesh->get_component<eng::Animation>()->remove_clip("Neutral");
+        if (!pistol)
+            t.weapon()->weaponMesh->get_component<eng::Animation>()->remove_clip("Neutral");
         t.settle();
         EXPECT_FALSE(t.weapon()->record_ok());
-        EXPECT_TRUE(log.contains(pistol ? "\"PistolSprinting\" is missing" : "\"Neutral\" is missing"));
+        EXPECT_TRUE(
+            log.contains(pistol ? "\"PistolSprinting\" is missing" : "\"Neutral\" is missing"));
     }
 }
 

@@ -81,7 +81,8 @@ TEST_F(Reload, SprintCancelsBeforeHalfWayAndKeepsTheMagazineAfter) {
         EXPECT_EQ(t.weapon()->ammo, pastHalf ? 80 : 100);
         t.input->set_virtual_axis("Vertical", 0);
         t.step_seconds(2.5);
-        EXPECT_EQ(t.weapon()->bulletsLeft, pastHalf ? 30 : 10) << "nothing finishes the abandoned reload";
+        EXPECT_EQ(t.weapon()->bulletsLeft, pastHalf ? 30 : 10)
+            << "nothing finishes the abandoned reload";
     }
 }
 
@@ -160,7 +161,8 @@ TEST_F(Reload, MountainReloadSetsTheClosedScopeSensitivityEveryTime) {
     EXPECT_FLOAT_EQ(look->XSensitivity, 0.04f);
     EXPECT_FLOAT_EQ(look->YSensitivity, 0.04f);
     ASSERT_GE(screenCalls.size(), 4u);
-    for (bool fine : screenCalls) EXPECT_FALSE(fine);
+    for (bool fine : screenCalls)
+        EXPECT_FALSE(fine);
     EXPECT_FALSE(player->zoomed);
 }
 

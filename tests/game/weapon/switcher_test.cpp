@@ -14,7 +14,8 @@ struct Switcher : RigTest {
     }
     int active_count() const {
         int n = 0;
-        for (eng::Node* w : weapons) n += w->active_self() ? 1 : 0;
+        for (eng::Node* w : weapons)
+            n += w->active_self() ? 1 : 0;
         return n;
     }
     // Past the scene's first two seconds, when input may switch.

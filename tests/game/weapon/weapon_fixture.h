@@ -2,7 +2,8 @@
 // from the rig's own components: root "FPS Player" (InputControl, walker, aiming, FPSPlayer,
 // WeaponEffects), a look pivot with SmoothMouseLook, the main camera (CameraControl, camera
 // clips), and a weapon holder with PlayerWeapons over weapons the test describes. A floor to
-// stand on and a target wall 12 m ahead (near enough that a shotgun's lowest pellets reach it before the floor) that counts the hits it is told about.
+// stand on and a target wall 12 m ahead (near enough that a shotgun's lowest pellets reach it
+// before the floor) that counts the hits it is told about.
 #pragma once
 
 #include "engine/anim/animation.h"
@@ -98,7 +99,8 @@ struct WeaponWorld : game_test::GameWorld, game_test::RigServices, game_test::Ri
     }
 
     // A weapon object with its model and clips; `tune` sets the record before creation.
-    eng::Node* add_weapon(const std::string& name, const std::function<void(WeaponBehavior&)>& tune) {
+    eng::Node* add_weapon(const std::string& name,
+                          const std::function<void(WeaponBehavior&)>& tune) {
         eng::Node* w = engine.scene().create_node(name, holder);
         w->set_active(false);
         auto* sprint = w->add_component<eng::Animation>();
@@ -138,7 +140,8 @@ struct WeaponWorld : game_test::GameWorld, game_test::RigServices, game_test::Ri
             content = std::make_unique<eng::ContentLibrary>(SNIPER_CONTENT_DIR, engine.types());
             engine.set_content(content.get());
         }
-        eng::Node* w = engine.instantiate(eng::PrefabRef{prefab}, eng::Vec3(0), eng::identity_quat(), holder);
+        eng::Node* w =
+            engine.instantiate(eng::PrefabRef{prefab}, eng::Vec3(0), eng::identity_quat(), holder);
         if (w) weapons.push_back(w);
         return w;
     }
@@ -156,24 +159,27 @@ struct WeaponWorld : game_test::GameWorld, game_test::RigServices, game_test::Ri
         wall->set_tag("Stone");
         wallHits = wall->add_component<HitCounter>();
 
-        Rig::build(engine.scene(),
-                   {.add_weapons =
-                        [&](Rig& r) {
-                            auto* camAnim = r.cam->add_component<eng::Animation>();
-                            camAnim->play_automatically = false;
-                            for (size_t i = 0; i < tunes.size(); ++i)
-                                add_weapon("Weapon " + std::to_string(i), tunes[i]);
-                            for (const std::string& p : prefabWeapons) add_prefab_weapon(p);
-                        },
-                    .before_player =
-                        [&](Rig& r) {
-                            eng::Node* fx = engine.scene().create_node("Effects", r.root);
-                            effects = fx->add_component<WeaponEffects>();
-                        },
-                    .input_first = true});
+        Rig::build(engine.scene(), {.add_weapons =
+                                        [&](Rig& r) {
+                                            auto* camAnim = r.cam->add_component<eng::Animation>();
+                                            camAnim->play_automatically = false;
+                                            for (size_t i = 0; i < tunes.size(); ++i)
+                                                add_weapon("Weapon " + std::to_string(i), tunes[i]);
+                                            for (const std::string& p : prefabWeapons)
+                                                add_prefab_weapon(p);
+                                        },
+                                    .before_player =
+                                        [&](Rig& r) {
+                                            eng::Node* fx =
+                                                engine.scene().create_node("Effects", r.root);
+                                            effects = fx->add_component<WeaponEffects>();
+                                        },
+                                    .input_first = true});
     }
 
-    WeaponBehavior* weapon(int i = 0) { return weapons[static_cast<size_t>(i)]->get_component<WeaponBehavior>(); }
+    WeaponBehavior* weapon(int i = 0) {
+        return weapons[static_cast<size_t>(i)]->get_component<WeaponBehavior>();
+    }
 
     // Past the scene's first seconds (reloads refused, no ready delay) and standing still.
     void settle() { step_seconds(2.5); }
