@@ -31,7 +31,10 @@ void DesktopControls::on_update() {
     if (fire != fire_) ic->Fire(fire);
     fire_ = fire;
 
-    const bool zoom = in->button("Zoom") || in->device_axis_raw("Zoom Trigger") > 0.5f;
+    // The scope answers only while the mission is in play: a right click on a dialog (the
+    // objective, the pause menu) does not raise it behind the dialog.
+    const bool zoom =
+        screen::in_play() && (in->button("Zoom") || in->device_axis_raw("Zoom Trigger") > 0.5f);
     const bool toggle = ControlSettings::load(saved::game_prefs(engine())).scopeToggle;
     if (zoom_tap_sent_) { // the second half of a toggle's tap
         ic->Zoom(false);

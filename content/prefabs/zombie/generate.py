@@ -160,7 +160,7 @@ def hud():
              "When a group falls, the next one breaks through a gate.",
              "If they reach the post they claw at you: do not let them."]
     tutorial = {"name": "Tutorial Panel", "active": False,
-                "components": [mission.rect((0.5, 0.5), None, None, (0, -250), (620, 140)),
+                "components": [mission.rect((0.5, 0.5), None, None, (0, -287), (620, 136)),
                                {"type": "Image", "color": mission.PANEL, "corner_radius": 16, "raycast_target": False}],
                 "children": [mission.label("Title", "HOW TO SURVIVE", (0.5, 1), (0, -20), (600, 28), 22, color=mission.ACCENT)] +
                             [mission.label("Line %d" % i, t, (0.5, 1), (0, -50 - 24 * i), (600, 24), 17) for i, t in enumerate(lines)]}

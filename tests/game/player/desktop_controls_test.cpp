@@ -81,4 +81,18 @@ TEST_F(Desktop, ScopeToggleSettingMakesEveryPressRaiseOrLowerIt) {
     EXPECT_FALSE(player->zoomed);
 }
 
+TEST_F(Desktop, ARightClickOnADialogLeavesTheScopeDown) {
+    bool dialog_up = true;
+    screen_hooks().in_play = [&] { return !dialog_up; };
+    right_button(true);
+    step_seconds(1);
+    EXPECT_FALSE(player->zoomed) << "raised behind the objective dialog";
+    right_button(false);
+    dialog_up = false;
+    right_button(true);
+    step_seconds(1);
+    EXPECT_TRUE(player->zoomed) << "in play the scope answers again";
+    right_button(false);
+}
+
 } // namespace
