@@ -18,22 +18,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ---------------------------------------------------------------- specs
+// ---------------------------------------------------------------- parsed descriptions
 
-struct ValueSpec {
+struct ValueDesc {
     const FieldInfo* field;
     const json* value; // points into a document kept alive by the prepared scene
     int base;          // prefab instance the value was written in; -1: the scene's roots
     std::shared_ptr<const std::string> where; // "file: node 'path'", shared by a node's values
 };
 
-struct CompSpec {
+struct ComponentDesc {
     const TypeInfo* type = nullptr;
     bool enabled = true;
-    std::vector<ValueSpec> values;
+    std::vector<ValueDesc> values;
 };
 
-struct NodeSpec {
+struct NodeDesc {
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -42,14 +42,14 @@ struct NodeSpec {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
     int base_id = -1; // set on a prefab instance root: values inside it are relative to it
-    std::vector<CompSpec> comps;
-    std::vector<NodeSpec> children;
+    std::vector<ComponentDesc> comps;
+    std::vector<NodeDesc> children;
 };
 
 struct Prepared {
     std::string file;
     std::vector<std::shared_ptr<const json>> docs;
-    std::vector<NodeSpec> roots;
+    std::vector<NodeDesc> roots;
 };
 
 struct LoadError {
@@ -317,7 +317,7 @@ void write_scalar(FieldType t, const FieldInfo& f, void* addr, const json& v, Co
     }
 }
 
-void write_value(const ValueSpec& vs, Component* c, BuildCtx& ctx) {
+void write_value(const ValueDesc& vs, Component* c, BuildCtx& ctx) {
     const FieldInfo& f = *vs.field;
     void* addr = f.address(c);
     if (f.type != FieldType::List) {
@@ -331,22 +331,22 @@ void write_value(const ValueSpec& vs, Component* c, BuildCtx& ctx) {
                      vs.where, ctx);
 }
 
-Node* build_node(const NodeSpec& spec, Node* parent, BuildCtx& ctx) {
-    Node* n = ctx.scene.create_node(spec.name, parent);
-    n->set_tag(spec.tag);
-    n->set_layer(spec.layer);
-    n->set_local_position(spec.position);
-    n->set_local_rotation(spec.rotation);
-    n->set_local_scale(spec.scale);
-    if (!spec.active) n->set_active(false);
-    if (spec.base_id >= 0) ctx.bases[spec.base_id] = n;
-    for (const CompSpec& cs : spec.comps) {
+Node* build_node(const NodeDesc& desc, Node* parent, BuildCtx& ctx) {
+    Node* n = ctx.scene.create_node(desc.name, parent);
+    n->set_tag(desc.tag);
+    n->set_layer(desc.layer);
+    n->set_local_position(desc.position);
+    n->set_local_rotation(desc.rotation);
+    n->set_local_scale(desc.scale);
+    if (!desc.active) n->set_active(false);
+    if (desc.base_id >= 0) ctx.bases[desc.base_id] = n;
+    for (const ComponentDesc& cs : desc.comps) {
         Component* c = n->add_component(*cs.type);
-        for (const ValueSpec& vs : cs.values)
+        for (const ValueDesc& vs : cs.values)
             write_value(vs, c, ctx);
         if (!cs.enabled) c->set_enabled(false);
     }
-    for (const NodeSpec& ch : spec.children)
+    for (const NodeDesc& ch : desc.children)
         build_node(ch, n, ctx);
     return n;
 }
@@ -440,10 +440,10 @@ struct ParseCtx {
 };
 
 // Reads the node `j` whose path is `ctx.path`.
-void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeSpec& out);
+void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeDesc& out);
 
 void parse_transform_key(const std::string& key, const json& v, const std::string& where,
-                         NodeSpec& out) {
+                         NodeDesc& out) {
     if (key == "name") {
         if (!v.is_string()) fail(where, "'name' must be a string");
         out.name = v.get<std::string>();
@@ -480,7 +480,7 @@ bool is_transform_key(const std::string& k) {
 }
 
 void add_values(const TypeInfo& type, const json& fields,
-                const std::shared_ptr<const std::string>& where_ptr, int base, CompSpec& cs,
+                const std::shared_ptr<const std::string>& where_ptr, int base, ComponentDesc& cs,
                 bool allow_meta) {
     const std::string& where = *where_ptr;
     for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -500,13 +500,13 @@ void add_values(const TypeInfo& type, const json& fields,
     }
 }
 
-NodeSpec* find_spec(NodeSpec& root, std::string_view path) {
-    NodeSpec* at = &root;
+NodeDesc* find_desc(NodeDesc& root, std::string_view path) {
+    NodeDesc* at = &root;
     while (!path.empty() && at) {
         const size_t slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
-        NodeSpec* next = nullptr;
-        for (NodeSpec& c : at->children)
+        NodeDesc* next = nullptr;
+        for (NodeDesc& c : at->children)
             if (c.name == part) {
                 next = &c;
                 break;
@@ -518,12 +518,12 @@ NodeSpec* find_spec(NodeSpec& root, std::string_view path) {
 }
 
 void apply_overrides(const json& overrides, const std::string& file, const std::string& path,
-                     int base, ParseCtx& ctx, NodeSpec& inst) {
+                     int base, ParseCtx& ctx, NodeDesc& inst) {
     if (!overrides.is_object()) fail(node_where(file, path), "'overrides' must be an object");
     for (auto it = overrides.begin(); it != overrides.end(); ++it) {
         const std::string target_path = path + (it.key().empty() ? "" : "/" + it.key());
         const auto where = std::make_shared<const std::string>(node_where(file, target_path));
-        NodeSpec* target = it.key().empty() ? &inst : find_spec(inst, it.key());
+        NodeDesc* target = it.key().empty() ? &inst : find_desc(inst, it.key());
         if (!target) fail(*where, "override for a node the prefab does not have");
         if (!it->is_object()) fail(*where, "an override must be an object");
         for (auto kv = it->begin(); kv != it->end(); ++kv) {
@@ -535,8 +535,8 @@ void apply_overrides(const json& overrides, const std::string& file, const std::
             if (!type) fail(*where, "unknown component '" + kv.key() + "'");
             if (!kv->is_object())
                 fail(*where + ": component " + kv.key(), "must be an object of fields");
-            CompSpec* cs = nullptr;
-            for (CompSpec& c : target->comps)
+            ComponentDesc* cs = nullptr;
+            for (ComponentDesc& c : target->comps)
                 if (c.type == type) {
                     cs = &c;
                     break;
@@ -558,7 +558,7 @@ std::string entry_name(const json& c) {
     return "?";
 }
 
-void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeSpec& out) {
+void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx, NodeDesc& out) {
     if (!j.is_object()) fail(node_where(file, ctx.path), "a node must be an object");
     std::string name =
         j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
@@ -622,7 +622,7 @@ void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx,
             const std::string tname = c["type"].get<std::string>();
             const TypeInfo* type = ctx.types.find(tname);
             if (!type) fail(*where, "unknown component '" + tname + "'");
-            CompSpec cs;
+            ComponentDesc cs;
             cs.type = type;
             add_values(*type, c, where, base, cs, true);
             out.comps.push_back(std::move(cs));
@@ -637,7 +637,7 @@ void parse_node(const json& j, const std::string& file, int base, ParseCtx& ctx,
         const size_t own = ctx.path.size();
         ++ctx.depth;
         for (const json& c : ch) {
-            NodeSpec child;
+            NodeDesc child;
             ctx.path += '/';
             ctx.path += entry_name(c);
             parse_node(c, file, base, ctx, child);
@@ -768,12 +768,12 @@ ContentLibrary::prepare_text(const std::string& text, const std::string& file, s
         if (!doc->is_object() || !doc->contains("nodes") || !(*doc)["nodes"].is_array())
             fail(file, "a scene needs a \"nodes\" array");
         for (const json& n : (*doc)["nodes"]) {
-            NodeSpec spec;
+            NodeDesc desc;
             ctx.path = n.is_object() && n.contains("name") && n["name"].is_string()
                            ? n["name"].get<std::string>()
                            : "";
-            parse_node(n, file, -1, ctx, spec);
-            prepared->roots.push_back(std::move(spec));
+            parse_node(n, file, -1, ctx, desc);
+            prepared->roots.push_back(std::move(desc));
         }
     } catch (const LoadError& e) {
         error = e.text;
@@ -804,7 +804,7 @@ bool ContentLibrary::build_scene(const std::shared_ptr<const void>& prepared_any
                                  std::string& error) {
     const auto* prepared = static_cast<const Prepared*>(prepared_any.get());
     BuildCtx ctx{scene, {}, {}};
-    for (const NodeSpec& r : prepared->roots)
+    for (const NodeDesc& r : prepared->roots)
         build_node(r, nullptr, ctx);
     if (!resolve_refs(ctx, error)) {
         // The scene is not live: dropping its nodes runs no game code.
@@ -843,12 +843,12 @@ Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* pa
                  1,
                  {},
                  0};
-    NodeSpec spec;
+    NodeDesc desc;
     try {
         ctx.path = p->doc->is_object() && p->doc->contains("name") && (*p->doc)["name"].is_string()
                        ? (*p->doc)["name"].get<std::string>()
                        : std::string(name);
-        parse_node(*p->doc, p->file, 0, ctx, spec);
+        parse_node(*p->doc, p->file, 0, ctx, desc);
     } catch (const LoadError& e) {
         error = e.text;
         return nullptr;
@@ -856,9 +856,9 @@ Node* ContentLibrary::build_prefab(std::string_view name, Scene& scene, Node* pa
         error = p->file + ": " + e.what();
         return nullptr;
     }
-    spec.base_id = 0;
+    desc.base_id = 0;
     BuildCtx bctx{scene, {}, {}};
-    Node* root = build_node(spec, parent, bctx);
+    Node* root = build_node(desc, parent, bctx);
     if (!resolve_refs(bctx, error)) {
         scene.discard(root);
         return nullptr;

@@ -192,7 +192,7 @@ def coins_box(name):
                                           text(24, INK, "MiddleRight"), {"type": "CoinBalanceText"}]}]}
 
 
-def spec_card(prefix, index, stats):
+def stats_card(prefix, index, stats):
     rows = []
     for r, (key, v) in enumerate(zip(["ZOOM", "DAMAGE", "AMMO", "RELOAD"], stats)):
         y = -30 - r * 46
@@ -204,7 +204,7 @@ def spec_card(prefix, index, stats):
 
 
 def weapon_panel(name, prefix, weapons, back_op, play_op, models_path):
-    cards = [spec_card(prefix, i, s) for i, (n, c, p, s) in enumerate(weapons)]
+    cards = [stats_card(prefix, i, s) for i, (n, c, p, s) in enumerate(weapons)]
     path = "UI/" + name
     return panel(name, [
         label("Title", "SELECT WEAPON", 40, at([0.5, 1], [0, -TOP], [600, 56], [0.5, 1])),
