@@ -208,7 +208,9 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
     }
 
     game->data_dir = options.data_dir.empty() ? default_data_dir() : options.data_dir;
-    if (!game->data_dir.empty()) {
+    if (options.data_lock) {
+        game->data_lock = options.data_lock;
+    } else if (!game->data_dir.empty()) {
         game->data_lock = DataDirLock::acquire(game->data_dir, error);
         if (!game->data_lock) return nullptr;
     }

@@ -61,12 +61,15 @@ struct BootOptions {
     // Work begun before the window opened (start_early with the same content folder); boot
     // takes over what it holds.
     std::shared_ptr<EarlyStart> early;
+    // The lock on `data_dir`, taken before the window opened so that a second copy is refused
+    // before it shows anything; null: boot takes it.
+    std::shared_ptr<DataDirLock> data_lock;
 };
 
 struct Game {
     // Held for the game's life, so a second copy on the same data directory is refused; the
     // first member, so it is the last thing to go.
-    std::unique_ptr<DataDirLock> data_lock;
+    std::shared_ptr<DataDirLock> data_lock;
     std::unique_ptr<Engine> engine;
     std::unique_ptr<ContentLibrary> content;
     std::filesystem::path data_dir;

@@ -20,12 +20,15 @@
 #include "engine/core/log.h"
 #include "engine/platform/frame_limiter.h"
 #include "engine/platform/platform.h"
+#include "engine/prefs/data_dir_lock.h"
+#include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
 #include "engine/render/image.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -199,6 +202,18 @@ int main(int argc, char** argv) {
 
     r->capture = !args.screenshot.empty();
     const bool capture = r->capture;
+    // A second copy on the same data directory is refused before it opens a window.
+    std::string error;
+    const std::filesystem::path data_dir =
+        args.data_dir.empty() ? eng::default_data_dir() : std::filesystem::path(args.data_dir);
+    std::shared_ptr<eng::DataDirLock> data_lock;
+    if (!data_dir.empty()) {
+        data_lock = eng::DataDirLock::acquire(data_dir, error);
+        if (!data_lock) {
+            std::fprintf(stderr, "sniper: %s\n", error.c_str());
+            return 1;
+        }
+    }
     // The sounds start rendering on worker threads while the window opens.
     std::shared_ptr<eng::EarlyStart> early = eng::start_early();
     r->platform = eng::make_sdl_platform();
@@ -215,12 +230,12 @@ int main(int argc, char** argv) {
     }
     eng::startup_mark("window");
 
-    std::string error;
     bool gpu_failed = false;
-    eng::BootOptions opt{.data_dir = args.data_dir,
+    eng::BootOptions opt{.data_dir = data_dir,
                          .headless = false,
                          .platform = platform,
-                         .early = std::move(early)};
+                         .early = std::move(early),
+                         .data_lock = std::move(data_lock)};
     if (args.seed >= 0) opt.seed = uint64_t(args.seed);
     if (const char* inject = std::getenv("SNIPER_INJECT_SHADER_ERROR"))
         opt.inject_shader_error = inject;

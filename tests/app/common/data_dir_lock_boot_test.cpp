@@ -48,6 +48,16 @@ TEST(DataDirLockAtBoot, ASecondCopyIsRefusedWhileTheFirstRunsAndAllowedAfter) {
         EXPECT_NE(err.find("--data-dir"), std::string::npos) << err;
     }
 
+    // The window game says so before it opens a window: with no display to open one on, the
+    // answer is still the lock's.
+    const std::string game = std::string(SNIPER_BIN_DIR) + "/sniper";
+    if (fs::exists(game)) {
+        std::string err;
+        EXPECT_EQ(
+            run("SDL_VIDEODRIVER=none '" + game + "' --data-dir '" + data.string() + "'", err), 1);
+        EXPECT_NE(err.find("in use by another copy of the game"), std::string::npos) << err;
+    }
+
     first.reset();
     error.clear();
     auto second =
