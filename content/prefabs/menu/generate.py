@@ -530,11 +530,13 @@ def ui():
 
 
 def consent():
-    # The withdraw note opens inside the box, between the explanation and the buttons.
+    # What the data is used for, between the explanation and the buttons; the withdraw note opens
+    # over it.
     gdpr = panel("Gdpr Panel", [{"name": "Box", "components": [at([0.5, 0.5], [0, 0], [900, 470]), image(DARK, 16)], "children": [
         label("Title", "YOUR DATA", 40, at([0.5, 1], [0, -20], [800, 50], [0.5, 1]), ACCENT),
         label("Body", "We use your data to show ads and improve the game. Accept to continue.", 24, at([0.5, 1], [0, -80], [800, 90], [0.5, 1]), INK, "UpperCenter", False),
-        {"name": "Withdraw Panel", "active": False, "components": [at([0.5, 1], [0, -178], [840, 96], [0.5, 1]), image("#26323dff", 12)], "children": [
+        label("Details", "Ads are shown between missions and as reward videos. Which levels you play, win or lose is recorded to balance the game.", 20, at([0.5, 1], [0, -120], [840, 60], [0.5, 1]), "#b9c0c6ff", "MiddleCenter", False),
+        {"name": "Withdraw Panel", "active": False, "components": [at([0.5, 1], [0, -188], [840, 84], [0.5, 1]), image("#26323dff", 12)], "children": [
             label("Text", "To withdraw your consent, clear the game's saved data. The game will then ask again.", 20, fill(12), INK, "MiddleCenter", False)]},
         button("Accept", "ACCEPT", at([0.5, 0], [150, 30], [260, 76], [0.5, 0]), [call("Consent", "GdprPopup", "OnClick_AcceptAndContinue")], GREEN, 30, INK),
         button("Leave", "LEAVE", at([0.5, 0], [-150, 30], [260, 76], [0.5, 0]), [call("Consent", "GdprPopup", "OnClick_LeaveGame")], RED, 30, INK),
