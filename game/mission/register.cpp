@@ -7,6 +7,7 @@
 #include "game/mission/ItemPickup.h"
 #include "game/mission/LevelBuilder.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/MinimapView.h"
 #include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/TargetDirectionIndicator.h"
@@ -26,6 +27,7 @@ void register_mission_types(eng::TypeRegistry& reg) {
     ItemPickup::register_type(reg);
     TargetRenderer::register_type(reg);
     TargetDirectionIndicator::register_type(reg);
+    MinimapView::register_type(reg);
     FirstMissionHint::register_type(reg);
     ZombiesHandler::register_type(reg);
 }
