@@ -110,7 +110,6 @@ void Bot::reset() {
     scope_wait_ = 0;
     zoomed_in_ = false;
     shots_since_reload_ = 0;
-    blocked_ = 0;
     since_shot_ = -1;
     walking_ = false;
     tracked_.reset();
@@ -247,23 +246,6 @@ bool Bot::visible_any(eng::Engine& engine, eng::Vec3 eye,
                       const std::vector<eng::Node*>& nodes) const {
     return std::any_of(nodes.begin(), nodes.end(),
                        [&](eng::Node* n) { return sees(engine, eye, n); });
-}
-
-bool Bot::prisoner_in_line(eng::Engine& engine, eng::Vec3 eye, eng::Vec3 aim) const {
-    constexpr float kBody = 0.9f;       // metres round his middle: his body and a margin
-    constexpr float kScatter = 0.0065f; // the shot's scatter, metres per metre of range
-    constexpr float kBeyond = 10;       // metres past the target a miss can still find him
-    const eng::Vec3 to = aim - eye;
-    const float range = glm::length(to);
-    const eng::Vec3 dir = to / std::max(range, 0.001f);
-    for (eng::Node* p : tagged(engine, "Prisoner")) {
-        if (!p->active_in_hierarchy()) continue;
-        const eng::Vec3 middle = p->position() + eng::Vec3{0, 0.7f, 0};
-        const float along = glm::dot(middle - eye, dir);
-        if (along < 0 || along > range + kBeyond) continue;
-        if (glm::length(middle - (eye + dir * along)) < kBody + kScatter * along) return true;
-    }
-    return false;
 }
 
 eng::Node* Bot::pick_target(eng::Engine& engine, eng::Vec3 eye) const {
@@ -512,16 +494,7 @@ void Bot::think(eng::Engine& engine, double) {
         std::max(0.015f, 0.4f * glm::degrees(std::atan(target_radius(t) / std::max(dist, 1.0f))));
     steady_ = err < tolerance ? steady_ + 1 : 0;
     const bool ready_scope = dist <= kScopeBeyond || scoped;
-    // A prisoner by the line of fire: wait for a clear shot, and after a while try another.
-    constexpr int kBlockedFrames = 90;
-    const bool blocked = prisoner_in_line(engine, eye, aim);
-    blocked_ = blocked ? blocked_ + 1 : 0;
-    if (blocked_ > kBlockedFrames) {
-        skipped_.push_back({target_, frame_ + kSkipFrames});
-        target_.reset();
-        blocked_ = 0;
-    }
-    if (!blocked && steady_ >= kSteadyFrames && cooldown_ == 0 && fire_hold_ == 0 && ready_scope &&
+    if (steady_ >= kSteadyFrames && cooldown_ == 0 && fire_hold_ == 0 && ready_scope &&
         scope_wait_ < 20) {
         input->mouse_button(0, true);
         if (std::getenv("SNIPER_BOT_DEBUG"))

@@ -11,9 +11,9 @@
 // key between targets, the forward key to walk into a task on its post (a chip to take, a
 // computer to hack, standing still while the hack bar fills), and touches on the end dialog's
 // buttons. With one kill left it turns to what a head shot has not managed (a vehicle, or a
-// drum beside a soldier), and it keeps one vehicle for that last kill. A prisoner (kneeling,
-// bound, tagged "Prisoner") is never a target, and it holds its fire while he is near the line
-// of a shot, turning to another target if he stays there. It never calls the game's code.
+// drum beside a soldier), and it keeps one vehicle for that last kill. A prisoner (tagged
+// "Prisoner", kneeling bound among his guards) is never among its targets. It never calls the
+// game's code.
 //
 // What it does not do: decide when a mission is over (the simulator reads the screen for that).
 #pragma once
@@ -58,9 +58,6 @@ private:
     bool sees(eng::Engine& engine, eng::Vec3 eye, const eng::Node* n) const;
     bool visible_any(eng::Engine& engine, eng::Vec3 eye,
                      const std::vector<eng::Node*>& nodes) const;
-    // A prisoner near the line from the eye to `aim` or just beyond it, where a shot that
-    // strays by the rifle's scatter could find him.
-    bool prisoner_in_line(eng::Engine& engine, eng::Vec3 eye, eng::Vec3 aim) const;
     // Walks into a task volume on the post (a chip, a computer to hack); true while walking.
     bool walk_to_task(eng::Engine& engine, eng::InputService& input, eng::Vec3 eye, float yaw,
                       float pitch);
@@ -92,7 +89,6 @@ private:
     };
     std::vector<Skip> skipped_;
     int shots_since_reload_ = 0;
-    int blocked_ = 0; // frames the target has stood behind or before a prisoner
     int reload_tap_ = 0;
     int ui_touch_ = 0;
     long long touch_id_ = 100;

@@ -47,10 +47,11 @@ def xz(x, z):
     return [round(x, 1), round(z, 1)]
 
 
-def prisoner(spot, near, yaw):
+def prisoner(spot, near, yaw, military):
     """A captive kneeling in the open facing the tower, three guards round him; his route runs
-    left across the tower's view to the escape point."""
-    d, side = near + 8, -10
+    left across the tower's view to the escape point (at the base, outside its perimeter fence,
+    which he could not run through)."""
+    d, side = near + (-14 if military else 8), -10
     px, pz = spot(d, side)
     guards = []
     # To his sides as the tower sees them, so none stands in line with him.
@@ -129,7 +130,7 @@ def level(index):
         if index in (10, 11) and i < 2:
             explosives.append(xz(x + 1.2, z + 0.8))
     if index in PRISONER_LEVELS:
-        prisoners.append(prisoner(spot, near, yaw))
+        prisoners.append(prisoner(spot, near, yaw, military))
     for i in range(1 + index // 8):
         s = soldiers[rng.randrange(len(soldiers))]
         explosives.append(xz(s["at"][0] + rng.uniform(-3, 3), s["at"][1] + rng.uniform(-3, 3)))

@@ -392,8 +392,9 @@ TEST_F(PrisonerLevel, ShotsAtHimLandOnHimAndFailTheMissionUntilHeIsSafe) {
     }
 }
 
-// The bot plays a task level of each scene (walking into the volume on level 11) and one of
-// the base; what it earned is what the store holds afterwards.
+// The bot plays a task level of each scene (walking into the volume on level 11), the prisoner
+// level (without a shot at him) and one of the base; what it earned is what the store holds
+// afterwards.
 TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
     std::string tmpl = (fs::temp_directory_path() / "desert-sim-sums-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -401,7 +402,7 @@ TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
     const std::string sim = std::string(SNIPER_BIN_DIR) + "/sniper-sim";
     if (!fs::exists(sim)) GTEST_SKIP() << "sniper-sim is not built";
     int coins = 0;
-    for (int level : {10, 11, 21}) {
+    for (int level : {10, 11, 12, 21}) {
         const std::string cmd = sim + " --mode Desert --level " + std::to_string(level) +
                                 " --autoplay --seed 2 --data-dir " + dir.string() + " 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
@@ -419,7 +420,7 @@ TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
     }
     auto prefs = eng::open_prefs(dir);
     EXPECT_EQ(prefs->get_int("totalCoins", 0), coins);
-    EXPECT_EQ(prefs->get_int("TotalLevels", 0), 1 + 3);
+    EXPECT_EQ(prefs->get_int("TotalLevels", 0), 1 + 4);
     fs::remove_all(dir);
 }
 
