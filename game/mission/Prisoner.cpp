@@ -12,8 +12,9 @@
 
 namespace {
 
-// Standing and kneeling, the body collider's height (metres; its foot stays on the ground).
-constexpr float kStandingHeight = 1.6f;
+// His body collider's height once he stands (metres, head included; its foot stays on the
+// ground). Kneeling, the prefab's shorter one holds.
+constexpr float kStandingHeight = 1.85f;
 
 } // namespace
 

@@ -343,13 +343,15 @@ TEST_F(PrisonerLevel, StaysWhileGuardedRunsWhenFreeAndHisEscapeEndsTheLevelAndHi
 }
 
 TEST_F(PrisonerLevel, ShotsAtHimLandOnHimAndFailTheMissionUntilHeIsSafe) {
-    // He is in the line of fire: a ray from the post toward him meets his body first.
-    const eng::Node* cam = engine().find("FPS Player")->find_child("Look/Main Camera");
-    ASSERT_TRUE(cam);
-    const eng::Vec3 middle = prisoner->node()->position() + eng::Vec3{0, 0.7f, 0};
-    auto hit = engine().service<eng::PhysicsSystem>()->line_cast(cam->position(), middle);
-    ASSERT_TRUE(hit && hit->node);
-    EXPECT_EQ(hit->node->get_component_in_parent<Prisoner>(), prisoner);
+    // He is in the line of fire: a ray from the post toward his middle kneeling, or his head
+    // once he runs, meets him first.
+    auto ray_meets_him = [&](float height) {
+        const eng::Node* cam = engine().find("FPS Player")->find_child("Look/Main Camera");
+        const eng::Vec3 at = prisoner->node()->position() + eng::Vec3{0, height, 0};
+        auto hit = engine().service<eng::PhysicsSystem>()->line_cast(cam->position(), at);
+        return hit && hit->node && hit->node->get_component_in_parent<Prisoner>() == prisoner;
+    };
+    EXPECT_TRUE(ray_meets_him(0.7f));
 
     struct Case {
         const char* when;
@@ -369,6 +371,9 @@ TEST_F(PrisonerLevel, ShotsAtHimLandOnHimAndFailTheMissionUntilHeIsSafe) {
         frames(60 * 2);
         if (c.escaped) {
             ASSERT_TRUE(run_until_escaped());
+        }
+        if (prisoner->state() == Prisoner::State::Running) {
+            EXPECT_TRUE(ray_meets_him(1.75f)) << "his head too, once he stands";
         }
         const int kills = Constants::killCounter;
         prisoner->OnShot(ShotHit{});
