@@ -95,6 +95,13 @@ TEST(DesertTable, EveryLevelIndexHasItsEntryTotalAndAWayToEnd) {
         for (const DesertPrisoner& p : l.prisoners)
             targets += static_cast<int>(p.guards.size()) + 1; // his guards and his escape
         EXPECT_GE(targets, l.kills) << "level " << i << " has enough targets for its total";
+        if (!l.prisoners.empty()) {
+            // Freeing him is the task: no spare target can make up for his escape, and no
+            // path soldier brings replacements.
+            EXPECT_EQ(targets, l.kills) << "level " << i;
+            for (const DesertSoldier& s : l.soldiers)
+                EXPECT_EQ(s.kind, "npc") << "level " << i;
+        }
         // A head shot cannot take the last target: each level keeps a vehicle or a drum.
         EXPECT_TRUE(!l.vehicles.empty() || !l.explosives.empty()) << "level " << i;
     }
@@ -105,6 +112,8 @@ TEST(DesertTable, EveryLevelIndexHasItsEntryTotalAndAWayToEnd) {
     };
     EXPECT_TRUE(has_volume(10, "Chip")) << "level 10 ends with the chip";
     EXPECT_TRUE(has_volume(11, "ComputerHackTrigger")) << "level 11 ends with the hack";
+    EXPECT_EQ(levels[12].prisoners.size(), 1u) << "a prisoner to free in the desert";
+    EXPECT_EQ(levels[25].prisoners.size(), 1u) << "and at the base";
 }
 
 struct BadTable {
