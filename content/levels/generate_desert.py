@@ -181,10 +181,10 @@ def level(index):
     if prisoners:
         entry["prisoners"] = prisoners
         entry["objective"] = "Free the prisoner: shoot his guards, never him"
-        for d in explosives:
-            for p in prisoners:
-                for q in [p["at"]] + p["route"]:
-                    assert math.dist(d, q) > 12, (index, "a drum by the prisoner")
+        blasts = [(d, 12) for d in explosives] + [(q, 16) for v in vehicles for q in [v["at"]] + v.get("path", [])]
+        for p in prisoners:
+            for q in [p["at"]] + p["route"]:
+                assert all(math.dist(b, q) > r for b, r in blasts), (index, "a blast by the prisoner")
     if index == 10:
         entry["objective"] = "Take the chip on your tower and clear the hostiles"
     if index == 11:
