@@ -11,7 +11,8 @@
 // key between targets, the forward key to walk into a task on its post (a chip to take, a
 // computer to hack, standing still while the hack bar fills), and touches on the end dialog's
 // buttons. With one kill left it turns to what a head shot has not managed (a vehicle, or a
-// drum beside a soldier), and it keeps one vehicle for that last kill. It never calls the
+// drum beside a soldier), and it keeps one vehicle for that last kill. A prisoner (tagged
+// "Prisoner", kneeling bound among his guards) is never among its targets. It never calls the
 // game's code.
 //
 // What it does not do: decide when a mission is over (the simulator reads the screen for that).

@@ -9,6 +9,7 @@
 #include "engine/ui/graphic.h"
 #include "game/mission/ChipPickup.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/Prisoner.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/level_table.h"
 #include "game/mission/scene_routes.h"
@@ -71,7 +72,8 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
                 std::string& error) {
     eng::JsonFields f(l, where, error);
     f.only({"index", "level", "scene", "kills", "start", "height", "light", "fog", "attackEvery",
-            "objective", "soldiers", "spawns", "vehicles", "explosives", "volumes", "comment"});
+            "objective", "soldiers", "spawns", "vehicles", "explosives", "volumes", "prisoners",
+            "comment"});
     f.integer("index", e.index, 0, DesertLevelBuilder::kLevels - 1, eng::JsonFields::Required);
     f.integer("kills", e.kills, 1, DesertLevelBuilder::kMaxKills, eng::JsonFields::Required);
     f.choice("scene", e.scene, {scene_routes::GamePlayDesert, scene_routes::GamePlayMilitary},
@@ -146,6 +148,27 @@ bool read_level(const nlohmann::json& l, const std::string& where, DesertLevel& 
                              v.size = {w, h, d};
                          }
                          return read_at(g, v.at);
+                     }) &&
+           read_list(f, "prisoners", DesertLevelBuilder::kMaxPrisoners, e.prisoners, error,
+                     [&error](eng::JsonFields& g, DesertPrisoner& p) {
+                         g.only({"at", "yaw", "guards", "route", "speed", "comment"});
+                         g.number("yaw", p.yaw, -3600, 3600);
+                         g.number("speed", p.speed, 0.5f, 12);
+                         if (!read_at(g, p.at) || !read_points(g, "route", p.route)) return false;
+                         if (p.route.empty())
+                             return g.fail("route",
+                                           "must lead him away: at least one [x, z] point");
+                         if (!read_list(g, "guards", DesertLevelBuilder::kMaxGuards, p.guards,
+                                        error, [](eng::JsonFields& h, DesertSoldier& s) {
+                                            h.only({"at", "yaw", "comment"});
+                                            s.kind = "npc";
+                                            h.number("yaw", s.yaw, -3600, 3600);
+                                            return read_at(h, s.at);
+                                        }))
+                             return false;
+                         if (p.guards.empty())
+                             return g.fail("guards", "must hold at least one guard");
+                         return true;
                      });
 }
 
@@ -239,6 +262,7 @@ void DesertLevelBuilder::on_create() {
         enemies->levelTotals[static_cast<size_t>(l.index)] = l.kills;
     }
     build_group(entry);
+    if (!error_.empty()) return; // a part the level's end needs did not build
     enemies->enemiesLevelPositions[static_cast<size_t>(level)] = group_;
     ok_ = true;
 }
@@ -323,6 +347,7 @@ void DesertLevelBuilder::build_volume(const DesertLevel& level, const DesertVolu
     const float y = v.floor == "post" ? floor : ground(v.at);
     const char* prefab = v.tag == "ComputerHackTrigger" ? "desert/HackStation"
                          : v.tag == "Chip"              ? "desert/Chip"
+                         : v.tag == "Escape"            ? "desert/EscapePoint"
                                                         : "desert/Marker";
     eng::Node* n = engine().instantiate(eng::PrefabRef{prefab}, {v.at.x, y, v.at.z},
                                         eng::quat_from_euler({0, level.startYaw, 0}), parent);
@@ -364,38 +389,8 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
 
     eng::Node* soldiers = scene.create_node("Soldiers", g);
     int n = 0;
-    for (const DesertSoldier& s : level.soldiers) {
-        ++n;
-        const eng::Vec3 spot = visible_spot(eye, s.at);
-        const bool npc = s.kind == "npc";
-        eng::Node* soldier =
-            engine().instantiate(eng::PrefabRef{npc ? "targets/NpcSoldier" : "targets/Soldier"},
-                                 spot, eng::quat_from_euler({0, s.yaw, 0}), soldiers);
-        if (!soldier) {
-            eng::log_error("DesertLevelBuilder '", node()->path(), "': soldier ", n,
-                           " does not build; skipped");
-            continue;
-        }
-        if (npc) {
-            if (auto* ai = soldier->get_component<AI>(); ai && !s.path.empty()) {
-                eng::Node* patrol =
-                    path_nodes("Patrol " + std::to_string(n), soldiers, eye, spot, s.path, 0);
-                ai->waypoints.clear();
-                for (size_t i = 0; i < patrol->child_count(); ++i)
-                    ai->waypoints.emplace_back(patrol->child(i));
-                ai->walkSpeed = s.speed;
-            }
-        } else if (auto* follower = soldier->get_component<eng::PathFollower>()) {
-            follower->speed = s.speed;
-            follower->waypoints.clear();
-            if (!s.path.empty()) {
-                eng::Node* path =
-                    path_nodes("Path " + std::to_string(n), soldiers, eye, spot, s.path, 0);
-                for (size_t i = 0; i < path->child_count(); ++i)
-                    follower->waypoints.emplace_back(path->child(i));
-            }
-        }
-    }
+    for (const DesertSoldier& s : level.soldiers)
+        build_soldier(s, ++n, eye, soldiers);
 
     eng::Node* vehicles = scene.create_node("Vehicles", g);
     for (const DesertVehicle& v : level.vehicles) {
@@ -433,6 +428,86 @@ void DesertLevelBuilder::build_group(const DesertLevel& level) {
     eng::Node* volumes = scene.create_node("Volumes", g);
     for (const DesertVolume& v : level.volumes)
         build_volume(level, v, volumes);
+
+    eng::Node* held = scene.create_node("Prisoners", g);
+    for (size_t i = 0; i < level.prisoners.size(); ++i)
+        build_prisoner(level.prisoners[i], i + 1, eye, held, soldiers, volumes, level);
+}
+
+eng::Node* DesertLevelBuilder::build_soldier(const DesertSoldier& s, int n, eng::Vec3 eye,
+                                             eng::Node* soldiers) {
+    const eng::Vec3 spot = visible_spot(eye, s.at);
+    const bool npc = s.kind == "npc";
+    eng::Node* soldier =
+        engine().instantiate(eng::PrefabRef{npc ? "targets/NpcSoldier" : "targets/Soldier"}, spot,
+                             eng::quat_from_euler({0, s.yaw, 0}), soldiers);
+    if (!soldier) {
+        eng::log_error("DesertLevelBuilder '", node()->path(), "': soldier ", n,
+                       " does not build; skipped");
+        return nullptr;
+    }
+    if (npc) {
+        if (auto* ai = soldier->get_component<AI>(); ai && !s.path.empty()) {
+            eng::Node* patrol =
+                path_nodes("Patrol " + std::to_string(n), soldiers, eye, spot, s.path, 0);
+            ai->waypoints.clear();
+            for (size_t i = 0; i < patrol->child_count(); ++i)
+                ai->waypoints.emplace_back(patrol->child(i));
+            ai->walkSpeed = s.speed;
+        }
+    } else if (auto* follower = soldier->get_component<eng::PathFollower>()) {
+        follower->speed = s.speed;
+        follower->waypoints.clear();
+        if (!s.path.empty()) {
+            eng::Node* path =
+                path_nodes("Path " + std::to_string(n), soldiers, eye, spot, s.path, 0);
+            for (size_t i = 0; i < path->child_count(); ++i)
+                follower->waypoints.emplace_back(path->child(i));
+        }
+    }
+    return soldier;
+}
+
+void DesertLevelBuilder::build_prisoner(const DesertPrisoner& p, size_t n, eng::Vec3 eye,
+                                        eng::Node* held, eng::Node* soldiers, eng::Node* volumes,
+                                        const DesertLevel& level) {
+    eng::Scene& scene = engine().scene();
+    const std::string name = "Prisoner " + std::to_string(n);
+    const eng::Vec3 spot = visible_spot(eye, p.at);
+    eng::Node* captive = engine().instantiate(eng::PrefabRef{"targets/Prisoner"}, spot,
+                                              eng::quat_from_euler({0, p.yaw, 0}), held);
+    auto* prisoner = captive ? captive->get_component<Prisoner>() : nullptr;
+    auto* follower = captive ? captive->get_component<eng::PathFollower>() : nullptr;
+    if (!prisoner || !follower) {
+        // Without him the level's total, which counts his escape, could never be reached.
+        fail("prisoner " + std::to_string(n) + " of level index " + std::to_string(level.index) +
+             " does not build (targets/Prisoner)");
+        return;
+    }
+    captive->set_name(name);
+    prisoner->runSpeed = p.speed;
+    int k = 0;
+    for (const DesertSoldier& g : p.guards)
+        if (eng::Node* guard = build_soldier(g, ++k, eye, soldiers)) {
+            guard->set_name(name + " Guard " + std::to_string(k));
+            // A guard keeps to his prisoner: the first shot does not draw him away (he still
+            // fires at a player he sees).
+            if (auto* ai = guard->get_component<AI>()) ai->hearingRange = 0;
+            prisoner->guards.emplace_back(guard);
+        }
+    // His route on the ground, from where he kneels; the escape point is its last point.
+    eng::Node* route = scene.create_node(name + " Route", held);
+    follower->waypoints.clear();
+    follower->waypoints.emplace_back(scene.create_node("Point 0", route));
+    follower->waypoints.back()->set_position(spot);
+    for (const eng::Vec3& at : p.route) {
+        eng::Node* wp =
+            scene.create_node("Point " + std::to_string(follower->waypoints.size()), route);
+        wp->set_position({at.x, ground(at), at.z});
+        follower->waypoints.emplace_back(wp);
+    }
+    const DesertVolume escape{.tag = "Escape", .at = p.route.back(), .size = {3.4f, 2.5f, 3.4f}};
+    build_volume(level, escape, volumes);
 }
 
 // ---------------------------------------------------------------------------------------------

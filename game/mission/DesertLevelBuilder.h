@@ -23,13 +23,24 @@
 //                       "path": [[x, z], ...], "speed": 8, "altitude": 25 } ],
 //       "explosives": [[x, z], ...],       fuel drums
 //       "volumes": [ { "tag": "ComputerHackTrigger", "at": [x, z], "size": [w, h, d],
-//                      "floor": "post" | "ground" } ]
+//                      "floor": "post" | "ground" } ],
+//       "prisoners": [ { "at": [x, z], "yaw": d, "guards": [ { "at": [x, z], "yaw": d } ],
+//                        "route": [[x, z], ...], "speed": 4.5 } ]
+//                                          a captive kneeling among his guards (NPC soldiers, at
+//                                          least one, who stay by him when the shooting starts:
+//                                          they do not hear it); once they are down he runs "route"
+//                                          to an "Escape" volume at its last point, which counts
+//                                          like a kill: a level's "kills" includes him
 //     } ] }
 // Volume tags: the level scripts' "ComputerHackTrigger", "FenceTrigger", "EnterDoorTrigger",
 // "ExitDoorTrigger", "SubDoorTrigger", "DeactivateMine", "Escape" and "Attack" (the player's
 // TriggerHandler reacts to them; a full bar of the computer hack completes the mission), and
 // "Chip": a chip to pick up (ChipPickup sets `Constants` `haveChip`). Level 10 ends with the
 // chip, level 11 with the computer hack.
+//
+// A prisoner, his guards and his route's points are placed on the ground (he and his guards
+// where the post can see them, his route as given); a drum or a car's blast near him is the
+// content's to avoid.
 //
 // When created (scene load) it reads and checks the table: the file parses, every field is in
 // range, no unknown key or tag, every index of this scene's range [firstLevel, lastLevel] has
@@ -92,6 +103,14 @@ struct DesertVolume {
     std::string floor = "ground"; // post | ground
 };
 
+struct DesertPrisoner {
+    eng::Vec3 at{0};
+    float yaw = 0;
+    std::vector<DesertSoldier> guards; // NPC soldiers standing over him
+    std::vector<eng::Vec3> route;      // where he runs once free; the escape point is the last
+    float speed = 4.5f;
+};
+
 struct DesertLevel {
     int index = -1;
     int kills = 0;
@@ -108,6 +127,7 @@ struct DesertLevel {
     std::vector<DesertVehicle> vehicles;
     std::vector<eng::Vec3> explosives;
     std::vector<DesertVolume> volumes;
+    std::vector<DesertPrisoner> prisoners;
 };
 
 class DesertLevelBuilder : public eng::Component {
@@ -129,6 +149,8 @@ public:
     static constexpr size_t kMaxExplosives = 64;
     static constexpr size_t kMaxVolumes = 16;
     static constexpr size_t kMaxPathPoints = 64;
+    static constexpr size_t kMaxPrisoners = 4;
+    static constexpr size_t kMaxGuards = 8; // of one prisoner
     static constexpr int kMaxKills = 1000;
 
     bool ok() const { return ok_; }
@@ -156,6 +178,9 @@ private:
     eng::Node* build_post(const DesertLevel& level, eng::Node* parent);
     void build_group(const DesertLevel& level);
     void build_volume(const DesertLevel& level, const DesertVolume& v, eng::Node* parent);
+    void build_prisoner(const DesertPrisoner& p, size_t n, eng::Vec3 eye, eng::Node* held,
+                        eng::Node* soldiers, eng::Node* volumes, const DesertLevel& level);
+    eng::Node* build_soldier(const DesertSoldier& s, int n, eng::Vec3 eye, eng::Node* soldiers);
     eng::Node* path_nodes(const std::string& name, eng::Node* parent, eng::Vec3 eye,
                           eng::Vec3 first, const std::vector<eng::Vec3>& points, float lift);
     void next_attack();

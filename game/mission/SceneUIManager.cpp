@@ -407,6 +407,20 @@ void SceneUIManager::GameOver() {
     start_sequence("waitForDialogue", waitForDialogue(0));
 }
 
+void SceneUIManager::MissionFailed(const std::string& reason) {
+    if (outcome_ != Outcome::None) {
+        GameOver(); // logged and ignored: the mission has already ended
+        return;
+    }
+    show(taskMessagePanel, true);
+    set_text(taskMessage, reason);
+    start_sequence("DeactivateTaskPanel", DeactivateTaskPanel());
+    if (eng::Node* over = gameOverDialogue.get())
+        if (eng::Node* hint = over->find_child("Panel/Hint"))
+            if (auto* text = hint->get_component<eng::Text>()) text->set_text(reason);
+    GameOver();
+}
+
 void SceneUIManager::play_end_sting(bool won) {
     // A win plays the "level complete" sting, a loss the "level failed" one.
     const bool played =

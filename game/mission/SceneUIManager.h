@@ -87,6 +87,9 @@ public:
     void ButtonPressed(eng::Node* b);
     void GameComplete();
     void GameOver();
+    // The mission is lost for a reason the player must be told (the prisoner shot): the reason
+    // shows at once in the task panel and again on the game-over dialog.
+    void MissionFailed(const std::string& reason);
     eng::Sequence waitForDialogue(int i);
     void waitToLoadNextLevel();
     eng::Sequence GotoNext();

@@ -9,6 +9,7 @@
 #include "game/mission/LevelHandler.h"
 #include "game/mission/MinimapView.h"
 #include "game/mission/MonsterTrigger.h"
+#include "game/mission/Prisoner.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/TargetDirectionIndicator.h"
 #include "game/mission/TargetRenderer.h"
@@ -21,6 +22,7 @@ void register_mission_types(eng::TypeRegistry& reg) {
     LevelBuilder::register_type(reg);
     DesertLevelBuilder::register_type(reg);
     ChipPickup::register_type(reg);
+    Prisoner::register_type(reg);
     TriggerHandler::register_type(reg);
     MonsterTrigger::register_type(reg);
     EdgeClimbTriggerActivate::register_type(reg);

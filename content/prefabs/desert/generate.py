@@ -109,6 +109,17 @@ def marker():
                                                                             shading="Additive", tint=[1, 0.8, 0.3, 0.35], cast_shadows=False)])])}
 
 
+def escape_point():
+    """Where a freed prisoner runs to: a green ring on the ground and a flag seen from afar."""
+    green = "#3ddc6a"
+    return {"comment": "A prisoner's escape point (the level's \"Escape\" volume): a green ring and a flag.",
+            **node("EscapePoint", children=[
+                node("Ring", [0, 0.02, 0], comps=[mesh("Cylinder", green, radius=1.6, height=0.04, segments=20,
+                                                        shading="Additive", tint=[0.4, 1, 0.5, 0.4], cast_shadows=False)]),
+                cyl("Pole", [1.4, 2.0, 0], 0.04, 4.0, "#d8d8d0"),
+                box("Flag", [1.95, 3.6, 0], [1.1, 0.7, 0.03], green, shading="Unlit", emission="#1f8a3c")])}
+
+
 def wall(length=10.0, height=3.0, color=MUD, cap=MUD_DARK):
     return [solid("Wall", [0, height / 2, 0], [length, height, 0.6], color),
             box("Cap", [0, height + 0.08, 0], [length + 0.1, 0.16, 0.75], cap)]
@@ -401,7 +412,7 @@ def write(path, doc):
 
 
 def main():
-    for name, fn in (("SniperTower", sniper_tower), ("HackStation", hack_station), ("Chip", chip), ("Marker", marker),
+    for name, fn in (("SniperTower", sniper_tower), ("HackStation", hack_station), ("Chip", chip), ("Marker", marker), ("EscapePoint", escape_point),
                      ("Watchtower", watchtower), ("Truck", truck), ("Jeep", jeep), ("Tank", tank), ("DrumStack", drum_stack),
                      ("Crates", crates), ("Rock", rock), ("Shrub", shrub), ("Palm", palm), ("Floodlight", floodlight),
                      ("Hangar", hangar), ("HeliPad", helipad), ("GameplayHud", hud)):

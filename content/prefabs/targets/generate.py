@@ -10,6 +10,8 @@
   Zombie           a zombie: ZombieWalker, CharacterDamage ("idle" / "shamble" / "run" / "attack" / "hit")
   ZombieCorpse     the body a zombie leaves: "Chest" and "Pelvis" bodies, RemoveBody
   BulletCam        the bullet camera's bullet: trigger, BulletMover, child "Camera" (Animator "Finish")
+  Prisoner         a captive, kneeling with his hands bound and blindfolded: Prisoner on a PathFollower
+                   ("kneel" / "rise" / "run" / "stand" / "down"), tag "Prisoner" (not a target)
 
 Soldiers: pelvis, torso with a vest, head with a helmet (the "Head" collider, layer 13), two-part
 arms and legs, a rifle with its muzzle flash. Olive and khaki so they read against sand and
@@ -241,6 +243,93 @@ def bullet_cam():
                                          {"type": "Animator", "rules": ["Finish=true -> Finish 0.2"], "parameters": ["Finish"]}])])}
 
 
+# --- the prisoner ----------------------------------------------------------------------------
+
+SHIRT, JEANS, HAIR, ROPE, BAND = "#d9d4c4", "#34435e", "#2b1d14", "#a07a45", "#f2efe6"
+# Hands tied behind the back: upper arms back and in, forearms folded to meet at the spine.
+BOUND = {"Model/Torso/Arm L": [38, 0, 8], "Model/Torso/Arm L/Forearm": [8, 0, 55],
+         "Model/Torso/Arm R": [38, 0, -8], "Model/Torso/Arm R/Forearm": [8, 0, -55]}
+# Kneeling upright: the thighs straight down, the shins flat behind, the body lowered onto the
+# knees, the head bowed.
+KNEEL = {"Model/Leg L": [-4, 0, 0], "Model/Leg R": [-4, 0, 0], "Model/Leg L/Shin": [92, 0, 0],
+         "Model/Leg R/Shin": [92, 0, 0], "Model/Torso": [6, 0, 0], "Model/Torso/Head": [24, 0, 0]}
+KNEEL_DROP = -0.45
+
+
+def ppose(drop=0.0, tilt=0.0, **over):
+    """A prisoner's pose: the bound arms, the body `drop` metres down and tipped `tilt` degrees."""
+    p = {k: [0, 0, 0] for k in PARTS}
+    p.update(BOUND)
+    p.update(over)
+    return p, drop, tilt
+
+
+def pclip(name, wrap, frames):
+    tracks = {}
+    for t, (p, drop, tilt) in frames:
+        for path, v in p.items():
+            tracks.setdefault((path, "rotation"), []).append(key(t, v))
+        # Every clip sets the body's height and tilt, so none keeps the last one's.
+        tracks.setdefault(("Model", "position"), []).append(key(t, [0, drop, 0]))
+        tracks.setdefault(("Model", "rotation"), []).append(key(t, [tilt, 0, 0]))
+    return {"name": name, "wrap": wrap,
+            "tracks": [{"path": k[0], "property": k[1], "keys": v} for k, v in tracks.items()]}
+
+
+def prisoner_clips():
+    kneel = ppose(KNEEL_DROP, **KNEEL)
+    sway = ppose(KNEEL_DROP, **{**KNEEL, "Model/Torso": [10, 4, 0], "Model/Torso/Head": [30, -8, 0]})
+    half = ppose(-0.24, **{"Model/Leg L": [-85, 0, 0], "Model/Leg L/Shin": [85, 0, 0], "Model/Leg R": [-10, 0, 0],
+                           "Model/Leg R/Shin": [95, 0, 0], "Model/Torso": [22, 0, 0], "Model/Torso/Head": [10, 0, 0]})
+    stand = ppose(0.0, **{"Model/Torso/Head": [0, 0, 0]})
+    run = []
+    for i, s in enumerate([1, 0, -1, 0, 1]):
+        bend = 60 if i in (1, 3) else 18
+        run.append((0.64 * i / 4, ppose(0.0, **{"Model/Leg L": [-40 * s, 0, 0], "Model/Leg R": [40 * s, 0, 0],
+                                               "Model/Leg L/Shin": [bend if s >= 0 else 18, 0, 0],
+                                               "Model/Leg R/Shin": [bend if s <= 0 else 18, 0, 0],
+                                               "Model/Torso": [16, 5 * s, 0]})))
+    clips = [pclip("kneel", "loop", [(0, kneel), (2.2, sway), (4.4, kneel)]),
+             pclip("rise", "clamp_forever", [(0, kneel), (0.55, half), (1.1, stand)]),
+             pclip("run", "loop", run),
+             pclip("stand", "loop", [(0, stand), (1.5, ppose(0.0, **{"Model/Torso": [4, 0, 0]})), (3.0, stand)]),
+             pclip("down", "clamp_forever", [(0, kneel), (0.6, ppose(0.12, -84.0, **{"Model/Torso/Head": [-20, 0, 0]}))])]
+    return json.dumps({"clips": clips}, separators=(",", ":"))
+
+
+def prisoner_model():
+    head = node("Head", [0, 0.55, 0], comps=[mesh("Sphere", SKIN, radius=0.12, center=[0, 0.12, 0])],
+                children=[node("Hair", [0, 0.17, -0.02], scale=[1, 0.7, 1.05], comps=[mesh("Sphere", HAIR, radius=0.125)]),
+                          node("Blindfold", [0, 0.13, 0], comps=[mesh("Cylinder", BAND, radius=0.127, height=0.05, segments=12)]),
+                          node("Beard", [0, 0.05, 0.07], comps=[mesh("Box", HAIR, size=[0.16, 0.07, 0.06])])])
+    rope = node("Rope", [0, -0.01, 0], comps=[mesh("Cylinder", ROPE, radius=0.035, height=0.16, axis="X", segments=8)])
+    arm = lambda side, x, extra: capsule_limb("Arm " + side, [x, 0.47, 0], None, 0.06, 0.34, SHIRT,
+                                               [capsule_limb("Forearm", [0, -0.3, 0], None, 0.05, 0.3, SKIN,
+                                                             [node("Hand", [0, -0.27, 0], comps=[mesh("Sphere", SKIN, radius=0.05)],
+                                                                   children=extra)])])
+    torso = node("Torso", [0, 1.02, 0], comps=[mesh("Box", SHIRT, size=[0.4, 0.52, 0.22], center=[0, 0.26, 0])],
+                 children=[node("Collar", [0, 0.5, 0.02], comps=[mesh("Box", "#bdb6a2", size=[0.2, 0.05, 0.18])]),
+                           head, arm("L", -0.26, [rope]), arm("R", 0.26, [])])
+    leg = lambda side, x: capsule_limb("Leg " + side, [x, 0.92, 0], None, 0.08, 0.46, JEANS,
+                                        [capsule_limb("Shin", [0, -0.44, 0], None, 0.07, 0.44, JEANS,
+                                                      [node("Foot", [0, -0.44, 0.05], comps=[mesh("Box", SKIN, size=[0.1, 0.07, 0.24], center=[0, 0.035, 0])])])])
+    return node("Model", children=[node("Pelvis", [0, 0.95, 0], comps=[mesh("Box", JEANS, size=[0.34, 0.2, 0.2])]),
+                                   torso, leg("L", -0.11), leg("R", 0.11)])
+
+
+def prisoner():
+    # Kneeling he is 1.35 m tall; Prisoner stands the collider up when he runs.
+    return {"comment": "Prisoner: kneels bound under guard, runs his route to the escape point once the guards are down; "
+                       "a shot of the player's at him fails the mission.",
+            **node("Prisoner", tag="Prisoner", layer=0,
+                   comps=[{"type": "Animation", "clips_json": prisoner_clips(), "clip": "kneel", "play_automatically": True},
+                          {"type": "PathFollower", "enabled": False, "speed": 4.5, "orient": "yaw", "loop": "once",
+                           "closed_loop": False},
+                          {"type": "Prisoner", "anim": "."},
+                          {"type": "CapsuleCollider", "radius": 0.32, "height": 1.35, "center": [0, 0.675, 0]}],
+                   children=[prisoner_model()])}
+
+
 # --- zombies ---------------------------------------------------------------------------------
 
 ROT, RAG, RAG_DARK, BONE, GORE = "#7f9a6a", "#5b4a3a", "#3a3128", "#c9c2a0", "#5e1410"
@@ -337,7 +426,7 @@ def zombie_corpse():
 
 def main():
     for name, fn in (("Soldier", soldier), ("NpcSoldier", npc_soldier), ("SoldierRagdoll", ragdoll), ("Helicopter", helicopter),
-                     ("Car", car), ("ExplosiveDrum", drum), ("BulletCam", bullet_cam),
+                     ("Car", car), ("ExplosiveDrum", drum), ("BulletCam", bullet_cam), ("Prisoner", prisoner),
                      ("Zombie", zombie), ("ZombieCorpse", zombie_corpse)):
         path = os.path.join(HERE, name + ".json")
         with open(path, "w") as f:

@@ -3,20 +3,25 @@
 #include "app/common/boot.h"
 #include "booted_game.h"
 #include "engine/physics/colliders.h"
+#include "engine/physics/physics_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/slider.h"
 #include "game/mission/DesertLevelBuilder.h"
+#include "game/mission/Prisoner.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/TriggerHandler.h"
 #include "game/mission/mission_start.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
+#include "game/targets/CharacterDamage.h"
 #include "game/targets/EnemiesHandler.h"
+#include "game/targets/ExplosiveObject.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,8 +91,17 @@ TEST(DesertTable, EveryLevelIndexHasItsEntryTotalAndAWayToEnd) {
         }
         EXPECT_EQ(l.scene, i <= 20 ? "GamePlayDesert" : "GamePlayMilitary") << "level " << i;
         EXPECT_GE(static_cast<int>(l.spawns.size()), l.kills) << "level " << i;
-        const int targets = static_cast<int>(l.soldiers.size() + l.vehicles.size());
+        int targets = static_cast<int>(l.soldiers.size() + l.vehicles.size());
+        for (const DesertPrisoner& p : l.prisoners)
+            targets += static_cast<int>(p.guards.size()) + 1; // his guards and his escape
         EXPECT_GE(targets, l.kills) << "level " << i << " has enough targets for its total";
+        if (!l.prisoners.empty()) {
+            // Freeing him is the task: no spare target can make up for his escape, and no
+            // path soldier brings replacements.
+            EXPECT_EQ(targets, l.kills) << "level " << i;
+            for (const DesertSoldier& s : l.soldiers)
+                EXPECT_EQ(s.kind, "npc") << "level " << i;
+        }
         // A head shot cannot take the last target: each level keeps a vehicle or a drum.
         EXPECT_TRUE(!l.vehicles.empty() || !l.explosives.empty()) << "level " << i;
     }
@@ -98,6 +112,8 @@ TEST(DesertTable, EveryLevelIndexHasItsEntryTotalAndAWayToEnd) {
     };
     EXPECT_TRUE(has_volume(10, "Chip")) << "level 10 ends with the chip";
     EXPECT_TRUE(has_volume(11, "ComputerHackTrigger")) << "level 11 ends with the hack";
+    EXPECT_EQ(levels[12].prisoners.size(), 1u) << "a prisoner to free in the desert";
+    EXPECT_EQ(levels[25].prisoners.size(), 1u) << "and at the base";
 }
 
 struct BadTable {
@@ -153,6 +169,16 @@ INSTANTIATE_TEST_SUITE_P(
             "LongObjective",
             R"({"objective": "Take every chip, hack every computer, open every door and then walk all the way home"})",
             "field 'objective'"},
+        BadTable{"PrisonerWithoutGuards",
+                 R"({"prisoners": [{"at": [0, 0], "route": [[5, 5]], "guards": []}]})",
+                 "levels[3].prisoners[0]: field 'guards'"},
+        BadTable{"PrisonerWithNowhereToRun",
+                 R"({"prisoners": [{"at": [0, 0], "guards": [{"at": [2, 0]}]}]})",
+                 "levels[3].prisoners[0]: field 'route'"},
+        BadTable{
+            "GuardOnPatrol",
+            R"({"prisoners": [{"at": [0, 0], "route": [[5, 5]], "guards": [{"at": [2, 0], "path": [[3, 3]]}]}]})",
+            "levels[3].prisoners[0].guards[0]"},
         BadTable{"MissingEntry", "drop", ""}),
     [](const auto& tc) { return std::string(tc.param.name); });
 
@@ -244,8 +270,145 @@ TEST_F(DesertScene, LevelTenNeedsTheChipBesideItsKills) {
     EXPECT_TRUE(SceneUIManager::instance->end_shown()) << "the chip's task check completes it";
 }
 
-// The bot plays a task level of each scene (walking into the volume on level 11) and one of
-// the base; what it earned is what the store holds afterwards.
+// Level 12 holds a prisoner kneeling among three guards; its other targets are a patrol and a
+// car. The total counts them all and his escape.
+struct PrisonerLevel : DesertScene {
+    static constexpr int kLevel = 12;
+    Prisoner* prisoner = nullptr;
+    void SetUp() override {
+        DesertScene::SetUp();
+        ASSERT_TRUE(start(kLevel));
+        ASSERT_TRUE(builder_->ok()) << builder_->error();
+        prisoner = engine().find_component<Prisoner>();
+        ASSERT_TRUE(prisoner);
+        ASSERT_EQ(prisoner->guards.size(), 3u);
+    }
+    static void kill(eng::Node* soldier) {
+        ASSERT_TRUE(soldier);
+        auto* body = soldier->get_component<CharacterDamage>();
+        ASSERT_TRUE(body);
+        body->ApplyDamage(1000, {0, 0, 1}, {0, 0, 0}, nullptr, true, false, nullptr, 0);
+    }
+    void kill_guards(size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            kill(prisoner->guards[i].get());
+    }
+    // The patrol and the car: what the level holds besides him and his guards.
+    void kill_the_rest() {
+        for (CharacterDamage* c : engine().find_components<CharacterDamage>()) {
+            const bool guard = std::any_of(prisoner->guards.begin(), prisoner->guards.end(),
+                                           [&](const auto& g) { return g.get() == c->node(); });
+            if (!guard) kill(c->node());
+        }
+        for (eng::Node* car : engine().find_all_with_tag("Car"))
+            car->get_component<ExplosiveObject>()->ApplyDamage(1);
+    }
+    // Frames until he has escaped (at most 30 s); false if he never does.
+    bool run_until_escaped() {
+        for (int i = 0; i < 60 * 30 && prisoner->state() != Prisoner::State::Escaped; ++i)
+            frames(1);
+        return prisoner->state() == Prisoner::State::Escaped;
+    }
+};
+
+TEST_F(PrisonerLevel, StaysWhileGuardedRunsWhenFreeAndHisEscapeEndsTheLevelAndHidesHim) {
+    EXPECT_EQ(SceneUIManager::instance->objectiveText->text(),
+              "Free the prisoner: shoot his guards, never him");
+    eng::Node* him = prisoner->node();
+    const eng::Vec3 held_at = him->position();
+    kill_the_rest();
+    kill_guards(2);
+    frames(60 * 10);
+    EXPECT_EQ(prisoner->state(), Prisoner::State::Held) << "one guard still stands over him";
+    EXPECT_LT(glm::distance(him->position(), held_at), 0.01f);
+
+    kill(prisoner->guards[2].get());
+    EXPECT_EQ(Constants::killCounter, Constants::totalEnemies - 1) << "only his escape is left";
+    frames(30);
+    EXPECT_EQ(prisoner->state(), Prisoner::State::Rising);
+    frames(60);
+    EXPECT_EQ(prisoner->state(), Prisoner::State::Running);
+    frames(60);
+    EXPECT_GT(glm::distance(him->position(), held_at), 2.0f) << "he runs";
+    EXPECT_FALSE(SceneUIManager::instance->end_shown());
+
+    ASSERT_TRUE(run_until_escaped());
+    EXPECT_EQ(Constants::killCounter, Constants::totalEnemies) << "his escape counts as a kill";
+    EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
+    eng::Node* escape = nullptr;
+    for (eng::Node* n : engine().find_all_with_tag("Escape"))
+        escape = n;
+    ASSERT_TRUE(escape);
+    EXPECT_LT(glm::distance(eng::Vec2(him->position().x, him->position().z),
+                            eng::Vec2(escape->position().x, escape->position().z)),
+              2.5f)
+        << "he escaped at the escape point";
+    frames(60 * 19 / 10);
+    EXPECT_TRUE(him->active_self()) << "seen for two seconds at the point";
+    frames(12);
+    EXPECT_FALSE(him->active_self()) << "then hidden";
+    frames(60);
+    EXPECT_EQ(Constants::killCounter, Constants::totalEnemies) << "counted once";
+}
+
+TEST_F(PrisonerLevel, ShotsAtHimLandOnHimAndFailTheMissionUntilHeIsSafe) {
+    // He is in the line of fire: a ray from the post toward his middle kneeling, or his head
+    // once he runs, meets him first.
+    auto ray_meets_him = [&](float height) {
+        const eng::Node* cam = engine().find("FPS Player")->find_child("Look/Main Camera");
+        const eng::Vec3 at = prisoner->node()->position() + eng::Vec3{0, height, 0};
+        auto hit = engine().service<eng::PhysicsSystem>()->line_cast(cam->position(), at);
+        return hit && hit->node && hit->node->get_component_in_parent<Prisoner>() == prisoner;
+    };
+    EXPECT_TRUE(ray_meets_him(0.7f));
+
+    struct Case {
+        const char* when;
+        size_t guards_down;
+        bool escaped;
+        bool fails;
+    };
+    for (const Case c : {Case{"held", 0, false, true}, Case{"running", 3, false, true},
+                         Case{"escaped", 3, true, false}}) {
+        SCOPED_TRACE(c.when);
+        if (std::string(c.when) != "held") {
+            ASSERT_TRUE(start(kLevel));
+            prisoner = engine().find_component<Prisoner>();
+            ASSERT_TRUE(prisoner);
+        }
+        kill_guards(c.guards_down);
+        frames(60 * 2);
+        if (c.escaped) {
+            ASSERT_TRUE(run_until_escaped());
+        }
+        if (prisoner->state() == Prisoner::State::Running) {
+            EXPECT_TRUE(ray_meets_him(1.75f)) << "his head too, once he stands";
+        }
+        const int kills = Constants::killCounter;
+        prisoner->OnShot(ShotHit{});
+        const eng::Vec3 at = prisoner->node()->position();
+        frames(60 * 3);
+        SceneUIManager* screen = SceneUIManager::instance.get();
+        EXPECT_EQ(Constants::killCounter, kills) << "a shot prisoner counts nothing";
+        if (!c.fails) {
+            EXPECT_EQ(screen->outcome(), SceneUIManager::Outcome::None);
+            continue;
+        }
+        EXPECT_EQ(prisoner->state(), Prisoner::State::Shot);
+        EXPECT_LT(glm::distance(prisoner->node()->position(), at), 0.01f) << "he lies still";
+        EXPECT_EQ(screen->outcome(), SceneUIManager::Outcome::Over);
+        EXPECT_TRUE(screen->end_shown());
+        EXPECT_EQ(screen->taskMessage->text(), Prisoner::kShotMessage) << "told at once";
+        const eng::Node* hint = screen->gameOverDialogue->find_child("Panel/Hint");
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->get_component<eng::Text>()->text(), Prisoner::kShotMessage)
+            << "and on the failed dialog";
+    }
+}
+
+// The bot plays a task level of each scene (walking into the volume on level 11), the prisoner
+// level (without a shot at him) and one of the base; what it earned is what the store holds
+// afterwards.
 TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
     std::string tmpl = (fs::temp_directory_path() / "desert-sim-sums-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
@@ -253,7 +416,7 @@ TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
     const std::string sim = std::string(SNIPER_BIN_DIR) + "/sniper-sim";
     if (!fs::exists(sim)) GTEST_SKIP() << "sniper-sim is not built";
     int coins = 0;
-    for (int level : {10, 11, 21}) {
+    for (int level : {10, 11, 12, 21}) {
         const std::string cmd = sim + " --mode Desert --level " + std::to_string(level) +
                                 " --autoplay --seed 2 --data-dir " + dir.string() + " 2>/dev/null";
         FILE* p = popen(cmd.c_str(), "r");
@@ -271,7 +434,7 @@ TEST(DesertSim, TheBotWinsTaskLevelsAndTheStoreHoldsTheirSums) {
     }
     auto prefs = eng::open_prefs(dir);
     EXPECT_EQ(prefs->get_int("totalCoins", 0), coins);
-    EXPECT_EQ(prefs->get_int("TotalLevels", 0), 1 + 3);
+    EXPECT_EQ(prefs->get_int("TotalLevels", 0), 1 + 4);
     fs::remove_all(dir);
 }
 
