@@ -122,7 +122,7 @@ def soldier():
                    comps=[{"type": "Animation", "clips_json": soldier_clips(), "clip": "walk", "play_automatically": True},
                           {"type": "PathFollower", "speed": 1.5, "orient": "yaw", "loop": "pingpong"},
                           {"type": "EnemyAi", "anim": ".", "muzzleFlash": FLASH, "deadReplacement": "targets/SoldierRagdoll"},
-                          BODY],
+                          {"type": "MinimapMarker", "icon": "enemy"}, BODY],
                    children=[humanoid([HEAD])])}
 
 
@@ -133,7 +133,7 @@ def npc_soldier():
                           {"type": "AI", "anim": ".", "NPCAttackComponent": "."},
                           {"type": "NPCAttack", "muzzle": "Model/Torso/Arm R/Forearm/Rifle/Muzzle", "muzzleFlash": FLASH},
                           {"type": "CharacterDamage", "deadReplacement": "targets/SoldierRagdoll", "dieSound": "death_grunt"},
-                          BODY],
+                          {"type": "MinimapMarker", "icon": "enemy"}, BODY],
                    children=[humanoid([HEAD, {"type": "LocationDamage", "damageMultiplier": 2}])])}
 
 
