@@ -30,6 +30,7 @@ their soldiers are NPCs, which bring no replacements, so he must get away for th
 no drum or car comes near him or his route.
 """
 import json
+import os
 import math
 import random
 
@@ -197,7 +198,7 @@ def main():
     doc = {"comment": "Soldier levels 0..29 (written by generate_desert.py; the format is described there and in "
                       "game/mission/DesertLevelBuilder.h).",
            "levels": [level(i) for i in range(30)]}
-    with open("desert.json", "w") as f:
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "desert.json"), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 

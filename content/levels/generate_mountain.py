@@ -8,6 +8,7 @@ deer that flee along paths when shot at, later ones add chargers (boar, wolves, 
 come at the post after a delay, with wind-blown fog and dusk light at the end.
 """
 import json
+import os
 import math
 import random
 
@@ -112,7 +113,7 @@ def main():
     doc = {"comment": "Mountain levels (written by generate_mountain.py): kills, sniper post [x, z, yaw], "
                       "light, fog [start, end] metres, wind [x, z] m/s, animals.",
            "levels": levels}
-    with open("mountain.json", "w") as f:
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "mountain.json"), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")
 
