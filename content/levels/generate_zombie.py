@@ -12,7 +12,9 @@ One entry per level index 0..19:
   kills       the mission's total (the listed rows for 0..17, and rows for 18 and 19); it
               equals the number of zombies of its cover groups
   objective   the objective panel's line
-  start, height, light, fog, env
+  start, height, light, fog
+  env         the environment set ZombieGamePlayHandler shows: the town is its "Level1_2_Env",
+              the farm its "Level3_4_Env"
   covers      cover groups in order; group 0 comes out at the start, group k when the one
               before it is cleared, through gate k (k = 1..3; later groups through the breach).
               Each zombie: "at" behind its cover spot, a "route" out from cover, through its
@@ -37,6 +39,9 @@ COVER = {
     "town": [(-30, 46), (-8, 58), (16, 50), (38, 40), (-52, 30), (56, 22), (-22, 78), (28, 80), (0, 92), (-60, 62), (62, 60)],
     "farm": [(-34, 50), (0, 64), (30, 48), (-56, 34), (54, 30), (-18, 86), (22, 90), (-62, 70), (64, 68)],
 }
+
+# The scene's environment set of each kind of place (a field of ZombieGamePlayHandler).
+ENV_SETS = {"town": "Level1_2_Env", "farm": "Level3_4_Env"}
 
 TOTALS = [2, 2, 2, 3, 3, 4, 6, 7, 6, 8, 2, 2, 2, 4, 4, 6, 7, 6, 8, 10]
 OBJECTIVES = [
@@ -111,7 +116,7 @@ def level(index):
     light = "night_fires" if index >= 14 else "night"
     fog = [25.0, 150.0] if index >= 14 else [35.0, 190.0]
     return {"index": index, "kills": total, "objective": OBJECTIVES[index],
-            "start": [0.0, 0.0, 0.0], "height": POST_HEIGHT, "light": light, "fog": fog, "env": env,
+            "start": [0.0, 0.0, 0.0], "height": POST_HEIGHT, "light": light, "fog": fog, "env": ENV_SETS[env],
             "covers": covers}
 
 

@@ -10,12 +10,15 @@
 #include "game/mission/LevelHandler.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/ScreenServices.h"
+#include "game/mission/ZombieGamePlayHandler.h"
+#include "game/mission/cover_start.h"
 #include "game/mission/level_table.h"
 #include "game/mission/scene_routes.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
+#include "game/targets/AI.h"
 #include "game/targets/ZombieWalker.h"
 
 #include <algorithm>
@@ -25,8 +28,7 @@ eng::Handle<ZombiesHandler> ZombiesHandler::instance;
 namespace {
 
 using level_table::read_xz;
-constexpr size_t kMaxObjective = 100;   // characters: two lines of the objective panel
-constexpr double kTutorialSeconds = 10; // the tutorial's time on screen after OK
+constexpr size_t kMaxObjective = 100; // characters: two lines of the objective panel
 
 bool read_zombie(const nlohmann::json& j, const std::string& where, ZombieSpawn& z,
                  std::string& error) {
@@ -62,7 +64,9 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
     if (f.ok() && !level_table::read_start(f, e.start, e.startYaw)) return false;
     f.number("height", e.height, 0, 50);
     f.choice("light", e.light, {"night", "night_fires"});
-    f.choice("env", e.env, {"town", "farm"});
+    f.choice("env", e.env,
+             {ZombieGamePlayHandler::kEnvSets[0], ZombieGamePlayHandler::kEnvSets[1],
+              ZombieGamePlayHandler::kEnvSets[2]});
     if (!level_table::read_fog(f, e.fogStart, e.fogEnd)) return false;
     const nlohmann::json* covers =
         f.array("covers", ZombiesHandler::kMaxCovers, eng::JsonFields::Required);
@@ -117,13 +121,7 @@ bool ZombiesHandler::fail(const std::string& what) {
 }
 
 eng::Node* ZombiesHandler::layout(int level) const {
-    if (level < 0 || level >= static_cast<int>(zombiesLevelPositions.size())) return nullptr;
-    return zombiesLevelPositions[static_cast<size_t>(level)].get();
-}
-
-eng::Node* ZombiesHandler::group_of(eng::Node* layout, int group) {
-    if (!layout || group < 0 || group >= static_cast<int>(layout->child_count())) return nullptr;
-    return layout->child(static_cast<size_t>(group));
+    return cover_start::layout_of(zombiesLevelPositions, level);
 }
 
 void ZombiesHandler::on_create() {
@@ -189,9 +187,11 @@ void ZombiesHandler::build_layout(const ZombieLevel& level) {
             if (auto* w = zombie->get_component<ZombieWalker>()) {
                 w->route = z.route;
                 w->delay = z.delay;
-                w->speed = z.speed;
-                w->runSpeed = z.runSpeed;
                 w->damage = z.damage;
+            }
+            if (auto* legs = zombie->get_component<AI>()) {
+                legs->walkSpeed = z.speed;
+                legs->runSpeed = z.runSpeed;
             }
         }
     }
@@ -200,13 +200,7 @@ void ZombiesHandler::build_layout(const ZombieLevel& level) {
 
 void ZombiesHandler::on_start() {
     instance = this;
-    Constants::zombiesInCover = 0;
-    Constants::totalCovers = 0;
-    Constants::coverIndex = 0;
-    Constants::tempKillCounter = 0;
-    Constants::killCounter = 0;
-    Constants::headShotCounter = 0;
-    if (Constants::nextClick == 1) Constants::nextClick = 0;
+    cover_start::reset_counters();
     if (!ok_) {
         // A level that cannot be built cannot end: back to the menu rather than a stuck screen.
         const std::string to = scene_routes::playable_scene(engine(), scene_routes::MainMenu);
@@ -218,22 +212,9 @@ void ZombiesHandler::on_start() {
     Constants::totalEnemies = row.kills;
     if (eng::Node* p = objectivePanel.get()) p->set_active(true);
     if (eng::Text* t = objectiveText.get()) t->set_text(row.objective);
-    if (eng::Node* t = tutorialPanel.get()) t->set_active(Constants::levelSelected == 0);
-    if (eng::Node* e = townEnv.get()) e->set_active(row.env == "town");
-    if (eng::Node* e = farmEnv.get()) e->set_active(row.env == "farm");
     level_table::apply_light(engine(), environment.get(), row.light, row.fogStart, row.fogEnd);
-
-    eng::Node* l = layout(Constants::levelSelected);
-    eng::Node* first = group_of(l, Constants::coverIndex);
-    if (!l || !first) {
+    if (!cover_start::show_first_group(layout(Constants::levelSelected)))
         fail("no layout for level index " + std::to_string(Constants::levelSelected));
-        return;
-    }
-    l->set_active(true);
-    first->set_active(true);
-    Constants::zombiesInCover = static_cast<int>(first->child_count());
-    Constants::totalCovers = static_cast<int>(l->child_count());
-    Constants::coverIndex += 1;
 }
 
 void ZombiesHandler::on_destroy() {
@@ -246,15 +227,11 @@ void ZombiesHandler::OnObjectiveOkButtonClick() {
     if (screen_services::is_delay_complete_for_ads()) screen_services::show_interstitial_ads();
     if (eng::Node* p = objectivePanel.get()) p->set_active(false);
     engine().set_time_scale(1);
-    // The tutorial stays a while into the level, then goes.
-    if (eng::Node* t = tutorialPanel.get(); t && t->active_self())
-        call_later("HideTutorial", kTutorialSeconds, [this] {
-            if (eng::Node* p = tutorialPanel.get()) p->set_active(false);
-        });
 }
 
 void ZombiesHandler::ActiveNextCover() {
-    eng::Node* next = group_of(layout(Constants::levelSelected), Constants::coverIndex);
+    eng::Node* next =
+        cover_start::group_of(layout(Constants::levelSelected), Constants::coverIndex);
     if (!next) return; // the last group: nothing follows
     next->set_active(true);
     switch (Constants::coverIndex) {
@@ -340,12 +317,9 @@ void ZombiesHandler::register_type(eng::TypeRegistry& reg) {
         .field("levelsFile", &ZombiesHandler::levelsFile)
         .field("objectivePanel", &ZombiesHandler::objectivePanel)
         .field("objectiveText", &ZombiesHandler::objectiveText)
-        .field("tutorialPanel", &ZombiesHandler::tutorialPanel)
         .field("Toll1", &ZombiesHandler::Toll1)
         .field("Toll2", &ZombiesHandler::Toll2)
         .field("Toll3", &ZombiesHandler::Toll3)
-        .field("townEnv", &ZombiesHandler::townEnv)
-        .field("farmEnv", &ZombiesHandler::farmEnv)
         .field("levelHandler", &ZombiesHandler::levelHandler)
         .field("environment", &ZombiesHandler::environment)
         .field("groupsRoot", &ZombiesHandler::groupsRoot)

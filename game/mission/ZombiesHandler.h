@@ -7,7 +7,8 @@
 //       "objective": "...",             the objective panel's line
 //       "start": [x, z, yaw], "height": 4.0,   the player's raised post (its floor above y 0)
 //       "light": "night", "fog": [start, end],
-//       "env": "town" | "farm",         which environment set of the scene shows
+//       "env": "Level1_2_Env",          the environment set ZombieGamePlayHandler shows
+//                                       ("Level1_2_Env", "Level3_4_Env" or "Level5")
 //       "covers": [ { "zombies": [ { "at": [x, z], "route": [[x, z], ...], "delay": 1.5,
 //                                    "speed": 1.1, "runSpeed": 3.2, "damage": 8 } ] } ]
 //     } ] }
@@ -16,8 +17,10 @@
 // per cover group, each holding its zombies, all hidden.
 //
 // Level start: the cover counters, kills and headshots reset (`nextClick` cleared), the
-// player placed, the level's total set, the objective panel opened with its line (the
-// tutorial too on level 0), the layout and its first group shown; `coverIndex` is then 1.
+// player placed, the level's total set, the objective panel opened with its line, the level's
+// light, the layout and its first group shown; `coverIndex` is then 1. The environment set and
+// the tutorial are ZombieGamePlayHandler's, beside it in the scene. OK shows an interstitial
+// when the advertisement delay has passed, then hides the objective panel.
 // `ActiveNextCover` (the kill accounting calls it when a group is cleared) shows the next
 // group, opens the gate it comes through (group k opens `Toll<k>`) and restarts the count
 // within the group, so a total spread over several groups is reached.
@@ -60,7 +63,7 @@ struct ZombieLevel {
     float height = 4;
     std::string light = "night";
     float fogStart = 40, fogEnd = 260;
-    std::string env = "town";
+    std::string env = "Level1_2_Env";
     std::vector<std::vector<ZombieSpawn>> covers;
 };
 
@@ -72,9 +75,7 @@ public:
     std::vector<eng::Handle<eng::Node>> zombiesLevelPositions; // one layout per level index
     eng::Handle<eng::Node> objectivePanel;
     eng::Handle<eng::Text> objectiveText;
-    eng::Handle<eng::Node> tutorialPanel;
     eng::Handle<eng::Node> Toll1, Toll2, Toll3;
-    eng::Handle<eng::Node> townEnv, farmEnv;
     eng::Handle<LevelHandler> levelHandler;
     eng::Handle<eng::SceneEnvironment> environment;
     eng::Handle<eng::Node> groupsRoot;
@@ -94,9 +95,8 @@ public:
 
     static bool parse_levels(const std::string& text, const std::string& file,
                              std::vector<ZombieLevel>& out, std::string& error);
-    // The layout of a level index and one of its cover groups (nullptr when out of range).
+    // The layout of a level index (nullptr when out of range).
     eng::Node* layout(int level) const;
-    static eng::Node* group_of(eng::Node* layout, int group);
 
     void OnObjectiveOkButtonClick();
     void ActiveNextCover();

@@ -7,7 +7,7 @@
   Helicopter       a hovering helicopter target (tag "Helicopter") with its hidden wreck (HeliBlast)
   Car              a car target (tag "Car"): counts on its first hit, explodes when wrecked
   ExplosiveDrum    a red fuel drum that explodes
-  Zombie           a zombie: ZombieWalker, CharacterDamage ("idle" / "shamble" / "run" / "attack" / "hit")
+  Zombie           a zombie: ZombieWalker on the NPC core's AI, CharacterDamage ("idle" / "shamble" / "run" / "attack" / "hit")
   ZombieCorpse     the body a zombie leaves: "Chest" and "Pelvis" bodies, RemoveBody
   BulletCam        the bullet camera's bullet: trigger, BulletMover, child "Camera" (Animator "Finish")
 
@@ -313,6 +313,8 @@ def zombie(shirt=RAG):
                        "player's post; only a head hit kills it (ZombieWalker, CharacterDamage).",
             **node("Zombie", tag="Flesh", layer=13,
                    comps=[{"type": "Animation", "clips_json": zombie_clips(), "clip": "idle", "play_automatically": True},
+                          # The NPC core's agent, steered by the walker: no soldier's eyes, ears or rifle.
+                          {"type": "AI", "soldierBrain": False, "hearingRange": 0, "walkSpeed": 1.1, "runSpeed": 3.2},
                           {"type": "ZombieWalker", "anim": "."},
                           {"type": "CharacterDamage", "deadReplacement": "targets/ZombieCorpse", "dieSound": "death_grunt",
                            "bodyStayTime": 8},

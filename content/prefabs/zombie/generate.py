@@ -5,7 +5,8 @@ levels 0 to 19) and its props in this folder.
 The scene holds one gameplay screen (SceneUIManager with the mission HUD of mission/generate.py,
 worded for the undead, and a tutorial panel), the player rig on a raised post in the middle,
 the barricade round it with its breach and three gates (Toll1..3, opened by ZombiesHandler as
-later cover groups come), the two environment sets (town, farm) and the level controller:
+later cover groups come), the two environment sets (town, farm; ZombieGamePlayHandler shows the
+one the level's row names, and the tutorial on the first level) and the level controller:
 ZombiesHandler reads content/levels/zombie.json (levels/generate_zombie.py, which also holds
 the shared layout numbers: cover spots, barricade radius, openings) and builds the chosen
 level's cover groups of zombies.
@@ -258,9 +259,12 @@ def scene():
             {"type": "LevelHandler", "fpsPlayer": "FPS Player"},
             {"type": "ZombiesHandler", "levelsFile": "levels/zombie.json", "levelHandler": "Level", "groupsRoot": "Level",
              "environment": "Environment", "objectivePanel": "Gameplay HUD/Objective Dialogue",
+             "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text",
+             "Toll1": "Barricade/Toll1", "Toll2": "Barricade/Toll2", "Toll3": "Barricade/Toll3"},
+            # The environment set of the level's row and the tutorial on the first level.
+            {"type": "ZombieGamePlayHandler", "objectivePanel": "Gameplay HUD/Objective Dialogue",
              "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text", "tutorialPanel": "Gameplay HUD/Tutorial Panel",
-             "Toll1": "Barricade/Toll1", "Toll2": "Barricade/Toll2", "Toll3": "Barricade/Toll3",
-             "townEnv": "Town", "farmEnv": "Farm"}]},
+             "Level1_2_Env": "Town", "Level3_4_Env": "Farm"}]},
     ]
     return {"comment": "Zombie mode, levels 0 to 19: a ruined town and a farm at night round the player's post (written "
                        "by prefabs/zombie/generate.py; the levels are content/levels/zombie.json).",

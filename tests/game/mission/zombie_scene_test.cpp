@@ -9,7 +9,10 @@
 #include "engine/render/scene_environment.h"
 #include "engine/ui/graphic.h"
 #include "game/mission/SceneUIManager.h"
+#include "game/mission/ScreenServices.h"
+#include "game/mission/ZombieGamePlayHandler.h"
 #include "game/mission/ZombiesHandler.h"
+#include "game/mission/cover_start.h"
 #include "game/mission/mission_start.h"
 #include "game/mission/scene_routes.h"
 #include "game/state/constants.h"
@@ -140,18 +143,20 @@ TEST_F(ZombieScene, LevelStartResetsShowsItsRowAndTheFirstGroupOnly) {
     EXPECT_EQ(Constants::totalEnemies, 8);
     EXPECT_EQ(z->objectiveText->text(), "Eliminate all Animals and exit the jungle!");
     EXPECT_TRUE(z->objectivePanel->active_self());
-    EXPECT_FALSE(z->tutorialPanel->active_self()) << "the tutorial is level 1's";
+    ZombieGamePlayHandler* g = ZombieGamePlayHandler::instance.get();
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->tutorialPanel->active_self()) << "the tutorial is level 1's";
     eng::Node* layout = z->layout(9);
     ASSERT_TRUE(layout);
     EXPECT_EQ(Constants::totalCovers, 4);
     EXPECT_EQ(Constants::coverIndex, 1);
     EXPECT_EQ(Constants::zombiesInCover, 2);
     EXPECT_TRUE(layout->child(0)->active_self());
-    for (size_t g = 1; g < layout->child_count(); ++g)
-        EXPECT_FALSE(layout->child(g)->active_self()) << g;
+    for (size_t k = 1; k < layout->child_count(); ++k)
+        EXPECT_FALSE(layout->child(k)->active_self()) << k;
     EXPECT_EQ(z->layout(20), nullptr);
     EXPECT_EQ(z->layout(-1), nullptr);
-    EXPECT_EQ(ZombiesHandler::group_of(layout, 4), nullptr);
+    EXPECT_EQ(cover_start::group_of(layout, 4), nullptr);
     // Night: the scene's sky is the night one.
     EXPECT_EQ(engine().find_component<eng::SceneEnvironment>()->sky, eng::SkyKind::Night);
 }
@@ -159,14 +164,67 @@ TEST_F(ZombieScene, LevelStartResetsShowsItsRowAndTheFirstGroupOnly) {
 TEST_F(ZombieScene, TheFirstLevelShowsTheTutorialUntilAWhileAfterOk) {
     ZombiesHandler* z = start(0);
     ASSERT_TRUE(z && z->ok());
-    EXPECT_TRUE(z->tutorialPanel->active_self());
+    ZombieGamePlayHandler* g = ZombieGamePlayHandler::instance.get();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->tutorialPanel->active_self());
     eng::Node* ok = engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok");
     ASSERT_TRUE(ok);
     SceneUIManager::instance->ButtonPressed(ok);
     EXPECT_FALSE(z->objectivePanel->active_self());
-    EXPECT_TRUE(z->tutorialPanel->active_self());
+    EXPECT_TRUE(g->tutorialPanel->active_self());
     frames(11 * 60);
-    EXPECT_FALSE(z->tutorialPanel->active_self());
+    EXPECT_FALSE(g->tutorialPanel->active_self());
+}
+
+// The scene's environment set is the one the level's row names: the farm on levels 11 to 14.
+TEST_F(ZombieScene, EachLevelShowsTheEnvironmentSetOfItsRow) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Town"}, {10, "Farm"}, {13, "Farm"}, {14, "Town"}};
+    for (auto [level, shown] : cases) {
+        ASSERT_TRUE(start(level)) << level;
+        for (const char* set : {"Town", "Farm"})
+            EXPECT_EQ(engine().scene().find_path(set)->active_self(), std::string(set) == shown)
+                << level << " " << set;
+    }
+}
+
+// OK on the objective panel: the zombie scene's controller shows an interstitial once the
+// advertisement delay has passed; a ZombieGamePlayHandler alone never does. Either way the
+// panel goes.
+TEST_F(ZombieScene, OkShowsAnInterstitialOnlyForZombiesHandlerAfterTheDelay) {
+    struct Case {
+        bool zombiesHandler;
+        bool delayComplete;
+        int interstitials;
+    };
+    const Case cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}, {false, false, 0}};
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.zombiesHandler ? "ZombiesHandler" : "alone") +
+                                  (c.delayComplete ? ", delay complete" : ", delay running");
+        int interstitials = 0;
+        auto& hooks = screen_services::hooks();
+        hooks.show_interstitial_ads = [&] { ++interstitials; };
+        hooks.is_delay_complete_for_ads = [&] { return c.delayComplete; };
+        eng::Node* panel = nullptr;
+        if (c.zombiesHandler) {
+            ZombiesHandler* z = start(3);
+            ASSERT_TRUE(z && z->ok()) << where;
+            panel = z->objectivePanel.get();
+            SceneUIManager::instance->ButtonPressed(
+                engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok"));
+        } else {
+            Constants::levelSelected = 1;
+            eng::Scene& s = engine().new_scene("Alone");
+            auto* g = s.create_node("Level")->add_component<ZombieGamePlayHandler>();
+            g->objectivePanel = panel = s.create_node("Objective");
+            frames(1);
+            ASSERT_TRUE(panel->active_self()) << where;
+            g->OnObjectiveOkButtonClick();
+        }
+        EXPECT_EQ(interstitials, c.interstitials) << where;
+        EXPECT_FALSE(panel->active_self()) << where;
+        hooks = {};
+    }
 }
 
 TEST_F(ZombieScene, ClearedGroupsBringOutTheNextThroughItsGateAndTheLastKillEnds) {
