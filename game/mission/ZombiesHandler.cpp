@@ -5,9 +5,11 @@
 #include "engine/content/json_read.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
+#include "engine/physics/colliders.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/ScreenServices.h"
 #include "game/mission/ZombieGamePlayHandler.h"
@@ -54,7 +56,7 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
                 std::string& error) {
     eng::JsonFields f(j, where, error);
     f.only({"index", "kills", "objective", "start", "height", "light", "fog", "env", "covers",
-            "comment"});
+            "ambush", "comment"});
     f.integer("index", e.index, 0, ZombiesHandler::kLevels - 1, eng::JsonFields::Required);
     f.integer("kills", e.kills, 1, 1000, eng::JsonFields::Required);
     f.text("objective", e.objective, eng::JsonFields::Required);
@@ -91,9 +93,27 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
         total += static_cast<int>(group.size());
         e.covers.push_back(std::move(group));
     }
+    if (const nlohmann::json* a = f.find("ambush")) {
+        const std::string aw = where + ".ambush";
+        eng::JsonFields g(*a, aw, error);
+        g.only({"group", "at", "comment"});
+        g.integer("group", e.ambushGroup, 0, static_cast<int>(e.covers.size()) - 1,
+                  eng::JsonFields::Required);
+        const nlohmann::json* at =
+            g.array("at", ZombiesHandler::kMaxAmbush, eng::JsonFields::Required);
+        if (!at) return false;
+        if (at->empty()) return g.fail("at", "an ambush needs at least one point");
+        for (const nlohmann::json& p : *at) {
+            eng::Vec3 v{0};
+            if (!read_xz(p, 2, v)) return g.fail("at", "must be a list of [x, z] metres");
+            e.ambush.push_back(v);
+        }
+        total += static_cast<int>(e.ambush.size());
+    }
     // Every zombie must fall for the mission to end, and no more than there are can.
     if (total != e.kills)
-        return f.fail("kills", "is " + std::to_string(e.kills) + " but the cover groups hold " +
+        return f.fail("kills", "is " + std::to_string(e.kills) +
+                                   " but the cover groups and the ambush hold " +
                                    std::to_string(total) + " zombies");
     return true;
 }
@@ -196,6 +216,29 @@ void ZombiesHandler::build_layout(const ZombieLevel& level) {
         }
     }
     zombiesLevelPositions[static_cast<size_t>(level.index)] = layout;
+    build_ambush(level);
+}
+
+void ZombiesHandler::build_ambush(const ZombieLevel& level) {
+    if (level.ambush.empty()) return;
+    constexpr float kAcross = 6, kHigh = 4; // metres: the post and a little round it
+    eng::Scene& scene = engine().scene();
+    eng::Node* volume = scene.create_node("Ambush", groupsRoot.get());
+    volume->set_active(false);
+    volume->set_position({level.start.x, level.height + kHigh / 2 - 1, level.start.z});
+    auto* box = volume->add_component<eng::BoxCollider>();
+    box->size = {kAcross, kHigh, kAcross};
+    box->is_trigger = true;
+    auto* trigger = volume->add_component<MonsterTrigger>();
+    trigger->ZombiesPrefab = {eng::PrefabRef{zombiePrefab}};
+    for (size_t i = 0; i < level.ambush.size(); ++i)
+        scene.create_node("Spawn " + std::to_string(i + 1), volume)->set_position(level.ambush[i]);
+    ambush_ = volume;
+    ambushGroup_ = level.ambushGroup;
+}
+
+void ZombiesHandler::show_ambush_with(int group) {
+    if (eng::Node* a = ambush_.get(); a && group == ambushGroup_) a->set_active(true);
 }
 
 void ZombiesHandler::on_start() {
@@ -213,8 +256,11 @@ void ZombiesHandler::on_start() {
     if (eng::Node* p = objectivePanel.get()) p->set_active(true);
     if (eng::Text* t = objectiveText.get()) t->set_text(row.objective);
     level_table::apply_light(engine(), environment.get(), row.light, row.fogStart, row.fogEnd);
-    if (!cover_start::show_first_group(layout(Constants::levelSelected)))
+    if (!cover_start::show_first_group(layout(Constants::levelSelected))) {
         fail("no layout for level index " + std::to_string(Constants::levelSelected));
+        return;
+    }
+    show_ambush_with(0);
 }
 
 void ZombiesHandler::on_destroy() {
@@ -249,6 +295,7 @@ void ZombiesHandler::ActiveNextCover() {
     }
     Constants::zombiesInCover = static_cast<int>(next->child_count());
     Constants::tempKillCounter = 0;
+    show_ambush_with(Constants::coverIndex);
     Constants::coverIndex += 1;
     WaveStart();
 }

@@ -4,13 +4,15 @@
 //   { "levels": [ {
 //       "index": 3,                     level index 0..19, each exactly once
 //       "kills": 3,                     the mission's total; must equal the zombies of "covers"
+//                                       and of "ambush"
 //       "objective": "...",             the objective panel's line
 //       "start": [x, z, yaw], "height": 4.0,   the player's raised post (its floor above y 0)
 //       "light": "night", "fog": [start, end],
 //       "env": "Level1_2_Env",          the environment set ZombieGamePlayHandler shows
 //                                       ("Level1_2_Env", "Level3_4_Env" or "Level5")
 //       "covers": [ { "zombies": [ { "at": [x, z], "route": [[x, z], ...], "delay": 1.5,
-//                                    "speed": 1.1, "runSpeed": 3.2, "damage": 8 } ] } ]
+//                                    "speed": 1.1, "runSpeed": 3.2, "damage": 8 } ] } ],
+//       "ambush": { "group": 1, "at": [[x, z], ...] }    optional
 //     } ] }
 // When created it checks the table (any fault: one error naming the file and the level, and
 // the level does not start: back to the menu) and builds the chosen level's layout: one child
@@ -24,6 +26,10 @@
 // `ActiveNextCover` (the kill accounting calls it when a group is cleared) shows the next
 // group, opens the gate it comes through (group k opens `Toll<k>`) and restarts the count
 // within the group, so a total spread over several groups is reached.
+//
+// An ambush is a MonsterTrigger round the player's post, shown with cover group "group": the
+// player standing in it sets it off at once, and a zombie (`zombiePrefab`) comes at each "at"
+// point, from behind. Its kills count with that group's, so it comes best with the last group.
 //
 // The first later group is the night's next wave: once in this controller's life it plays
 // `waveEndSound`, slows the game to `bulletTimeScale` for `bulletTimeSeconds` (of unslowed time),
@@ -65,6 +71,8 @@ struct ZombieLevel {
     float fogStart = 40, fogEnd = 260;
     std::string env = "Level1_2_Env";
     std::vector<std::vector<ZombieSpawn>> covers;
+    int ambushGroup = -1; // none
+    std::vector<eng::Vec3> ambush;
 };
 
 class ZombiesHandler : public eng::Component {
@@ -88,6 +96,7 @@ public:
     static constexpr size_t kMaxCovers = 8;
     static constexpr size_t kMaxZombies = 32; // of one group
     static constexpr size_t kMaxRoute = 16;
+    static constexpr size_t kMaxAmbush = 8;
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
@@ -106,6 +115,8 @@ public:
     // The hook at a later wave's start (see above); true while its bullet time runs.
     void WaveStart();
     bool bullet_time() const { return bulletTime_; }
+    // The level's ambush volume (null without one).
+    eng::Node* ambush() const { return ambush_.get(); }
     // Maps a level index of the old numbering onto the levels this table plays.
     static int ChangeSelectedLevel(int level);
 
@@ -118,6 +129,9 @@ public:
 private:
     bool fail(const std::string& what);
     void build_layout(const ZombieLevel& level);
+    void build_ambush(const ZombieLevel& level);
+    // Shows the ambush when `group` is the one it comes with.
+    void show_ambush_with(int group);
     static void open_gate(eng::Node* gate);
 
     bool ok_ = false;
@@ -125,4 +139,6 @@ private:
     bool bulletTime_ = false;
     std::string error_;
     std::vector<ZombieLevel> levels_;
+    eng::Handle<eng::Node> ambush_;
+    int ambushGroup_ = -1;
 };

@@ -5,9 +5,11 @@
 // a player who stands still.
 #include "booted_game.h"
 #include "engine/anim/animation.h"
+#include "engine/physics/colliders.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/scene_environment.h"
 #include "engine/ui/graphic.h"
+#include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/ScreenServices.h"
 #include "game/mission/ZombieGamePlayHandler.h"
@@ -17,12 +19,15 @@
 #include "game/mission/scene_routes.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
+#include "game/targets/AI.h"
 #include "game/targets/CharacterDamage.h"
+#include "game/targets/ZombieWalker.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,7 +123,14 @@ TEST(ZombieTable, ALevelWithoutItsRowOrWithAWrongTotalIsRefused) {
     wrong["levels"][3]["kills"] = 5;
     error.clear();
     EXPECT_FALSE(ZombiesHandler::parse_levels(wrong.dump(), "zombie.json", levels, error));
-    EXPECT_NE(error.find("the cover groups hold 3 zombies"), std::string::npos) << error;
+    EXPECT_NE(error.find("the cover groups and the ambush hold 3 zombies"), std::string::npos)
+        << error;
+
+    auto ambush = doc;
+    ambush["levels"][5]["ambush"]["group"] = 2; // level 6 has two groups
+    error.clear();
+    EXPECT_FALSE(ZombiesHandler::parse_levels(ambush.dump(), "zombie.json", levels, error));
+    EXPECT_NE(error.find("levels[5].ambush"), std::string::npos) << error;
 }
 
 TEST(ZombieTable, ChangeSelectedLevelMapsOnce) {
@@ -253,6 +265,45 @@ TEST_F(ZombieScene, ClearedGroupsBringOutTheNextThroughItsGateAndTheLastKillEnds
             EXPECT_FLOAT_EQ(engine().time().time_scale, 1.0f);
         }
     }
+    EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+// Level 6 warns of zombies behind the player: with its last group, a MonsterTrigger round the
+// post goes off (the player stands in it) and a zombie comes from behind, on the NPC core; the
+// level ends when it falls too.
+TEST_F(ZombieScene, TheAmbushComesFromBehindWithTheLastGroupAndCountsToTheTotal) {
+    ZombiesHandler* z = start(5);
+    ASSERT_TRUE(z && z->ok());
+    eng::Node* ambush = z->ambush();
+    ASSERT_TRUE(ambush);
+    ASSERT_TRUE(ambush->get_component<MonsterTrigger>());
+    EXPECT_FALSE(ambush->active_self()) << "hidden with the first group";
+    eng::Node* layout = z->layout(5);
+    ASSERT_EQ(layout->child_count(), 2u);
+    kill_all(layout->child(0));
+    frames(3);
+    EXPECT_TRUE(ambush->active_self());
+    EXPECT_EQ(ambush->get_component<eng::BoxCollider>(), nullptr) << "it went off, once";
+    std::vector<eng::Node*> behind;
+    for (eng::Node* n : engine().find_all_with_tag("Flesh"))
+        if (n->get_component<ZombieWalker>() && !n->is_descendant_of(layout)) behind.push_back(n);
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_LT(behind[0]->position().z, -20.0f) << "behind the post";
+    const auto& npcs = AI::registry();
+    EXPECT_TRUE(std::any_of(npcs.begin(), npcs.end(), [&](const eng::Handle<AI>& a) {
+        return a->node() == behind[0];
+    })) << "the ambusher is on the NPC core";
+    const float from = glm::length(behind[0]->position());
+    frames(5 * 60);
+    EXPECT_LT(glm::length(behind[0]->position()), from - 3) << "it comes for the player";
+    kill_all(layout->child(1));
+    frames(1);
+    EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::None)
+        << "the ambusher still stands";
+    behind[0]->get_component<CharacterDamage>()->ApplyDamage(1000, {0, 0, 1}, {0, 3, 0}, nullptr,
+                                                             true, false, nullptr, 0);
+    frames(1);
+    EXPECT_EQ(Constants::killCounter, 4);
     EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
 }
 
