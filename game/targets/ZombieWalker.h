@@ -9,8 +9,8 @@
 // `attackEvery` seconds the player takes `damage`. Its death is CharacterDamage's (only a
 // head hit kills a zombie); a hit that does not kill makes it stagger ("hit").
 //
-// Clips on `anim`: "idle" (waiting in cover), "shamble", "run", "attack", "hit"; the death fall is
-// played here by tipping the model over before CharacterDamage removes the body.
+// Clips on `anim`: "idle" (waiting in cover), "shamble", "run", "attack", "hit"; the death fall
+// is the dead body's own (CharacterDamage's `deadReplacement` plays its keyed "death" clip).
 #pragma once
 
 #include "engine/core/component.h"
