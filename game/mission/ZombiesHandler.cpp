@@ -317,11 +317,16 @@ void ZombiesHandler::WaveStart() {
         bulletTime_ = false;
         if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = false;
         // The zoom was a press: let go, so the player's own presses toggle the scope again.
-        if (InputControl* input = InputControl::instance.get()) input->Zoom(false);
+        if (InputControl* input = InputControl::instance.get(); input && pressedZoom_)
+            input->Zoom(false);
         // A pause or a dialog that set its own time meanwhile keeps it.
         if (engine().time().time_scale == bulletTimeScale) engine().set_time_scale(1);
     });
-    if (InputControl* input = InputControl::instance.get()) input->Zoom(true);
+    // A press raises the scope; one already up stays up (a press would toggle it closed).
+    const FPSPlayer* player = FPSPlayer::instance.get();
+    pressedZoom_ = !(player && player->zoomed);
+    if (InputControl* input = InputControl::instance.get(); input && pressedZoom_)
+        input->Zoom(true);
     if (SceneUIManager* s = SceneUIManager::instance.get()) s->OnScopeSensitivityCall();
 }
 

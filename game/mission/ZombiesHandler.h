@@ -33,7 +33,8 @@
 //
 // The first later group is the night's next wave: once in this controller's life it plays
 // `waveEndSound`, slows the game to `bulletTimeScale` for `bulletTimeSeconds` (of unslowed time),
-// and raises the scope and its fine sensitivity, so the player meets the wave aimed.
+// and raises the scope (one already up stays up) and its fine sensitivity, so the player meets
+// the wave aimed.
 #pragma once
 
 #include "engine/core/component.h"
@@ -137,6 +138,7 @@ private:
     bool ok_ = false;
     bool waveHookRan_ = false;
     bool bulletTime_ = false;
+    bool pressedZoom_ = false; // the hook pressed the zoom and lets go when bullet time ends
     std::string error_;
     std::vector<ZombieLevel> levels_;
     eng::Handle<eng::Node> ambush_;

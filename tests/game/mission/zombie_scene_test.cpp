@@ -17,6 +17,8 @@
 #include "game/mission/cover_start.h"
 #include "game/mission/mission_start.h"
 #include "game/mission/scene_routes.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/InputControl.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
 #include "game/targets/AI.h"
@@ -305,6 +307,33 @@ TEST_F(ZombieScene, TheAmbushComesFromBehindWithTheLastGroupAndCountsToTheTotal)
     frames(1);
     EXPECT_EQ(Constants::killCounter, 4);
     EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+// The wave's bullet time raises the scope for the wave and leaves it up afterwards, also when
+// the player had it up already (a press of the zoom toggles, so it must not press then).
+TEST_F(ZombieScene, TheWaveRaisesTheScopeAndKeepsARaisedOneUp) {
+    for (bool scopedBefore : {false, true}) {
+        SCOPED_TRACE(scopedBefore ? "scoped before" : "unscoped before");
+        ZombiesHandler* z = start(3);
+        ASSERT_TRUE(z && z->ok());
+        SceneUIManager::instance->ButtonPressed(
+            engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok"));
+        frames(10);
+        if (scopedBefore) {
+            InputControl::instance->Zoom(true);
+            frames(3);
+            InputControl::instance->Zoom(false);
+            frames(30);
+            ASSERT_TRUE(FPSPlayer::instance->zoomed);
+        }
+        kill_all(z->layout(3)->child(0));
+        frames(5);
+        EXPECT_TRUE(z->bullet_time());
+        EXPECT_TRUE(FPSPlayer::instance->zoomed) << "during bullet time";
+        frames(120);
+        EXPECT_FALSE(z->bullet_time());
+        EXPECT_TRUE(FPSPlayer::instance->zoomed) << "after it";
+    }
 }
 
 TEST_F(ZombieScene, AZombieWinPaysCoinsOpensTheNextZombieLevelAndNoSharedCounter) {
