@@ -309,12 +309,14 @@ void ZombiesHandler::WaveStart() {
                              p ? p->node()->position() : node()->position(), 1);
     }
     bulletTime_ = true;
+    if (eng::Node* b = waveBanner.get()) b->set_active(true);
     engine().set_time_scale(bulletTimeScale);
     if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = true;
     // Game time runs at the slowed rate, so the second of bullet time is this much of it (a
     // frame-stepped clock: the same in a headless run as on screen).
     call_later("BulletTime", static_cast<double>(bulletTimeSeconds * bulletTimeScale), [this] {
         bulletTime_ = false;
+        if (eng::Node* b = waveBanner.get()) b->set_active(false);
         if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = false;
         // The zoom was a press: let go, so the player's own presses toggle the scope again.
         if (InputControl* input = InputControl::instance.get(); input && pressedZoom_)
@@ -372,6 +374,7 @@ void ZombiesHandler::register_type(eng::TypeRegistry& reg) {
         .field("Toll1", &ZombiesHandler::Toll1)
         .field("Toll2", &ZombiesHandler::Toll2)
         .field("Toll3", &ZombiesHandler::Toll3)
+        .field("waveBanner", &ZombiesHandler::waveBanner)
         .field("levelHandler", &ZombiesHandler::levelHandler)
         .field("environment", &ZombiesHandler::environment)
         .field("groupsRoot", &ZombiesHandler::groupsRoot)

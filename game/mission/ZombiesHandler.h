@@ -32,7 +32,8 @@
 // point, from behind. Its kills count with that group's, so it comes best with the last group.
 //
 // The first later group is the night's next wave: once in this controller's life it plays
-// `waveEndSound`, slows the game to `bulletTimeScale` for `bulletTimeSeconds` (of unslowed time),
+// `waveEndSound`, shows `waveBanner` and slows the game to `bulletTimeScale` for
+// `bulletTimeSeconds` (of unslowed time),
 // and raises the scope (one already up stays up) and its fine sensitivity, so the player meets
 // the wave aimed.
 #pragma once
@@ -85,6 +86,7 @@ public:
     eng::Handle<eng::Node> objectivePanel;
     eng::Handle<eng::Text> objectiveText;
     eng::Handle<eng::Node> Toll1, Toll2, Toll3;
+    eng::Handle<eng::Node> waveBanner; // shown while the wave's bullet time runs
     eng::Handle<LevelHandler> levelHandler;
     eng::Handle<eng::SceneEnvironment> environment;
     eng::Handle<eng::Node> groupsRoot;

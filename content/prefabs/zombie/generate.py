@@ -165,7 +165,13 @@ def hud():
                                {"type": "Image", "color": mission.PANEL, "corner_radius": 16, "raycast_target": False}],
                 "children": [mission.label("Title", "HOW TO SURVIVE", (0.5, 1), (0, -20), (600, 28), 22, color=mission.ACCENT)] +
                             [mission.label("Line %d" % i, t, (0.5, 1), (0, -50 - 24 * i), (600, 24), 17) for i, t in enumerate(lines)]}
+    # Shown for the wave's second of bullet time, below the crosshair.
+    wave = {"name": "Wave Banner", "active": False,
+            "components": [mission.rect((0.5, 0.5), None, None, (0, -150), (460, 64)),
+                           {"type": "Image", "color": "#0d1424d9", "corner_radius": 14, "raycast_target": False}],
+            "children": [mission.label("Label", "HERE THEY COME!", (0, 0), (0, 0), (0, 0), 34, color=mission.ACCENT, amax=(1, 1))]}
     h["children"].insert(len(h["children"]) - 1, tutorial)
+    h["children"].insert(len(h["children"]) - 1, wave)
     return h
 
 
@@ -260,7 +266,8 @@ def scene():
             {"type": "ZombiesHandler", "levelsFile": "levels/zombie.json", "levelHandler": "Level", "groupsRoot": "Level",
              "environment": "Environment", "objectivePanel": "Gameplay HUD/Objective Dialogue",
              "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text",
-             "Toll1": "Barricade/Toll1", "Toll2": "Barricade/Toll2", "Toll3": "Barricade/Toll3"},
+             "Toll1": "Barricade/Toll1", "Toll2": "Barricade/Toll2", "Toll3": "Barricade/Toll3",
+             "waveBanner": "Gameplay HUD/Wave Banner"},
             # The environment set of the level's row and the tutorial on the first level.
             {"type": "ZombieGamePlayHandler", "objectivePanel": "Gameplay HUD/Objective Dialogue",
              "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text", "tutorialPanel": "Gameplay HUD/Tutorial Panel",

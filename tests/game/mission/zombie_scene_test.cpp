@@ -261,9 +261,11 @@ TEST_F(ZombieScene, ClearedGroupsBringOutTheNextThroughItsGateAndTheLastKillEnds
             EXPECT_EQ(Constants::coverIndex, g + 2);
             // The first later wave comes in bullet time, the scope raised; later ones do not.
             EXPECT_EQ(z->bullet_time(), g == 0);
+            EXPECT_EQ(z->waveBanner->active_self(), g == 0);
             EXPECT_FLOAT_EQ(engine().time().time_scale, g == 0 ? z->bulletTimeScale : 1.0f);
             frames(70); // a second and more of real time
             EXPECT_FALSE(z->bullet_time());
+            EXPECT_FALSE(z->waveBanner->active_self());
             EXPECT_FLOAT_EQ(engine().time().time_scale, 1.0f);
         }
     }
