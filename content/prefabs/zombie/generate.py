@@ -116,14 +116,24 @@ def street_light(name, pos, yaw):
                                              "color": "#ffdc9aff", "shadows": False}])])
 
 
+def unit_box(name, pos, size, color, rot=None, tag=None, collider=False):
+    """A box of any size drawn as the one unit box scaled by its node: every ruin's walls then
+    share one mesh and are drawn together (a box mesh of its own size per wall is a draw each).
+    The collider, if any, scales with the node too."""
+    comps = [mesh("Box", color, size=[1, 1, 1])]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": [1, 1, 1]})
+    return node(name, pos, rot, tag=tag, scale=[round(v, 4) for v in size], comps=comps)
+
+
 def ruin(rng, w, d, h):
     """A burnt-out house: broken walls of uneven height, no roof, rubble."""
     parts = []
     for i, (x, z, sx, sz) in enumerate(((0, d / 2, w, 0.35), (0, -d / 2, w, 0.35), (w / 2, 0, 0.35, d), (-w / 2, 0, 0.35, d))):
         top = h * rng.uniform(0.45, 1.0)
-        parts.append(solid("Wall %d" % i, [x, top / 2, z], [sx, top, sz], BRICK if i % 2 else BRICK_DARK, tag="Stone"))
-    parts.append(box("Rubble", [rng.uniform(-1, 1), 0.3, rng.uniform(-1, 1)], [w * 0.5, 0.6, d * 0.4], "#3a3430", rot=[0, rng.uniform(0, 90), 8]))
-    parts.append(box("Beam", [0, h * 0.6, 0], [w * 1.1, 0.2, 0.2], "#1c1612", rot=[0, rng.uniform(0, 180), 20]))
+        parts.append(unit_box("Wall %d" % i, [x, top / 2, z], [sx, top, sz], BRICK if i % 2 else BRICK_DARK, tag="Stone", collider=True))
+    parts.append(unit_box("Rubble", [rng.uniform(-1, 1), 0.3, rng.uniform(-1, 1)], [w * 0.5, 0.6, d * 0.4], "#3a3430", rot=[0, rng.uniform(0, 90), 8]))
+    parts.append(unit_box("Beam", [0, h * 0.6, 0], [w * 1.1, 0.2, 0.2], "#1c1612", rot=[0, rng.uniform(0, 180), 20]))
     return parts
 
 
