@@ -32,10 +32,9 @@
 // point, from behind. Its kills count with that group's, so it comes best with the last group.
 //
 // The first later group is the night's next wave: once in this controller's life it plays
-// `waveEndSound`, shows `waveBanner` and slows the game to `bulletTimeScale` for
-// `bulletTimeSeconds` (of unslowed time),
-// and raises the scope (one already up stays up) and its fine sensitivity, so the player meets
-// the wave aimed.
+// `waveEndSound`, shows `waveBanner`, slows the game to `bulletTimeScale` for
+// `bulletTimeSeconds` (of unslowed time) and raises the scope (one already up stays up) and its
+// fine sensitivity, so the player meets the wave aimed.
 #pragma once
 
 #include "engine/core/component.h"
