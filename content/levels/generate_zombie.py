@@ -12,7 +12,11 @@ One entry per level index 0..19:
   kills       the mission's total (the listed rows for 0..17, and rows for 18 and 19); it
               equals the number of zombies of its cover groups
   objective   the objective panel's line
-  start, height, light, fog, env
+  start, height, light, fog
+  env         the environment set ZombieGamePlayHandler shows: the town is its "Level1_2_Env",
+              the farm its "Level3_4_Env"
+  ambush      (some levels) zombies that come from behind the post with the last cover group: a
+              MonsterTrigger round the post, shown with that group, spawns one at each point
   covers      cover groups in order; group 0 comes out at the start, group k when the one
               before it is cleared, through gate k (k = 1..3; later groups through the breach).
               Each zombie: "at" behind its cover spot, a "route" out from cover, through its
@@ -37,6 +41,14 @@ COVER = {
     "town": [(-30, 46), (-8, 58), (16, 50), (38, 40), (-52, 30), (56, 22), (-22, 78), (28, 80), (0, 92), (-60, 62), (62, 60)],
     "farm": [(-34, 50), (0, 64), (30, 48), (-56, 34), (54, 30), (-18, 86), (22, 90), (-62, 70), (64, 68)],
 }
+
+# The scene's environment set of each kind of place (a field of ZombieGamePlayHandler).
+ENV_SETS = {"town": "Level1_2_Env", "farm": "Level3_4_Env"}
+
+# Levels whose objective warns of zombies behind the player: one of the last group's zombies
+# comes from behind instead, out of the dark beyond the post's back.
+AMBUSH_LEVELS = (5, 14)
+AMBUSH_BEHIND = [(-7.0, -30.0), (8.0, -34.0)]
 
 TOTALS = [2, 2, 2, 3, 3, 4, 6, 7, 6, 8, 2, 2, 2, 4, 4, 6, 7, 6, 8, 10]
 OBJECTIVES = [
@@ -85,7 +97,12 @@ def level(index):
     total = TOTALS[index]
     spots = COVER[env]
     covers = []
-    for g, size in enumerate(groups_of(total)):
+    sizes = groups_of(total)
+    ambush = index in AMBUSH_LEVELS
+    if ambush:
+        sizes[-1] -= 1
+        assert sizes[-1] >= 1, index
+    for g, size in enumerate(sizes):
         gate = GATES[g - 1] if 1 <= g <= len(GATES) else BREACH
         gx, gz = opening(gate)
         ix, iz = opening(gate, BARRICADE_RADIUS - 4)   # just inside the opening
@@ -110,9 +127,12 @@ def level(index):
         covers.append({"zombies": zombies})
     light = "night_fires" if index >= 14 else "night"
     fog = [25.0, 150.0] if index >= 14 else [35.0, 190.0]
-    return {"index": index, "kills": total, "objective": OBJECTIVES[index],
-            "start": [0.0, 0.0, 0.0], "height": POST_HEIGHT, "light": light, "fog": fog, "env": env,
-            "covers": covers}
+    row = {"index": index, "kills": total, "objective": OBJECTIVES[index],
+           "start": [0.0, 0.0, 0.0], "height": POST_HEIGHT, "light": light, "fog": fog, "env": ENV_SETS[env],
+           "covers": covers}
+    if ambush:
+        row["ambush"] = {"group": len(covers) - 1, "at": [xz(*AMBUSH_BEHIND[index % 2])]}
+    return row
 
 
 def main():
@@ -120,7 +140,8 @@ def main():
                       "game/mission/ZombiesHandler.h).",
            "levels": [level(i) for i in range(20)]}
     for e in doc["levels"]:
-        assert sum(len(c["zombies"]) for c in e["covers"]) == e["kills"], e["index"]
+        ambush = len(e["ambush"]["at"]) if "ambush" in e else 0
+        assert sum(len(c["zombies"]) for c in e["covers"]) + ambush == e["kills"], e["index"]
     with open(os.path.join(HERE, "zombie.json"), "w") as f:
         json.dump(doc, f, indent=1)
         f.write("\n")

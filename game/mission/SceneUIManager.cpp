@@ -7,6 +7,7 @@
 #include "game/frontend/MenuHooks.h"
 #include "game/frontend/MenuSettings.h"
 #include "game/mission/ScreenServices.h"
+#include "game/mission/ZombieGamePlayHandler.h"
 #include "game/mission/ZombiesHandler.h"
 #include "game/mission/render_bridge.h"
 #include "game/mission/scene_routes.h"
@@ -266,8 +267,10 @@ void SceneUIManager::button_action(const std::string& name) {
     } else if (name == "Ok") {
         show(objectiveDialogue, false);
         engine().set_time_scale(1);
-        // The cover-wave controller's own OK step (its interstitial rule, the tutorial).
+        // The cover-wave controllers' own OK steps (the interstitial rule, the tutorial).
         if (ZombiesHandler* z = ZombiesHandler::instance.get()) z->OnObjectiveOkButtonClick();
+        if (ZombieGamePlayHandler* g = ZombieGamePlayHandler::instance.get())
+            g->OnObjectiveOkButtonClick();
     }
 }
 

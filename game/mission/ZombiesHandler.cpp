@@ -5,17 +5,22 @@
 #include "engine/content/json_read.h"
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
+#include "engine/physics/colliders.h"
 #include "engine/render/components.h"
 #include "engine/ui/graphic.h"
 #include "game/mission/LevelHandler.h"
+#include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
 #include "game/mission/ScreenServices.h"
+#include "game/mission/ZombieGamePlayHandler.h"
+#include "game/mission/cover_start.h"
 #include "game/mission/level_table.h"
 #include "game/mission/scene_routes.h"
 #include "game/player/FPSPlayer.h"
 #include "game/player/InputControl.h"
 #include "game/player/ScreenHooks.h"
 #include "game/state/constants.h"
+#include "game/targets/AI.h"
 #include "game/targets/ZombieWalker.h"
 
 #include <algorithm>
@@ -25,8 +30,7 @@ eng::Handle<ZombiesHandler> ZombiesHandler::instance;
 namespace {
 
 using level_table::read_xz;
-constexpr size_t kMaxObjective = 100;   // characters: two lines of the objective panel
-constexpr double kTutorialSeconds = 10; // the tutorial's time on screen after OK
+constexpr size_t kMaxObjective = 100; // characters: two lines of the objective panel
 
 bool read_zombie(const nlohmann::json& j, const std::string& where, ZombieSpawn& z,
                  std::string& error) {
@@ -52,7 +56,7 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
                 std::string& error) {
     eng::JsonFields f(j, where, error);
     f.only({"index", "kills", "objective", "start", "height", "light", "fog", "env", "covers",
-            "comment"});
+            "ambush", "comment"});
     f.integer("index", e.index, 0, ZombiesHandler::kLevels - 1, eng::JsonFields::Required);
     f.integer("kills", e.kills, 1, 1000, eng::JsonFields::Required);
     f.text("objective", e.objective, eng::JsonFields::Required);
@@ -62,7 +66,9 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
     if (f.ok() && !level_table::read_start(f, e.start, e.startYaw)) return false;
     f.number("height", e.height, 0, 50);
     f.choice("light", e.light, {"night", "night_fires"});
-    f.choice("env", e.env, {"town", "farm"});
+    f.choice("env", e.env,
+             {ZombieGamePlayHandler::kEnvSets[0], ZombieGamePlayHandler::kEnvSets[1],
+              ZombieGamePlayHandler::kEnvSets[2]});
     if (!level_table::read_fog(f, e.fogStart, e.fogEnd)) return false;
     const nlohmann::json* covers =
         f.array("covers", ZombiesHandler::kMaxCovers, eng::JsonFields::Required);
@@ -87,9 +93,27 @@ bool read_level(const nlohmann::json& j, const std::string& where, ZombieLevel& 
         total += static_cast<int>(group.size());
         e.covers.push_back(std::move(group));
     }
+    if (const nlohmann::json* a = f.find("ambush")) {
+        const std::string aw = where + ".ambush";
+        eng::JsonFields g(*a, aw, error);
+        g.only({"group", "at", "comment"});
+        g.integer("group", e.ambushGroup, 0, static_cast<int>(e.covers.size()) - 1,
+                  eng::JsonFields::Required);
+        const nlohmann::json* at =
+            g.array("at", ZombiesHandler::kMaxAmbush, eng::JsonFields::Required);
+        if (!at) return false;
+        if (at->empty()) return g.fail("at", "an ambush needs at least one point");
+        for (const nlohmann::json& p : *at) {
+            eng::Vec3 v{0};
+            if (!read_xz(p, 2, v)) return g.fail("at", "must be a list of [x, z] metres");
+            e.ambush.push_back(v);
+        }
+        total += static_cast<int>(e.ambush.size());
+    }
     // Every zombie must fall for the mission to end, and no more than there are can.
     if (total != e.kills)
-        return f.fail("kills", "is " + std::to_string(e.kills) + " but the cover groups hold " +
+        return f.fail("kills", "is " + std::to_string(e.kills) +
+                                   " but the cover groups and the ambush hold " +
                                    std::to_string(total) + " zombies");
     return true;
 }
@@ -117,13 +141,7 @@ bool ZombiesHandler::fail(const std::string& what) {
 }
 
 eng::Node* ZombiesHandler::layout(int level) const {
-    if (level < 0 || level >= static_cast<int>(zombiesLevelPositions.size())) return nullptr;
-    return zombiesLevelPositions[static_cast<size_t>(level)].get();
-}
-
-eng::Node* ZombiesHandler::group_of(eng::Node* layout, int group) {
-    if (!layout || group < 0 || group >= static_cast<int>(layout->child_count())) return nullptr;
-    return layout->child(static_cast<size_t>(group));
+    return cover_start::layout_of(zombiesLevelPositions, level);
 }
 
 void ZombiesHandler::on_create() {
@@ -189,24 +207,43 @@ void ZombiesHandler::build_layout(const ZombieLevel& level) {
             if (auto* w = zombie->get_component<ZombieWalker>()) {
                 w->route = z.route;
                 w->delay = z.delay;
-                w->speed = z.speed;
-                w->runSpeed = z.runSpeed;
                 w->damage = z.damage;
+            }
+            if (auto* legs = zombie->get_component<AI>()) {
+                legs->walkSpeed = z.speed;
+                legs->runSpeed = z.runSpeed;
             }
         }
     }
     zombiesLevelPositions[static_cast<size_t>(level.index)] = layout;
+    build_ambush(level);
+}
+
+void ZombiesHandler::build_ambush(const ZombieLevel& level) {
+    if (level.ambush.empty()) return;
+    constexpr float kAcross = 6, kHigh = 4; // metres: the post and a little round it
+    eng::Scene& scene = engine().scene();
+    eng::Node* volume = scene.create_node("Ambush", groupsRoot.get());
+    volume->set_active(false);
+    volume->set_position({level.start.x, level.height + kHigh / 2 - 1, level.start.z});
+    auto* box = volume->add_component<eng::BoxCollider>();
+    box->size = {kAcross, kHigh, kAcross};
+    box->is_trigger = true;
+    auto* trigger = volume->add_component<MonsterTrigger>();
+    trigger->ZombiesPrefab = {eng::PrefabRef{zombiePrefab}};
+    for (size_t i = 0; i < level.ambush.size(); ++i)
+        scene.create_node("Spawn " + std::to_string(i + 1), volume)->set_position(level.ambush[i]);
+    ambush_ = volume;
+    ambushGroup_ = level.ambushGroup;
+}
+
+void ZombiesHandler::show_ambush_with(int group) {
+    if (eng::Node* a = ambush_.get(); a && group == ambushGroup_) a->set_active(true);
 }
 
 void ZombiesHandler::on_start() {
     instance = this;
-    Constants::zombiesInCover = 0;
-    Constants::totalCovers = 0;
-    Constants::coverIndex = 0;
-    Constants::tempKillCounter = 0;
-    Constants::killCounter = 0;
-    Constants::headShotCounter = 0;
-    if (Constants::nextClick == 1) Constants::nextClick = 0;
+    cover_start::reset_counters();
     if (!ok_) {
         // A level that cannot be built cannot end: back to the menu rather than a stuck screen.
         const std::string to = scene_routes::playable_scene(engine(), scene_routes::MainMenu);
@@ -218,22 +255,12 @@ void ZombiesHandler::on_start() {
     Constants::totalEnemies = row.kills;
     if (eng::Node* p = objectivePanel.get()) p->set_active(true);
     if (eng::Text* t = objectiveText.get()) t->set_text(row.objective);
-    if (eng::Node* t = tutorialPanel.get()) t->set_active(Constants::levelSelected == 0);
-    if (eng::Node* e = townEnv.get()) e->set_active(row.env == "town");
-    if (eng::Node* e = farmEnv.get()) e->set_active(row.env == "farm");
     level_table::apply_light(engine(), environment.get(), row.light, row.fogStart, row.fogEnd);
-
-    eng::Node* l = layout(Constants::levelSelected);
-    eng::Node* first = group_of(l, Constants::coverIndex);
-    if (!l || !first) {
+    if (!cover_start::show_first_group(layout(Constants::levelSelected))) {
         fail("no layout for level index " + std::to_string(Constants::levelSelected));
         return;
     }
-    l->set_active(true);
-    first->set_active(true);
-    Constants::zombiesInCover = static_cast<int>(first->child_count());
-    Constants::totalCovers = static_cast<int>(l->child_count());
-    Constants::coverIndex += 1;
+    show_ambush_with(0);
 }
 
 void ZombiesHandler::on_destroy() {
@@ -246,15 +273,11 @@ void ZombiesHandler::OnObjectiveOkButtonClick() {
     if (screen_services::is_delay_complete_for_ads()) screen_services::show_interstitial_ads();
     if (eng::Node* p = objectivePanel.get()) p->set_active(false);
     engine().set_time_scale(1);
-    // The tutorial stays a while into the level, then goes.
-    if (eng::Node* t = tutorialPanel.get(); t && t->active_self())
-        call_later("HideTutorial", kTutorialSeconds, [this] {
-            if (eng::Node* p = tutorialPanel.get()) p->set_active(false);
-        });
 }
 
 void ZombiesHandler::ActiveNextCover() {
-    eng::Node* next = group_of(layout(Constants::levelSelected), Constants::coverIndex);
+    eng::Node* next =
+        cover_start::group_of(layout(Constants::levelSelected), Constants::coverIndex);
     if (!next) return; // the last group: nothing follows
     next->set_active(true);
     switch (Constants::coverIndex) {
@@ -272,6 +295,7 @@ void ZombiesHandler::ActiveNextCover() {
     }
     Constants::zombiesInCover = static_cast<int>(next->child_count());
     Constants::tempKillCounter = 0;
+    show_ambush_with(Constants::coverIndex);
     Constants::coverIndex += 1;
     WaveStart();
 }
@@ -285,19 +309,26 @@ void ZombiesHandler::WaveStart() {
                              p ? p->node()->position() : node()->position(), 1);
     }
     bulletTime_ = true;
+    if (eng::Node* b = waveBanner.get()) b->set_active(true);
     engine().set_time_scale(bulletTimeScale);
     if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = true;
     // Game time runs at the slowed rate, so the second of bullet time is this much of it (a
     // frame-stepped clock: the same in a headless run as on screen).
     call_later("BulletTime", static_cast<double>(bulletTimeSeconds * bulletTimeScale), [this] {
         bulletTime_ = false;
+        if (eng::Node* b = waveBanner.get()) b->set_active(false);
         if (FPSPlayer* p = FPSPlayer::instance.get()) p->bulletTimeActive = false;
         // The zoom was a press: let go, so the player's own presses toggle the scope again.
-        if (InputControl* input = InputControl::instance.get()) input->Zoom(false);
+        if (InputControl* input = InputControl::instance.get(); input && pressedZoom_)
+            input->Zoom(false);
         // A pause or a dialog that set its own time meanwhile keeps it.
         if (engine().time().time_scale == bulletTimeScale) engine().set_time_scale(1);
     });
-    if (InputControl* input = InputControl::instance.get()) input->Zoom(true);
+    // A press raises the scope; one already up stays up (a press would toggle it closed).
+    const FPSPlayer* player = FPSPlayer::instance.get();
+    pressedZoom_ = !(player && player->zoomed);
+    if (InputControl* input = InputControl::instance.get(); input && pressedZoom_)
+        input->Zoom(true);
     if (SceneUIManager* s = SceneUIManager::instance.get()) s->OnScopeSensitivityCall();
 }
 
@@ -340,12 +371,10 @@ void ZombiesHandler::register_type(eng::TypeRegistry& reg) {
         .field("levelsFile", &ZombiesHandler::levelsFile)
         .field("objectivePanel", &ZombiesHandler::objectivePanel)
         .field("objectiveText", &ZombiesHandler::objectiveText)
-        .field("tutorialPanel", &ZombiesHandler::tutorialPanel)
         .field("Toll1", &ZombiesHandler::Toll1)
         .field("Toll2", &ZombiesHandler::Toll2)
         .field("Toll3", &ZombiesHandler::Toll3)
-        .field("townEnv", &ZombiesHandler::townEnv)
-        .field("farmEnv", &ZombiesHandler::farmEnv)
+        .field("waveBanner", &ZombiesHandler::waveBanner)
         .field("levelHandler", &ZombiesHandler::levelHandler)
         .field("environment", &ZombiesHandler::environment)
         .field("groupsRoot", &ZombiesHandler::groupsRoot)

@@ -14,6 +14,7 @@
 #include "game/mission/TargetDirectionIndicator.h"
 #include "game/mission/TargetRenderer.h"
 #include "game/mission/TriggerHandler.h"
+#include "game/mission/ZombieGamePlayHandler.h"
 #include "game/mission/ZombiesHandler.h"
 
 void register_mission_types(eng::TypeRegistry& reg) {
@@ -32,4 +33,5 @@ void register_mission_types(eng::TypeRegistry& reg) {
     MinimapView::register_type(reg);
     FirstMissionHint::register_type(reg);
     ZombiesHandler::register_type(reg);
+    ZombieGamePlayHandler::register_type(reg);
 }

@@ -65,7 +65,9 @@ void FPSPlayer::play_on(eng::SourceId source, const std::string& clip) {
 }
 
 void FPSPlayer::update_health_texts() {
-    const float shown = eng::round_half_even(hitPoints);
+    // A fatal hit leaves the health below zero; the HUD says 0 unless asked to show the rest.
+    const float shown =
+        eng::round_half_even(showHpUnderZero ? hitPoints : std::max(hitPoints, 0.0f));
     std::string s = std::to_string(static_cast<long long>(shown));
     eng::Color c = healthTextColor;
     if (hitPoints <= 25)

@@ -65,6 +65,11 @@ bool AI::CanSee(eng::Node* player) const {
 }
 
 void AI::on_update() {
+    if (soldierBrain) Think();
+    Move();
+}
+
+void AI::Think() {
     eng::Node* self = node();
     eng::Node* player = playerObj.get();
     sees_player_ = player && CanSee(player);
@@ -102,6 +107,10 @@ void AI::on_update() {
             ++next_waypoint_;
         }
     }
+}
+
+void AI::Move() {
+    eng::Node* self = node();
     if (!moving_) return;
     eng::Vec3 to = destination_ - self->position();
     to.y = 0;
@@ -132,5 +141,6 @@ void AI::register_type(eng::TypeRegistry& reg) {
         .field("watchTime", &AI::watchTime)
         .field("eyeHeight", &AI::eyeHeight)
         .field("sightMask", &AI::sightMask)
+        .field("soldierBrain", &AI::soldierBrain)
         .op("StopMoving", &AI::StopMoving);
 }

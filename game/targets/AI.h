@@ -13,6 +13,10 @@
 // Every live AI is in the NPC registry (`registry()`); a death takes it out. While `Constants`
 // `headShotDetect` is set, `TravelToPoint` does nothing and stops of the agent are skipped.
 //
+// With `soldierBrain` off it is only the agent and the registry entry: another component (a
+// zombie's ZombieWalker) decides where it goes and how fast (`SetRunning`), and it neither
+// looks, listens, patrols nor shoots.
+//
 // What it does not do: path finding around obstacles, cover, squads.
 #pragma once
 
@@ -44,6 +48,7 @@ public:
     float watchTime = 2;                       // seconds standing at each waypoint
     float eyeHeight = 1.6f;                    // metres above the node
     int sightMask = ~(1 << 13);                // what blocks its view (everything but targets)
+    bool soldierBrain = true;                  // false: steered by another component
 
     // The NPC registry: every AI that is alive and registered.
     static const std::vector<eng::Handle<AI>>& registry();
@@ -53,7 +58,10 @@ public:
     // The agent: walk toward `point` / stand still.
     void TravelToPoint(eng::Vec3 point);
     void StopMoving();
+    // Whether the agent goes at `runSpeed` rather than `walkSpeed`.
+    void SetRunning(bool run) { running_ = run; }
     bool moving() const { return moving_; }
+    bool running() const { return running_; }
     bool sees_player() const { return sees_player_; }
     bool heard_player() const { return heard_; }
 
@@ -65,6 +73,8 @@ public:
 
 private:
     bool CanSee(eng::Node* player) const;
+    void Think(); // the soldier's brain: sight, hearing, patrol, shooting
+    void Move();  // the agent: a straight step toward the destination
     void Play(const char* clip);
     eng::Vec3 destination_{0};
     bool moving_ = false;

@@ -4,6 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/registry.h"
 #include "game/player/FPSPlayer.h"
+#include "game/targets/AI.h"
 #include "game/targets/CharacterDamage.h"
 
 #include <algorithm>
@@ -11,11 +12,16 @@
 
 namespace {
 constexpr float kStaggerTime = 0.45f; // seconds a body hit holds a zombie back
-constexpr float kTurnRate = 4.0f;     // how fast it turns toward where it goes (per second)
 constexpr float kPointReached = 0.8f; // metres from a route point that count as there
 } // namespace
 
 void ZombieWalker::on_start() {
+    if (!agent) agent = get_component<AI>();
+    if (AI* a = agent.get()) {
+        a->soldierBrain = false;
+    } else {
+        eng::log_error("ZombieWalker '", node()->path(), "': no AI to walk with; it stands still");
+    }
     state_ = State::Waiting;
     clock_ = 0;
     leg_ = 0;
@@ -37,6 +43,7 @@ eng::Vec3 ZombieWalker::goal() const {
 
 void ZombieWalker::Stagger() {
     if (state_ == State::Waiting) clock_ = delay; // a shot wakes it
+    if (AI* a = agent.get()) a->StopMoving();
     state_ = State::Staggering;
     blow_ = kStaggerTime;
     playing_.clear();
@@ -79,11 +86,14 @@ void ZombieWalker::on_update() {
         toPlayer = glm::length(d);
     }
 
+    AI* legs = agent.get();
     if (!onRoute && dist <= reach) {
         if (state_ != State::Attacking) {
             state_ = State::Attacking;
             blow_ = attackEvery * 0.5f; // the first blow lands after the arms are up
+            if (legs) legs->StopMoving();
         }
+        if (dist > 0.001f) self->look_at(at + to);
         play("attack");
         blow_ -= dt;
         if (blow_ <= 0) {
@@ -93,25 +103,20 @@ void ZombieWalker::on_update() {
     } else {
         state_ = toPlayer < runDistance ? State::Running : State::Walking;
         play(state_ == State::Running ? "run" : "shamble");
-        const float step = (state_ == State::Running ? runSpeed : speed) * dt;
-        if (dist > 0.001f) {
-            const eng::Vec3 dir = to / dist;
-            float move = std::min(step, onRoute ? dist : std::max(0.0f, dist - reach * 0.9f));
-            self->set_position(at + dir * move);
+        if (legs && dist > 0.001f) {
+            // Toward the next route point, or to just within reach of the player.
+            const float go = onRoute ? dist : std::max(0.0f, dist - reach * 0.9f);
+            legs->SetRunning(state_ == State::Running);
+            legs->TravelToPoint(at + to / dist * go);
         }
-    }
-    if (dist > 0.001f) {
-        const eng::Quat want = eng::look_rotation(glm::normalize(to));
-        self->set_rotation(glm::slerp(self->rotation(), want, std::min(1.0f, kTurnRate * dt)));
     }
 }
 
 void ZombieWalker::register_type(eng::TypeRegistry& reg) {
     reg.add<ZombieWalker>("ZombieWalker")
         .field("anim", &ZombieWalker::anim)
+        .field("agent", &ZombieWalker::agent)
         .field("delay", &ZombieWalker::delay)
-        .field("speed", &ZombieWalker::speed)
-        .field("runSpeed", &ZombieWalker::runSpeed)
         .field("runDistance", &ZombieWalker::runDistance)
         .field("reach", &ZombieWalker::reach)
         .field("damage", &ZombieWalker::damage)

@@ -214,7 +214,8 @@ def hud():
                             {"type": "Image", "color": PANEL, "corner_radius": 14}],
              "children": [label("Message", "", (0, 0), (0, 0), (0, 0), 30, amax=(1, 1))]},
             {"name": "Headshot", "active": False,
-             "components": [rect((0.5, 0.5), None, None, (0, 220), (420, 80)),
+             # Below the objective line, which would otherwise show through the banner.
+             "components": [rect((0.5, 0.5), None, None, (0, 140), (420, 80)),
                             {"type": "Image", "color": "#c92a2acc", "corner_radius": 16}],
              "children": [label("Label", "HEADSHOT!", (0, 0), (0, 0), (0, 0), 44, amax=(1, 1))]},
             hack_progress(), hint_panel(),

@@ -7,8 +7,8 @@
   Helicopter       a hovering helicopter target (tag "Helicopter") with its hidden wreck (HeliBlast)
   Car              a car target (tag "Car"): counts on its first hit, explodes when wrecked
   ExplosiveDrum    a red fuel drum that explodes
-  Zombie           a zombie: ZombieWalker, CharacterDamage ("idle" / "shamble" / "run" / "attack" / "hit")
-  ZombieCorpse     the body a zombie leaves: "Chest" and "Pelvis" bodies, RemoveBody
+  Zombie           a zombie: ZombieWalker on the NPC core's AI, CharacterDamage ("idle" / "shamble" / "run" / "attack" / "hit")
+  ZombieCorpse     the body a zombie leaves: its model playing the keyed "death" fall, RemoveBody
   BulletCam        the bullet camera's bullet: trigger, BulletMover, child "Camera" (Animator "Finish")
   Prisoner         a captive, kneeling with his hands bound and blindfolded: Prisoner on a PathFollower
                    ("kneel" / "rise" / "run" / "stand" / "down"), tag "Prisoner" (not a target)
@@ -402,6 +402,8 @@ def zombie(shirt=RAG):
                        "player's post; only a head hit kills it (ZombieWalker, CharacterDamage).",
             **node("Zombie", tag="Flesh", layer=13,
                    comps=[{"type": "Animation", "clips_json": zombie_clips(), "clip": "idle", "play_automatically": True},
+                          # The NPC core's agent, steered by the walker: no soldier's eyes, ears or rifle.
+                          {"type": "AI", "soldierBrain": False, "hearingRange": 0, "walkSpeed": 1.1, "runSpeed": 3.2},
                           {"type": "ZombieWalker", "anim": "."},
                           {"type": "CharacterDamage", "deadReplacement": "targets/ZombieCorpse", "dieSound": "death_grunt",
                            "bodyStayTime": 8},
@@ -409,19 +411,47 @@ def zombie(shirt=RAG):
                    children=[zombie_model(shirt)])}
 
 
-def zombie_corpse():
-    chest = node("Chest", [0, 1.3, 0], comps=[{"type": "BoxCollider", "size": [0.42, 0.8, 0.28]}, {"type": "Rigidbody", "mass": 30},
-                                             mesh("Box", RAG, size=[0.4, 0.5, 0.22], center=[0, -0.05, 0])],
-                 children=[node("Head", [0, 0.35, 0], comps=[mesh("Sphere", ROT, radius=0.13)]),
-                           node("Arm L", [-0.27, 0, 0], comps=[mesh("Capsule", ROT, radius=0.055, height=0.6)]),
-                           node("Arm R", [0.27, 0, 0], comps=[mesh("Capsule", ROT, radius=0.055, height=0.6)]),
-                           node("Blood", [0, 0.3, 0.12], comps=[mesh("Sphere", GORE, radius=0.09)])])
-    pelvis = node("Pelvis", [0, 0.55, 0], comps=[{"type": "BoxCollider", "size": [0.36, 0.95, 0.24]}, {"type": "Rigidbody", "mass": 25},
-                                                mesh("Box", RAG_DARK, size=[0.34, 0.2, 0.2], center=[0, 0.35, 0])],
-                  children=[node("Leg L", [-0.11, -0.05, 0], comps=[mesh("Capsule", RAG_DARK, radius=0.075, height=0.85)]),
-                            node("Leg R", [0.11, -0.05, 0], comps=[mesh("Capsule", RAG_DARK, radius=0.075, height=0.85)])])
-    return {"comment": "A fallen zombie: two loose bodies, removed after a while.",
-            **node("ZombieCorpse", comps=[{"type": "RemoveBody", "bodyStayTime": 8}], children=[chest, pelvis])}
+def zombie_death_clip():
+    """The fall of a zombie shot in the head: the head snaps back, the knees give, and it topples
+    backward (away from the shot) to lie on its back, arms flung past its head. The whole model
+    turns about its feet; lying, the back would be half in the ground, so it rises by the
+    torso's half depth."""
+    arms = lambda pitch, spread: {"Model/Torso/Arm L": [pitch, spread, 0], "Model/Torso/Arm R": [pitch, -spread, 0]}
+    frames = [(0, zpose()),
+              (0.3, zpose(**arms(-130, 20), **{"Model/Torso": [-15, 0, 0], "Model/Torso/Head": [-35, 0, 10],
+                                                "Model/Leg L": [-20, 0, 0], "Model/Leg R": [-10, 0, 0],
+                                                "Model/Leg L/Shin": [40, 0, 0], "Model/Leg R/Shin": [30, 0, 0]})),
+              (0.8, zpose(**arms(-160, 40), **{"Model/Torso": [-5, 0, 0], "Model/Torso/Head": [-20, 0, 25],
+                                                "Model/Leg L": [-10, 0, 0], "Model/Leg R": [5, 0, 0],
+                                                "Model/Leg L/Shin": [15, 0, 0], "Model/Leg R/Shin": [10, 0, 0]})),
+              (1.0, zpose(**arms(-170, 50), **{"Model/Torso/Head": [-10, 0, 30], "Model/Leg L": [-8, 0, 0],
+                                                "Model/Leg R": [4, 0, 0], "Model/Leg L/Shin": [12, 0, 0],
+                                                "Model/Leg R/Shin": [8, 0, 0]}))]
+    c = clip("death", "clamp_forever", frames + [(t, {"Model": r}) for t, r in
+                                                   ((0, [0, 0, 0]), (0.3, [-10, 0, 0]), (0.8, [-84, 0, 0]), (1.0, [-90, 0, 0]))])
+    c["tracks"].append({"path": "Model", "property": "position", "keys": [
+        key(0, [0, 0, 0]), key(0.3, [0, -0.05, 0]), key(0.8, [0, 0.1, -0.2]), key(1.0, [0, 0.12, -0.25])]})
+    return c
+
+
+def without_colliders(n):
+    """A copy of a model with no colliders and no target tag or layer: what lies on the ground
+    is no longer shot at."""
+    out = {k: v for k, v in n.items() if k not in ("tag", "layer", "components", "children")}
+    comps = [c for c in n.get("components", []) if not c["type"].endswith("Collider")]
+    if comps:
+        out["components"] = comps
+    if n.get("children"):
+        out["children"] = [without_colliders(c) for c in n["children"]]
+    return out
+
+
+def zombie_corpse(shirt=RAG):
+    return {"comment": "A fallen zombie: the zombie's model playing its death fall, then lying still until removed.",
+            **node("ZombieCorpse", comps=[{"type": "Animation", "clips_json": json.dumps({"clips": [zombie_death_clip()]}, separators=(",", ":")),
+                                           "clip": "death", "play_automatically": True},
+                                          {"type": "RemoveBody", "bodyStayTime": 8}],
+                   children=[without_colliders(zombie_model(shirt))])}
 
 
 def main():

@@ -5,7 +5,8 @@ levels 0 to 19) and its props in this folder.
 The scene holds one gameplay screen (SceneUIManager with the mission HUD of mission/generate.py,
 worded for the undead, and a tutorial panel), the player rig on a raised post in the middle,
 the barricade round it with its breach and three gates (Toll1..3, opened by ZombiesHandler as
-later cover groups come), the two environment sets (town, farm) and the level controller:
+later cover groups come), the two environment sets (town, farm; ZombieGamePlayHandler shows the
+one the level's row names, and the tutorial on the first level) and the level controller:
 ZombiesHandler reads content/levels/zombie.json (levels/generate_zombie.py, which also holds
 the shared layout numbers: cover spots, barricade radius, openings) and builds the chosen
 level's cover groups of zombies.
@@ -115,14 +116,24 @@ def street_light(name, pos, yaw):
                                              "color": "#ffdc9aff", "shadows": False}])])
 
 
+def unit_box(name, pos, size, color, rot=None, tag=None, collider=False):
+    """A box of any size drawn as the one unit box scaled by its node: every ruin's walls then
+    share one mesh and are drawn together (a box mesh of its own size per wall is a draw each).
+    The collider, if any, scales with the node too."""
+    comps = [mesh("Box", color, size=[1, 1, 1])]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": [1, 1, 1]})
+    return node(name, pos, rot, tag=tag, scale=[round(v, 4) for v in size], comps=comps)
+
+
 def ruin(rng, w, d, h):
     """A burnt-out house: broken walls of uneven height, no roof, rubble."""
     parts = []
     for i, (x, z, sx, sz) in enumerate(((0, d / 2, w, 0.35), (0, -d / 2, w, 0.35), (w / 2, 0, 0.35, d), (-w / 2, 0, 0.35, d))):
         top = h * rng.uniform(0.45, 1.0)
-        parts.append(solid("Wall %d" % i, [x, top / 2, z], [sx, top, sz], BRICK if i % 2 else BRICK_DARK, tag="Stone"))
-    parts.append(box("Rubble", [rng.uniform(-1, 1), 0.3, rng.uniform(-1, 1)], [w * 0.5, 0.6, d * 0.4], "#3a3430", rot=[0, rng.uniform(0, 90), 8]))
-    parts.append(box("Beam", [0, h * 0.6, 0], [w * 1.1, 0.2, 0.2], "#1c1612", rot=[0, rng.uniform(0, 180), 20]))
+        parts.append(unit_box("Wall %d" % i, [x, top / 2, z], [sx, top, sz], BRICK if i % 2 else BRICK_DARK, tag="Stone", collider=True))
+    parts.append(unit_box("Rubble", [rng.uniform(-1, 1), 0.3, rng.uniform(-1, 1)], [w * 0.5, 0.6, d * 0.4], "#3a3430", rot=[0, rng.uniform(0, 90), 8]))
+    parts.append(unit_box("Beam", [0, h * 0.6, 0], [w * 1.1, 0.2, 0.2], "#1c1612", rot=[0, rng.uniform(0, 180), 20]))
     return parts
 
 
@@ -164,7 +175,13 @@ def hud():
                                {"type": "Image", "color": mission.PANEL, "corner_radius": 16, "raycast_target": False}],
                 "children": [mission.label("Title", "HOW TO SURVIVE", (0.5, 1), (0, -20), (600, 28), 22, color=mission.ACCENT)] +
                             [mission.label("Line %d" % i, t, (0.5, 1), (0, -50 - 24 * i), (600, 24), 17) for i, t in enumerate(lines)]}
+    # Shown for the wave's second of bullet time, below the crosshair.
+    wave = {"name": "Wave Banner", "active": False,
+            "components": [mission.rect((0.5, 0.5), None, None, (0, -150), (460, 64)),
+                           {"type": "Image", "color": "#0d1424d9", "corner_radius": 14, "raycast_target": False}],
+            "children": [mission.label("Label", "HERE THEY COME!", (0, 0), (0, 0), (0, 0), 34, color=mission.ACCENT, amax=(1, 1))]}
     h["children"].insert(len(h["children"]) - 1, tutorial)
+    h["children"].insert(len(h["children"]) - 1, wave)
     return h
 
 
@@ -258,9 +275,13 @@ def scene():
             {"type": "LevelHandler", "fpsPlayer": "FPS Player"},
             {"type": "ZombiesHandler", "levelsFile": "levels/zombie.json", "levelHandler": "Level", "groupsRoot": "Level",
              "environment": "Environment", "objectivePanel": "Gameplay HUD/Objective Dialogue",
-             "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text", "tutorialPanel": "Gameplay HUD/Tutorial Panel",
+             "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text",
              "Toll1": "Barricade/Toll1", "Toll2": "Barricade/Toll2", "Toll3": "Barricade/Toll3",
-             "townEnv": "Town", "farmEnv": "Farm"}]},
+             "waveBanner": "Gameplay HUD/Wave Banner"},
+            # The environment set of the level's row and the tutorial on the first level.
+            {"type": "ZombieGamePlayHandler", "objectivePanel": "Gameplay HUD/Objective Dialogue",
+             "objectiveText": "Gameplay HUD/Objective Dialogue/Panel/Text", "tutorialPanel": "Gameplay HUD/Tutorial Panel",
+             "Level1_2_Env": "Town", "Level3_4_Env": "Farm"}]},
     ]
     return {"comment": "Zombie mode, levels 0 to 19: a ruined town and a farm at night round the player's post (written "
                        "by prefabs/zombie/generate.py; the levels are content/levels/zombie.json).",

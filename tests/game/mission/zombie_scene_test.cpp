@@ -5,21 +5,31 @@
 // a player who stands still.
 #include "booted_game.h"
 #include "engine/anim/animation.h"
+#include "engine/physics/colliders.h"
 #include "engine/prefs/prefs.h"
 #include "engine/render/scene_environment.h"
 #include "engine/ui/graphic.h"
+#include "game/mission/MonsterTrigger.h"
 #include "game/mission/SceneUIManager.h"
+#include "game/mission/ScreenServices.h"
+#include "game/mission/ZombieGamePlayHandler.h"
 #include "game/mission/ZombiesHandler.h"
+#include "game/mission/cover_start.h"
 #include "game/mission/mission_start.h"
 #include "game/mission/scene_routes.h"
+#include "game/player/FPSPlayer.h"
+#include "game/player/InputControl.h"
 #include "game/state/constants.h"
 #include "game/state/saved_prefs.h"
+#include "game/targets/AI.h"
 #include "game/targets/CharacterDamage.h"
+#include "game/targets/ZombieWalker.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -115,7 +125,14 @@ TEST(ZombieTable, ALevelWithoutItsRowOrWithAWrongTotalIsRefused) {
     wrong["levels"][3]["kills"] = 5;
     error.clear();
     EXPECT_FALSE(ZombiesHandler::parse_levels(wrong.dump(), "zombie.json", levels, error));
-    EXPECT_NE(error.find("the cover groups hold 3 zombies"), std::string::npos) << error;
+    EXPECT_NE(error.find("the cover groups and the ambush hold 3 zombies"), std::string::npos)
+        << error;
+
+    auto ambush = doc;
+    ambush["levels"][5]["ambush"]["group"] = 2; // level 6 has two groups
+    error.clear();
+    EXPECT_FALSE(ZombiesHandler::parse_levels(ambush.dump(), "zombie.json", levels, error));
+    EXPECT_NE(error.find("levels[5].ambush"), std::string::npos) << error;
 }
 
 TEST(ZombieTable, ChangeSelectedLevelMapsOnce) {
@@ -140,18 +157,20 @@ TEST_F(ZombieScene, LevelStartResetsShowsItsRowAndTheFirstGroupOnly) {
     EXPECT_EQ(Constants::totalEnemies, 8);
     EXPECT_EQ(z->objectiveText->text(), "Eliminate all Animals and exit the jungle!");
     EXPECT_TRUE(z->objectivePanel->active_self());
-    EXPECT_FALSE(z->tutorialPanel->active_self()) << "the tutorial is level 1's";
+    ZombieGamePlayHandler* g = ZombieGamePlayHandler::instance.get();
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(g->tutorialPanel->active_self()) << "the tutorial is level 1's";
     eng::Node* layout = z->layout(9);
     ASSERT_TRUE(layout);
     EXPECT_EQ(Constants::totalCovers, 4);
     EXPECT_EQ(Constants::coverIndex, 1);
     EXPECT_EQ(Constants::zombiesInCover, 2);
     EXPECT_TRUE(layout->child(0)->active_self());
-    for (size_t g = 1; g < layout->child_count(); ++g)
-        EXPECT_FALSE(layout->child(g)->active_self()) << g;
+    for (size_t k = 1; k < layout->child_count(); ++k)
+        EXPECT_FALSE(layout->child(k)->active_self()) << k;
     EXPECT_EQ(z->layout(20), nullptr);
     EXPECT_EQ(z->layout(-1), nullptr);
-    EXPECT_EQ(ZombiesHandler::group_of(layout, 4), nullptr);
+    EXPECT_EQ(cover_start::group_of(layout, 4), nullptr);
     // Night: the scene's sky is the night one.
     EXPECT_EQ(engine().find_component<eng::SceneEnvironment>()->sky, eng::SkyKind::Night);
 }
@@ -159,14 +178,67 @@ TEST_F(ZombieScene, LevelStartResetsShowsItsRowAndTheFirstGroupOnly) {
 TEST_F(ZombieScene, TheFirstLevelShowsTheTutorialUntilAWhileAfterOk) {
     ZombiesHandler* z = start(0);
     ASSERT_TRUE(z && z->ok());
-    EXPECT_TRUE(z->tutorialPanel->active_self());
+    ZombieGamePlayHandler* g = ZombieGamePlayHandler::instance.get();
+    ASSERT_TRUE(g);
+    EXPECT_TRUE(g->tutorialPanel->active_self());
     eng::Node* ok = engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok");
     ASSERT_TRUE(ok);
     SceneUIManager::instance->ButtonPressed(ok);
     EXPECT_FALSE(z->objectivePanel->active_self());
-    EXPECT_TRUE(z->tutorialPanel->active_self());
+    EXPECT_TRUE(g->tutorialPanel->active_self());
     frames(11 * 60);
-    EXPECT_FALSE(z->tutorialPanel->active_self());
+    EXPECT_FALSE(g->tutorialPanel->active_self());
+}
+
+// The scene's environment set is the one the level's row names: the farm on levels 11 to 14.
+TEST_F(ZombieScene, EachLevelShowsTheEnvironmentSetOfItsRow) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Town"}, {10, "Farm"}, {13, "Farm"}, {14, "Town"}};
+    for (auto [level, shown] : cases) {
+        ASSERT_TRUE(start(level)) << level;
+        for (const char* set : {"Town", "Farm"})
+            EXPECT_EQ(engine().scene().find_path(set)->active_self(), std::string(set) == shown)
+                << level << " " << set;
+    }
+}
+
+// OK on the objective panel: the zombie scene's controller shows an interstitial once the
+// advertisement delay has passed; a ZombieGamePlayHandler alone never does. Either way the
+// panel goes.
+TEST_F(ZombieScene, OkShowsAnInterstitialOnlyForZombiesHandlerAfterTheDelay) {
+    struct Case {
+        bool zombiesHandler;
+        bool delayComplete;
+        int interstitials;
+    };
+    const Case cases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}, {false, false, 0}};
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.zombiesHandler ? "ZombiesHandler" : "alone") +
+                                  (c.delayComplete ? ", delay complete" : ", delay running");
+        int interstitials = 0;
+        auto& hooks = screen_services::hooks();
+        hooks.show_interstitial_ads = [&] { ++interstitials; };
+        hooks.is_delay_complete_for_ads = [&] { return c.delayComplete; };
+        eng::Node* panel = nullptr;
+        if (c.zombiesHandler) {
+            ZombiesHandler* z = start(3);
+            ASSERT_TRUE(z && z->ok()) << where;
+            panel = z->objectivePanel.get();
+            SceneUIManager::instance->ButtonPressed(
+                engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok"));
+        } else {
+            Constants::levelSelected = 1;
+            eng::Scene& s = engine().new_scene("Alone");
+            auto* g = s.create_node("Level")->add_component<ZombieGamePlayHandler>();
+            g->objectivePanel = panel = s.create_node("Objective");
+            frames(1);
+            ASSERT_TRUE(panel->active_self()) << where;
+            g->OnObjectiveOkButtonClick();
+        }
+        EXPECT_EQ(interstitials, c.interstitials) << where;
+        EXPECT_FALSE(panel->active_self()) << where;
+        hooks = {};
+    }
 }
 
 TEST_F(ZombieScene, ClearedGroupsBringOutTheNextThroughItsGateAndTheLastKillEnds) {
@@ -189,13 +261,81 @@ TEST_F(ZombieScene, ClearedGroupsBringOutTheNextThroughItsGateAndTheLastKillEnds
             EXPECT_EQ(Constants::coverIndex, g + 2);
             // The first later wave comes in bullet time, the scope raised; later ones do not.
             EXPECT_EQ(z->bullet_time(), g == 0);
+            EXPECT_EQ(z->waveBanner->active_self(), g == 0);
             EXPECT_FLOAT_EQ(engine().time().time_scale, g == 0 ? z->bulletTimeScale : 1.0f);
             frames(70); // a second and more of real time
             EXPECT_FALSE(z->bullet_time());
+            EXPECT_FALSE(z->waveBanner->active_self());
             EXPECT_FLOAT_EQ(engine().time().time_scale, 1.0f);
         }
     }
     EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+// Level 6 warns of zombies behind the player: with its last group, a MonsterTrigger round the
+// post goes off (the player stands in it) and a zombie comes from behind, on the NPC core; the
+// level ends when it falls too.
+TEST_F(ZombieScene, TheAmbushComesFromBehindWithTheLastGroupAndCountsToTheTotal) {
+    ZombiesHandler* z = start(5);
+    ASSERT_TRUE(z && z->ok());
+    eng::Node* ambush = z->ambush();
+    ASSERT_TRUE(ambush);
+    ASSERT_TRUE(ambush->get_component<MonsterTrigger>());
+    EXPECT_FALSE(ambush->active_self()) << "hidden with the first group";
+    eng::Node* layout = z->layout(5);
+    ASSERT_EQ(layout->child_count(), 2u);
+    kill_all(layout->child(0));
+    frames(3);
+    EXPECT_TRUE(ambush->active_self());
+    EXPECT_EQ(ambush->get_component<eng::BoxCollider>(), nullptr) << "it went off, once";
+    std::vector<eng::Node*> behind;
+    for (eng::Node* n : engine().find_all_with_tag("Flesh"))
+        if (n->get_component<ZombieWalker>() && !n->is_descendant_of(layout)) behind.push_back(n);
+    ASSERT_EQ(behind.size(), 1u);
+    EXPECT_LT(behind[0]->position().z, -20.0f) << "behind the post";
+    const auto& npcs = AI::registry();
+    EXPECT_TRUE(std::any_of(npcs.begin(), npcs.end(), [&](const eng::Handle<AI>& a) {
+        return a->node() == behind[0];
+    })) << "the ambusher is on the NPC core";
+    const float from = glm::length(behind[0]->position());
+    frames(5 * 60);
+    EXPECT_LT(glm::length(behind[0]->position()), from - 3) << "it comes for the player";
+    kill_all(layout->child(1));
+    frames(1);
+    EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::None)
+        << "the ambusher still stands";
+    behind[0]->get_component<CharacterDamage>()->ApplyDamage(1000, {0, 0, 1}, {0, 3, 0}, nullptr,
+                                                             true, false, nullptr, 0);
+    frames(1);
+    EXPECT_EQ(Constants::killCounter, 4);
+    EXPECT_EQ(SceneUIManager::instance->outcome(), SceneUIManager::Outcome::Complete);
+}
+
+// The wave's bullet time raises the scope for the wave and leaves it up afterwards, also when
+// the player had it up already (a press of the zoom toggles, so it must not press then).
+TEST_F(ZombieScene, TheWaveRaisesTheScopeAndKeepsARaisedOneUp) {
+    for (bool scopedBefore : {false, true}) {
+        SCOPED_TRACE(scopedBefore ? "scoped before" : "unscoped before");
+        ZombiesHandler* z = start(3);
+        ASSERT_TRUE(z && z->ok());
+        SceneUIManager::instance->ButtonPressed(
+            engine().scene().find_path("Gameplay HUD/Objective Dialogue/Panel/Ok"));
+        frames(10);
+        if (scopedBefore) {
+            InputControl::instance->Zoom(true);
+            frames(3);
+            InputControl::instance->Zoom(false);
+            frames(30);
+            ASSERT_TRUE(FPSPlayer::instance->zoomed);
+        }
+        kill_all(z->layout(3)->child(0));
+        frames(5);
+        EXPECT_TRUE(z->bullet_time());
+        EXPECT_TRUE(FPSPlayer::instance->zoomed) << "during bullet time";
+        frames(120);
+        EXPECT_FALSE(z->bullet_time());
+        EXPECT_TRUE(FPSPlayer::instance->zoomed) << "after it";
+    }
 }
 
 TEST_F(ZombieScene, AZombieWinPaysCoinsOpensTheNextZombieLevelAndNoSharedCounter) {

@@ -80,7 +80,8 @@ TEST_F(Damage, HealthTextsShowRoundedHealthInWarningColours) {
     };
     player->hitPoints = 100.5f;
     for (const Case c : {Case{0, "100", {1, 1, 1, 1}}, Case{59, "42", {1, 1, 1, 1}},
-                         Case{2.5f, "39", {1, 1, 0, 1}}, Case{14, "25", {1, 0, 0, 1}}}) {
+                         Case{2.5f, "39", {1, 1, 0, 1}}, Case{14, "25", {1, 0, 0, 1}},
+                         Case{40, "0", {1, 0, 0, 1}}}) { // the fatal hit: not "-15"
         player->ApplyDamage(c.damage, nullptr, false);
         EXPECT_EQ(text->text(), c.shown);
         EXPECT_EQ(text->color, c.color) << c.shown;

@@ -231,3 +231,32 @@ TEST_F(PrefabTest, TargetSoundRecipesSynthesize) {
         EXPECT_TRUE(clip) << name << ": " << error;
     }
 }
+
+// A zombie felled by a head shot leaves its own model playing the keyed fall: it ends on its
+// back (its front to the sky), above the ground, and nothing of it can be shot any more.
+TEST_F(PrefabTest, AFelledZombieFallsOnItsBackAndLiesOutOfTheWay) {
+    eng::LogCapture log;
+    eng::Node* z = spawn("targets/Zombie", {0, 0, 20});
+    ASSERT_NE(z, nullptr);
+    step(0.1);
+    z->get_component<CharacterDamage>()->ApplyDamage(1000, {0, 0, 1}, {0, 1.6f, 0}, nullptr, true,
+                                                     false, nullptr, 0);
+    step(0.1);
+    eng::Node* body = engine.find("targets/ZombieCorpse(Clone)");
+    ASSERT_NE(body, nullptr);
+    eng::Node* model = body->find_child("Model");
+    ASSERT_NE(model, nullptr);
+    auto* fall = body->get_component<eng::Animation>();
+    ASSERT_NE(fall, nullptr);
+    EXPECT_TRUE(fall->is_playing("death"));
+    fall->advance(0.1f);
+    EXPECT_GT((model->rotation() * eng::kUp).y, 0.5f) << "still falling";
+    fall->advance(1.5f);
+    EXPECT_GT((model->rotation() * eng::Vec3(0, 0, 1)).y, 0.95f) << "on its back";
+    for (const char* part : {"Model/Torso/Head", "Model/Pelvis", "Model/Leg L/Shin/Foot"})
+        EXPECT_GT(body->find_child(part)->position().y, 0.0f) << part;
+    EXPECT_TRUE(body->get_components_in_children<eng::Collider>(true).empty());
+    for (const std::string& line : log.lines())
+        if (line.find("level selected") == std::string::npos && line.find("prefs:") != 0)
+            ADD_FAILURE() << line;
+}

@@ -3,6 +3,7 @@
 #include "targets_fixture.h"
 
 #include "game/player/FPSPlayer.h"
+#include "game/targets/AI.h"
 #include "game/targets/CharacterDamage.h"
 #include "game/targets/ZombieWalker.h"
 #include "game/weapon/WeaponBehavior.h"
@@ -43,6 +44,7 @@ struct ZombieTest : TargetsTest {
         z.root->set_layer(13);
         z.root->set_tag("Flesh");
         z.root->add_component<eng::CapsuleCollider>()->center = {0, 0.75f, 0};
+        z.root->add_component<AI>();
         z.walker = z.root->add_component<ZombieWalker>();
         z.life = z.root->add_component<CharacterDamage>();
         z.head = scene().create_node("Head", z.root);
