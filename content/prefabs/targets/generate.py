@@ -407,7 +407,7 @@ def zombie(shirt=RAG):
                           {"type": "ZombieWalker", "anim": "."},
                           {"type": "CharacterDamage", "deadReplacement": "targets/ZombieCorpse", "dieSound": "death_grunt",
                            "bodyStayTime": 8},
-                          BODY],
+                          {"type": "MinimapMarker", "icon": "enemy"}, BODY],
                    children=[zombie_model(shirt)])}
 
 
