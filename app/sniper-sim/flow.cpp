@@ -2,7 +2,7 @@
 
 #include "app/common/args.h"
 #include "app/common/boot.h"
-#include "app/sniper-sim/bot.h"
+#include "app/common/bot.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_service.h"
