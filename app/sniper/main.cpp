@@ -332,6 +332,18 @@ EMSCRIPTEN_KEEPALIVE const char* sniper_scene() {
 EMSCRIPTEN_KEEPALIVE int sniper_frames() {
     return g_running ? g_running->frames : 0;
 }
+// The last drawn frame's counts, as JSON: draw calls, objects, triangles, shadow casters.
+EMSCRIPTEN_KEEPALIVE const char* sniper_frame_stats() {
+    static std::string out;
+    if (!g_running || !g_running->render) return "{}";
+    const eng::FrameStats& f = g_running->render->frame_stats();
+    out = "{\"draw_calls\":" + std::to_string(f.draw_calls) +
+          ",\"objects\":" + std::to_string(f.objects) +
+          ",\"triangles\":" + std::to_string(f.triangles) +
+          ",\"shadow_casters\":" + std::to_string(f.shadow_casters) +
+          ",\"shadow_reused\":" + (f.shadow_reused ? "true" : "false") + "}";
+    return out.c_str();
+}
 // "x y": the centre of the named UI node in canvas pixels; "" when it is not on screen.
 EMSCRIPTEN_KEEPALIVE const char* sniper_ui_point(const char* name) {
     static std::string out;
