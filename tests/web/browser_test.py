@@ -15,7 +15,8 @@ no error on the way; without WebGL 2 the page says so.
 
 --build configures and builds the web preset first (the ctest test does; it is incremental).
 --bench also prints the page's timings as one JSON line: the first title frame after opening
-the page, frames per second in the mission, the compressed download. Exit code 77 (ctest's
+the page, frames per second in the mission (with its frame's draw calls and triangles), the
+compressed download. Exit code 77 (ctest's
 skip) with a message when emscripten, Chromium or the web sources are missing.
 """
 import argparse
@@ -244,6 +245,10 @@ def main():
                 f0, t0 = game.frames(), time.monotonic()
                 time.sleep(10)
                 timings["mission_fps"] = round((game.frames() - f0) / (time.monotonic() - t0), 1)
+                stats = json.loads(page.evaluate("Module.ccall('sniper_frame_stats','string',[],[])") or "{}")
+                for k in ("draw_calls", "triangles"):
+                    if k in stats:
+                        timings["mission_" + k] = stats[k]
 
         # Reload: the saved consent survives in the browser's storage.
         page.wait_for("Module.storageIdle", timeout=20)
