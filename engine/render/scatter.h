@@ -1,6 +1,7 @@
 // Scatter: places seeded instances of a model (its own children, or a prefab) on a terrain
 // and draws them instanced, grouped by ground cell so each camera and the shadow pass cull a
-// cell at a time.
+// cell at a time; or, where the render system bakes scatter (RenderSystemDesc::bake_scatter),
+// as meshes of a few cells each, made from the instances.
 //
 // What it does not do: collide (instances are scenery) or move instances after placing them.
 //
