@@ -5,6 +5,10 @@
 // save (the game asks through Module.sniperFlush), so a reload continues where the player was.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module.arguments = Module.arguments || ['--data-dir', '/sniper-data'];
+// page.html?autoplay: the simulator's bot plays each mission (input only, as a player would:
+// the tests' way to win one in the browser); the menus stay the player's.
+if (typeof location !== 'undefined' && /[?&]autoplay(=[^&]*)?(&|$)/.test(location.search) &&
+    Module.arguments.indexOf('--autoplay') < 0) Module.arguments.push('--autoplay');
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   // page.html?log=debug: the game logs more (start-up phases among others), as SNIPER_LOG=debug.

@@ -36,6 +36,16 @@
 
 namespace eng {
 
+namespace {
+// A browser's WebGL checks and forwards every call, and its software fallback runs each instance
+// of an instanced draw as a draw of its own: the page bakes scattered models into meshes.
+#ifdef __EMSCRIPTEN__
+constexpr bool kBakeScatter = true;
+#else
+constexpr bool kBakeScatter = false;
+#endif
+} // namespace
+
 Game::~Game() {
     // The device thread pulls from the audio service: it stops before the service goes.
     if (platform) platform->close_audio();
@@ -193,7 +203,8 @@ std::unique_ptr<Game> boot(const BootOptions& options, std::string& error, bool*
         engine.add_service<RenderSystem>(
             std::make_unique<RenderSystem>(RenderSystemDesc{.renderer = game->renderer.get(),
                                                             .width = p.drawable_width(),
-                                                            .height = p.drawable_height()}));
+                                                            .height = p.drawable_height(),
+                                                            .bake_scatter = kBakeScatter}));
         if (options.audio_device && !p.open_audio({}, audio.device_callback())) {
             // Silent but playable: the mixer goes on as the null sink does headless.
             log_warn("boot: no audio device; the game runs without sound");

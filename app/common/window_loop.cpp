@@ -39,6 +39,7 @@ WindowLoop::Step WindowLoop::step(double dt, bool keep_running_unfocused) {
     if (paused != was_paused_ && audio) audio->set_clock_frozen(paused);
     was_paused_ = paused;
     if (paused) return Step::Paused;
+    if (before_frame_) before_frame_(dt);
     engine_.frame(dt);
     platform_.swap_buffers();
     return Step::Ran;

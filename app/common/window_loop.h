@@ -4,7 +4,8 @@
 // and the renderer; the mouse is captured while the game asks for it (mouse look) and the
 // window has focus; while the window has lost focus, game time stands still and the audio
 // clock is frozen (the frame is skipped); otherwise the engine runs one frame of `dt` seconds
-// and the picture is shown.
+// and the picture is shown. A hook set with `before_frame` runs just before each frame the
+// engine runs, after the window's input went in (an input-only bot adds its own there).
 //
 // What it does not do: open the window, boot the game or pace frames (the caller does; the
 // real-input tests step it with a fixed dt).
@@ -12,6 +13,9 @@
 //   eng::WindowLoop loop(*platform, engine);
 //   while (!loop.quit()) { loop.step(now - last); limiter... }
 #pragma once
+
+#include <functional>
+#include <utility>
 
 namespace eng {
 
@@ -31,6 +35,8 @@ public:
 
     bool quit() const;
     bool mouse_captured() const { return mouse_captured_; }
+    // Called with the frame's dt (seconds) before the engine runs it; empty: nothing.
+    void before_frame(std::function<void(double dt)> hook) { before_frame_ = std::move(hook); }
 
 private:
     Platform& platform_;
@@ -38,6 +44,7 @@ private:
     RenderSystem* render_;
     bool was_paused_ = false;
     bool mouse_captured_ = false;
+    std::function<void(double)> before_frame_;
 };
 
 } // namespace eng

@@ -2,7 +2,7 @@
 
 #include "app/common/args.h"
 #include "app/common/boot.h"
-#include "app/sniper-sim/bot.h"
+#include "app/common/bot.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_service.h"
@@ -191,10 +191,21 @@ std::string newest_mountain_button(int unlocked) {
     return best < 0 ? "" : "Level " + std::to_string(best);
 }
 
+// How many of the list's buttons the saved progress opens: the counter's, and the levels the
+// wins of each mode reached.
+int open_in_store(const eng::Prefs& prefs) {
+    int open = 0;
+    for (int p = 0; p < level_strip::kButtons; ++p) {
+        const level_strip::Entry e = level_strip::entry_at(p);
+        if (level_strip::is_open(prefs, e.mode, e.level)) ++open;
+    }
+    return open;
+}
+
 int run_flow(const FlowArgs& args) {
     Report report;
     const auto start = std::chrono::steady_clock::now();
-    int unlocked_after_run1 = -1;
+    int unlocked_after_run1 = -1, open_after_run1 = -1;
     eng::Clock clock_after_run1;
     {
         std::string error;
@@ -301,6 +312,7 @@ int run_flow(const FlowArgs& args) {
                                              flow.tap("Gun Back") && flow.tap("Mode Back") &&
                                              flow.shown("UI/Title"));
         unlocked_after_run1 = saved::read_unlock_counter(prefs);
+        open_after_run1 = open_in_store(prefs);
         // The exit question may come with an advertisement over it: the player closes that first.
         const bool asked = flow.tap("Exit") && flow.shown("UI/Exit Panel");
         const bool ad = flow.close_ad();
@@ -326,8 +338,10 @@ int run_flow(const FlowArgs& args) {
         flow.tap("Play");
         flow.tap("Mountain");
         const int open = flow.open_levels();
-        report.step("the unlocked levels are shown", open == unlocked_after_run1,
-                    {{"open_levels", open}, {"unlocked", unlocked_after_run1}});
+        report.step("the unlocked levels are shown", open == open_after_run1,
+                    {{"open_levels", open},
+                     {"open_in_store", open_after_run1},
+                     {"unlocked", unlocked_after_run1}});
         flow.engine().send_quit();
     }
     const double wall =

@@ -21,8 +21,8 @@
 // failed, 2 bad arguments.
 #include "app/common/args.h"
 #include "app/common/boot.h"
+#include "app/common/bot.h"
 #include "app/sniper-sim/analytics_dump.h"
-#include "app/sniper-sim/bot.h"
 #include "app/sniper-sim/flow.h"
 #include "app/sniper-sim/range_bot.h"
 #include "game/mission/DesertLevelBuilder.h"

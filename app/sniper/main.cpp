@@ -2,19 +2,24 @@
 //
 //   sniper [--scene NAME | --mode M --level N [--weapon K]] [--data-dir D] [--size WxH]
 //   [--fullscreen]
-//          [--fps N] [--seed S] [--screenshot FILE [--frames N]]
+//          [--fps N] [--seed S] [--screenshot FILE [--frames N]] [--autoplay]
 //
 // The window's events feed the input service, its size the UI and the renderer; the audio
 // device pulls from the audio service. Losing focus pauses the game (no frames, silent
 // audio clock) until focus comes back. While the game asks for it (mouse look in a mission)
 // the mouse is captured: hidden, relative motion only; it is let go in dialogs and menus and
 // whenever the window loses focus. With --screenshot it runs N frames (default 60) at a
-// fixed 1/60 s step, writes a PNG of the last one and exits.
+// fixed 1/60 s step, writes a PNG of the last one and exits. With --autoplay the simulator's
+// bot plays each mission through the input service while the menus stay the player's; the
+// game then steps 1/60 s a frame, the pace the bot aims and times its shots at, so a slow
+// machine plays the same mission more slowly instead of a harder one (the web page passes it
+// for `?autoplay`).
 //
 // Exit codes: 0 normal, 1 a failure at run time (a scene that does not load, a screenshot
 // that cannot be written), 2 bad arguments, 3 no display / GPU or a shader that failed.
 #include "app/common/args.h"
 #include "app/common/boot.h"
+#include "app/common/bot.h"
 #include "app/common/startup_clock.h"
 #include "app/common/window_loop.h"
 #include "engine/core/log.h"
@@ -24,6 +29,7 @@
 #include "engine/prefs/prefs.h"
 #include "engine/render/components.h"
 #include "engine/render/image.h"
+#include "game/mission/SceneUIManager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +55,7 @@ struct Args {
     int width = 1280, height = 720, fps = 60, frames = 60;
     long long seed = -1;
     bool fullscreen = false;
+    bool autoplay = false;
 };
 
 template <class I> bool parse_int(const std::string& s, I& out, I lo, I hi) {
@@ -72,6 +79,8 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
         };
         if (k == "--fullscreen") {
             a.fullscreen = true;
+        } else if (k == "--autoplay") {
+            a.autoplay = true;
         } else if (k == "--scene") {
             if (!has_value) return need("a scene name");
             a.scene = argv[++i];
@@ -117,6 +126,25 @@ bool parse(int argc, char** argv, Args& a, std::string& why) {
     return true;
 }
 
+// --autoplay: the bot plays each mission from its first frame until the end dialog shows; the
+// menus, the pause dialog and the end dialog are left to whoever watches.
+class Autoplay {
+public:
+    explicit Autoplay(uint64_t seed) : bot_(seed) {}
+    void before_frame(eng::Engine& engine, double dt) {
+        SceneUIManager* screen = SceneUIManager::instance.get();
+        if (screen != screen_.get()) {
+            screen_ = SceneUIManager::instance;
+            bot_.reset(); // a new mission: what the bot learned of the last one does not hold
+        }
+        if (screen && !screen->end_shown()) bot_.think(engine, dt);
+    }
+
+private:
+    Bot bot_;
+    eng::Handle<SceneUIManager> screen_;
+};
+
 // What the frames need once the game has booted, held together so the browser build can keep
 // it past main (the page calls each frame after main has returned). Members go in reverse:
 // the loop, then the game, then the window.
@@ -127,6 +155,7 @@ struct Running {
     std::unique_ptr<eng::Game> game;
     eng::RenderSystem* render = nullptr;
     std::optional<eng::WindowLoop> loop;
+    std::optional<Autoplay> autoplay;
     eng::FrameLimiter limiter{0};
     double last = 0, fps_clock = 0;
     int frames = 0, fps_frames = 0;
@@ -142,8 +171,10 @@ std::optional<int> run_frame(Running& r) {
     // The screenshot's frame is drawn straight into the picture (the window is hidden).
     if (r.capture && r.frames + 1 >= r.args.frames) render.renderer().capture_next_frame();
     const double now = r.platform->now_seconds();
-    // Fixed steps when capturing, so a screenshot is the same on every machine.
-    const eng::WindowLoop::Step ran = r.loop->step(r.capture ? 1.0 / 60 : now - r.last, r.capture);
+    // Fixed steps when capturing, so a screenshot is the same on every machine, and for the
+    // bot.
+    const bool fixed = r.capture || r.autoplay;
+    const eng::WindowLoop::Step ran = r.loop->step(fixed ? 1.0 / 60 : now - r.last, r.capture);
     r.last = now; // time spent away from the window is not played
     if (ran == eng::WindowLoop::Step::Paused) {
         r.platform->sleep_seconds(0.05);
@@ -186,7 +217,8 @@ int usage(const std::string& why) {
     std::fprintf(stderr,
                  "sniper: %s\nusage: sniper [--scene NAME | --mode M --level N [--weapon K]] "
                  "[--data-dir D] [--size WxH] "
-                 "[--fullscreen] [--fps N] [--seed S] [--screenshot FILE [--frames N]]\n",
+                 "[--fullscreen] [--fps N] [--seed S] [--screenshot FILE [--frames N]] "
+                 "[--autoplay]\n",
                  why.c_str());
     return 2;
 }
@@ -273,6 +305,11 @@ int main(int argc, char** argv) {
     platform->add_quit_hook([&engine] { engine.send_quit(); });
 
     r->loop.emplace(*platform, engine, r->render);
+    if (args.autoplay) {
+        r->autoplay.emplace(args.seed >= 0 ? uint64_t(args.seed) : 1);
+        r->loop->before_frame(
+            [&r = *r, &engine](double dt) { r.autoplay->before_frame(engine, dt); });
+    }
     r->limiter = eng::FrameLimiter(capture ? 0 : args.fps);
     r->last = platform->now_seconds();
     r->fps_clock = r->last;
@@ -309,6 +346,18 @@ EMSCRIPTEN_KEEPALIVE const char* sniper_scene() {
 }
 EMSCRIPTEN_KEEPALIVE int sniper_frames() {
     return g_running ? g_running->frames : 0;
+}
+// The last drawn frame's counts, as JSON: draw calls, objects, triangles, shadow casters.
+EMSCRIPTEN_KEEPALIVE const char* sniper_frame_stats() {
+    static std::string out;
+    if (!g_running || !g_running->render) return "{}";
+    const eng::FrameStats& f = g_running->render->frame_stats();
+    out = "{\"draw_calls\":" + std::to_string(f.draw_calls) +
+          ",\"objects\":" + std::to_string(f.objects) +
+          ",\"triangles\":" + std::to_string(f.triangles) +
+          ",\"shadow_casters\":" + std::to_string(f.shadow_casters) +
+          ",\"shadow_reused\":" + (f.shadow_reused ? "true" : "false") + "}";
+    return out.c_str();
 }
 // "x y": the centre of the named UI node in canvas pixels; "" when it is not on screen.
 EMSCRIPTEN_KEEPALIVE const char* sniper_ui_point(const char* name) {

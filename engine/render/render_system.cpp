@@ -87,7 +87,8 @@ struct RenderSystem::Extraction {
 };
 
 RenderSystem::RenderSystem(RenderSystemDesc desc)
-    : impl_(std::make_unique<Impl>()), width_(desc.width), height_(desc.height) {
+    : impl_(std::make_unique<Impl>()), width_(desc.width), height_(desc.height),
+      bake_scatter_(desc.bake_scatter) {
     if (desc.renderer) {
         renderer_ = desc.renderer;
     } else {
@@ -119,12 +120,23 @@ void RenderSystem::set_screen_size(int width, int height) {
     height_ = std::max(height, 0);
 }
 
-MeshId RenderSystem::shape_mesh(const MeshRenderer& mr, int segments) {
+namespace {
+detail::Shape shape_with(const MeshRenderer& mr, int segments) {
     detail::Shape r = detail::shape_of(mr);
     if (segments > 0) {
         r.segments = segments;
         r.rings = std::max(2, std::min(r.rings, segments / 2 + 1));
     }
+    return r;
+}
+} // namespace
+
+MeshData RenderSystem::shape_data(const MeshRenderer& mr, int segments) const {
+    return detail::make_shape(shape_with(mr, segments));
+}
+
+MeshId RenderSystem::shape_mesh(const MeshRenderer& mr, int segments) {
+    const detail::Shape r = shape_with(mr, segments);
     const uint64_t h = detail::shape_hash(r);
     auto it = impl_->meshes.find(h);
     if (it != impl_->meshes.end()) return it->second;
@@ -385,13 +397,34 @@ void RenderSystem::extract(Scatter& s, const Node&, Extraction& x) {
     const auto& inst = s.instances();
     if (inst.empty()) return;
     if (s.part_world_.size() != s.parts_.size()) s.group_cells();
+    x.stats.scatter_instances += int(inst.size());
+    const auto far = [&](const Scatter::Cell& cell) {
+        return s.lod_distance > 0 && x.have_eye &&
+               glm::length(Vec2(cell.centre.x - x.eye.x, cell.centre.z - x.eye.z)) > s.lod_distance;
+    };
+    if (bake_scatter_) {
+        for (Scatter::Group& g : s.groups_) {
+            uint32_t far_cells = 0;
+            for (size_t k = 0; k < g.cells.size(); ++k)
+                if (far(s.cells_[g.cells[k]])) far_cells |= 1u << k;
+            const std::vector<MeshId>& meshes = s.baked(g, far_cells, x.r);
+            for (size_t pi = 0; pi < s.parts_.size(); ++pi) {
+                const MeshId mesh = meshes[pi];
+                if (!mesh) continue;
+                const Scatter::Part& p = s.parts_[pi];
+                x.r.draw({.mesh = mesh,
+                          .material = p.material,
+                          .layer = x.layer,
+                          .cast_shadows = p.cast_shadows && s.cast_shadows});
+            }
+        }
+        return;
+    }
     for (const Scatter::Cell& cell : s.cells_) {
-        const bool far =
-            s.lod_distance > 0 && x.have_eye &&
-            glm::length(Vec2(cell.centre.x - x.eye.x, cell.centre.z - x.eye.z)) > s.lod_distance;
+        const bool is_far = far(cell);
         for (size_t pi = 0; pi < s.parts_.size(); ++pi) {
             const Scatter::Part& p = s.parts_[pi];
-            const MeshId mesh = far ? p.far_mesh : p.mesh;
+            const MeshId mesh = is_far ? p.far_mesh : p.mesh;
             if (!mesh) continue;
             x.r.draw_instanced(
                 {.mesh = mesh,
@@ -401,7 +434,6 @@ void RenderSystem::extract(Scatter& s, const Node&, Extraction& x) {
                  .cast_shadows = p.cast_shadows && s.cast_shadows});
         }
     }
-    x.stats.scatter_instances += int(inst.size());
 }
 
 void RenderSystem::set_environment(const Extraction& x) {

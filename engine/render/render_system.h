@@ -36,6 +36,10 @@ struct RenderSystemDesc {
     // Null: a headless renderer is made. The system does not own a renderer it is given.
     Renderer* renderer = nullptr;
     int width = 1280, height = 720; // drawable pixels
+    // Scattered models drawn as meshes baked a few ground cells at a time rather than as
+    // instanced draws: for a renderer that runs each instance as a draw of its own (software
+    // WebGL does), where the draw count, not the triangle count, bounds the frame.
+    bool bake_scatter = false;
 };
 
 // Counts of the last frame's extraction, for tests.
@@ -74,6 +78,9 @@ public:
     // One mesh per distinct shape, kept for the run; `segments` > 0 overrides the renderer's
     // (a coarser copy for the distance).
     MeshId shape_mesh(const MeshRenderer& r, int segments = 0);
+    // The same shape's vertices and triangles, made anew (for meshes baked from it).
+    MeshData shape_data(const MeshRenderer& r, int segments = 0) const;
+    bool bake_scatter() const { return bake_scatter_; }
     // One material per distinct description, shared until a renderer asks for its own.
     MaterialId shared_material(const MaterialDesc& d);
 
@@ -93,6 +100,7 @@ private:
     std::unique_ptr<Renderer> owned_;
     Renderer* renderer_ = nullptr;
     int width_, height_;
+    bool bake_scatter_ = false;
     ExtractStats extract_;
 };
 

@@ -7,12 +7,14 @@
 #include "engine/core/registry.h"
 #include "engine/render/internal/shape.h"
 #include "engine/render/render_system.h"
+#include "engine/render/renderer.h"
 #include "engine/render/terrain.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace eng {
 
@@ -79,7 +81,17 @@ void Scatter::on_start() {
 }
 
 void Scatter::on_destroy() {
+    drop_baked();
     parts_.clear();
+}
+
+void Scatter::drop_baked() {
+    if (RenderSystem* rs = RenderSystem::find(engine()))
+        for (Group& g : groups_)
+            for (const Baked& b : g.baked)
+                for (MeshId m : b.meshes)
+                    rs->renderer().destroy_mesh(m);
+    groups_.clear();
 }
 
 void Scatter::group_cells() {
@@ -93,6 +105,18 @@ void Scatter::group_cells() {
     }
     for (Cell& c : cells_)
         c.centre /= float(c.count);
+    if (!part_data_[0].empty()) {
+        std::map<std::pair<int, int>, size_t> at;
+        drop_baked();
+        for (size_t c = 0; c < cells_.size(); ++c) {
+            const auto [row, col] = scatter_cell(instances_[cells_[c].first]);
+            const std::pair<int, int> key{int(std::floor(float(row) / kGroupCells)),
+                                          int(std::floor(float(col) / kGroupCells))};
+            auto [it, fresh] = at.try_emplace(key, groups_.size());
+            if (fresh) groups_.emplace_back();
+            groups_[it->second].cells.push_back(c);
+        }
+    }
     part_world_.assign(parts_.size(), {});
     for (size_t p = 0; p < parts_.size(); ++p) {
         part_world_[p].reserve(instances_.size());
@@ -101,9 +125,33 @@ void Scatter::group_cells() {
     }
 }
 
+const std::vector<MeshId>& Scatter::baked(Group& g, uint32_t far_cells, Renderer& r) {
+    if (g.baked[0].far_cells == far_cells) return g.baked[0].meshes;
+    std::swap(g.baked[0], g.baked[1]);
+    if (g.baked[0].far_cells == far_cells) return g.baked[0].meshes;
+    Baked& b = g.baked[0];
+    for (MeshId m : b.meshes)
+        r.destroy_mesh(m);
+    b.meshes.assign(parts_.size(), MeshId{});
+    b.far_cells = far_cells;
+    for (size_t part = 0; part < parts_.size(); ++part) {
+        MeshData md;
+        for (size_t k = 0; k < g.cells.size(); ++k) {
+            const MeshData& model = part_data_[(far_cells >> k) & 1u][part];
+            const Cell& cell = cells_[g.cells[k]];
+            for (size_t i = cell.first; !model.empty() && i < cell.first + cell.count; ++i)
+                append(md, model, part_world_[part][i]);
+        }
+        if (!md.empty()) b.meshes[part] = r.create_mesh(md);
+    }
+    return b.meshes;
+}
+
 void Scatter::build(RenderSystem& rs) {
     built_ = true;
     parts_.clear();
+    for (auto& data : part_data_)
+        data.clear();
     Node* model = nullptr;
     if (prefab) {
         model = engine().instantiate(prefab, node()->position(), node()->rotation(), node());
@@ -129,8 +177,15 @@ void Scatter::build(RenderSystem& rs) {
                     std::max({glm::length(Vec3(local[0])), glm::length(Vec3(local[1])),
                               glm::length(Vec3(local[2]))});
                 MeshId far;
-                if (rs.renderer().mesh_bounds(mesh).radius() * scale >= lod_min_size)
-                    far = rs.shape_mesh(*mr, std::max(3, mr->segments / 2));
+                const bool has_far =
+                    rs.renderer().mesh_bounds(mesh).radius() * scale >= lod_min_size;
+                const int far_segments = std::max(3, mr->segments / 2);
+                if (has_far) far = rs.shape_mesh(*mr, far_segments);
+                if (rs.bake_scatter()) {
+                    part_data_[0].push_back(rs.shape_data(*mr));
+                    part_data_[1].push_back(has_far ? rs.shape_data(*mr, far_segments)
+                                                    : MeshData{});
+                }
                 parts_.push_back({mesh, far, rs.shared_material(detail::material_of(*mr)), local,
                                   mr->cast_shadows});
             }

@@ -1,6 +1,7 @@
 // Scatter: places seeded instances of a model (its own children, or a prefab) on a terrain
 // and draws them instanced, grouped by ground cell so each camera and the shadow pass cull a
-// cell at a time.
+// cell at a time; or, where the render system bakes scatter (RenderSystemDesc::bake_scatter),
+// as meshes of a few cells each, made from the instances.
 //
 // What it does not do: collide (instances are scenery) or move instances after placing them.
 //
@@ -11,6 +12,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
+#include "engine/geometry/mesh.h"
 #include "engine/render/ids.h"
 
 #include <utility>
@@ -20,6 +22,7 @@ namespace eng {
 
 class Node;
 class RenderSystem;
+class Renderer;
 class Terrain;
 class TypeRegistry;
 
@@ -67,14 +70,32 @@ private:
         size_t first = 0, count = 0;
         Vec3 centre{0}; // of its instances, world
     };
+    // Baked drawing (RenderSystemDesc::bake_scatter): kGroupCells x kGroupCells ground cells
+    // whose instances of each part are merged into one mesh, each cell at its own level of
+    // detail. A group is baked again when a cell's level changes; the last two bakes are kept
+    // (a camera going back and forth over a boundary does not bake every frame).
+    static constexpr int kGroupCells = 4;
+    struct Baked {
+        uint32_t far_cells = ~0u;   // bit k: the group's cell k drawn far; ~0: nothing baked
+        std::vector<MeshId> meshes; // per part; null where the part has no triangles
+    };
+    struct Group {
+        std::vector<size_t> cells; // into cells_, at most 32
+        Baked baked[2];            // the newest first
+    };
     Terrain* find_terrain() const;
     void build(RenderSystem& rs);
     void group_cells();
+    // The group's merged meshes, one per part, with the cells in `far_cells` drawn far.
+    const std::vector<MeshId>& baked(Group& g, uint32_t far_cells, Renderer& r);
+    void drop_baked();
     std::vector<Mat4> instances_;
     std::vector<Cell> cells_;
     std::vector<std::vector<Mat4>>
         part_world_; // per part: every instance's matrix times the part's
     std::vector<Part> parts_;
+    std::vector<Group> groups_;
+    std::vector<MeshData> part_data_[2]; // per part, near and far (baked drawing only)
     bool built_ = false;
     bool placed_ = false;
 };

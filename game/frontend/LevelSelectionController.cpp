@@ -140,7 +140,12 @@ void LevelSelectionController::on_start() {
         eng::log_warn("level list on '", node()->path(), "' has ", levels.size(),
                       " buttons, needs ", kLevelButtons);
 
-    for (int p = 0; p < lastlevelUnlock; ++p) {
+    // The counter's buttons, and beside them every later level that a win of its own mode
+    // opened (where Next leads): the list never shows locked a level the player may play.
+    for (int p = 0; p < kLevelButtons; ++p) {
+        const level_strip::Entry e = level_strip::entry_at(p);
+        const bool won_open = e.level > 0 && level_strip::is_open(prefs, e.mode, e.level);
+        if (p >= lastlevelUnlock && !won_open) continue;
         eng::Node* b = level_button(p);
         if (!b) continue;
         if (auto* button = b->get_component<eng::Button>()) button->interactable = true;

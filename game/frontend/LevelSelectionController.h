@@ -6,7 +6,8 @@
 // 3 on a first run, raised by mission completion up to 29) says how many buttons are open.
 //
 // At screen start (first activation) the controller opens the first `lastlevelUnlock` buttons
-// (interactable, "Lock" child hidden), lets the newest open one pulse (its Animation switched
+// (interactable, "Lock" child hidden) and every other one level_strip counts open (a level a win
+// of its own mode opened, where Next leads), lets the newest open one pulse (its Animation switched
 // on), scrolls the strip towards it, and shows the card of level 1 of the list's mode (the
 // level Play starts then), highlighted. A tap on an open button calls `SelectMode` for its mode
 // and `SelectLevel` with its index; a locked one calls `LockedLevel`, which shows the lock and

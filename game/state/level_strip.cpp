@@ -21,6 +21,14 @@ int position_of(const std::string& mode, int lvl) {
     return lvl;
 }
 
+Entry entry_at(int position) {
+    if (position < 0 || position >= kButtons) return {};
+    if (position == kButtons - 1) return {mode::Desert, kDesertLevels};
+    if (position == 3 * (kMountainLevels - 1)) return {mode::Mountain, kMountainLevels - 1};
+    if (position % 3 == 2) return {mode::Mountain, position / 3};
+    return {mode::Desert, position - position / 3};
+}
+
 int open_count(const eng::Prefs& prefs) {
     return std::clamp(saved::read_unlock_counter(prefs), 1, kButtons);
 }

@@ -29,6 +29,14 @@ inline constexpr int kButtons = 29;
 // one); indexes outside the table map to themselves.
 int position_of(const std::string& mode, int level);
 
+// The mode ("Desert" or "Mountain") and level of the button at a position, the inverse of
+// position_of (position 28 is the bonus Desert 18); {nullptr, -1} outside 0..28.
+struct Entry {
+    const char* mode = nullptr;
+    int level = -1;
+};
+Entry entry_at(int position);
+
 // How many buttons are open: the counter as saved::read_unlock_counter reads it (its one
 // default for a missing or damaged value), clamped into 1..29.
 int open_count(const eng::Prefs& prefs);

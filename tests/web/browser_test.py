@@ -9,11 +9,14 @@ screenshot that is not one flat colour); a click in the mission locks the pointe
 releases it and pauses, Resume plays on; a touch brings the on-screen controls; after a
 reload the title comes back without the consent dialog (the saved data survived in the
 browser's storage); a visit that cannot read that storage starts fresh without writing over
-it; the console shows no error on the way; without WebGL 2 the page says so.
+it; with ?autoplay the simulator's bot wins Mountain level 1 (input only) and, on the next
+visit, the level list shows level 2 open where it showed it locked before; the console shows
+no error on the way; without WebGL 2 the page says so.
 
 --build configures and builds the web preset first (the ctest test does; it is incremental).
 --bench also prints the page's timings as one JSON line: the first title frame after opening
-the page, frames per second in the mission, the compressed download. Exit code 77 (ctest's
+the page, frames per second in the mission (with its frame's draw calls and triangles), the
+compressed download. Exit code 77 (ctest's
 skip) with a message when emscripten, Chromium or the web sources are missing.
 """
 import argparse
@@ -31,6 +34,9 @@ sys.path.insert(0, HERE)
 import cdp  # noqa: E402
 
 SKIP = 77
+# The level list's buttons of Mountain levels 1 and 2: one strip with two Desert levels before
+# each Mountain one.
+MOUNTAIN_1, MOUNTAIN_2 = "Level 2", "Level 5"
 
 
 def skip(why):
@@ -134,6 +140,13 @@ class Game:
         self.page.click(p[0], p[1])
         return True
 
+    def open_page(self, url):
+        """Navigates to `url` (a new document) and waits for the game's first frame."""
+        before = self.page.evaluate("performance.timeOrigin")
+        self.page.call("Page.navigate", url=url)
+        return self.page.wait_for(f"performance.timeOrigin !== {before} && window.Module && Module.firstFrameAt",
+                                  timeout=60)
+
     def wait_scene(self, name, timeout):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -232,6 +245,10 @@ def main():
                 f0, t0 = game.frames(), time.monotonic()
                 time.sleep(10)
                 timings["mission_fps"] = round((game.frames() - f0) / (time.monotonic() - t0), 1)
+                stats = json.loads(page.evaluate("Module.ccall('sniper_frame_stats','string',[],[])") or "{}")
+                for k in ("draw_calls", "triangles"):
+                    if k in stats:
+                        timings["mission_" + k] = stats[k]
 
         # Reload: the saved consent survives in the browser's storage.
         page.wait_for("Module.storageIdle", timeout=20)
@@ -264,6 +281,34 @@ def main():
         page.wait_for(f"performance.timeOrigin !== {before} && window.Module && Module.firstFrameAt", timeout=60)
         checks.expect(game.wait_point("Play", 30) is not None and game.point_of("Accept") is None,
                       "after a visit that could not read its storage, the stored consent is still there")
+
+        # A mission won, and what it opened still open on the next visit: with ?autoplay the
+        # simulator's bot plays the mission (input only); the level list is read as a player
+        # reads it, by tapping Mountain level 2 and looking for the card's lock.
+        checks.expect(game.open_page(url + "?autoplay") is not None, "the page opens with ?autoplay")
+        game.click_when_shown("Play", checks)
+        game.click_when_shown("Mountain", checks)
+        game.click_when_shown(MOUNTAIN_2, checks)
+        checks.expect(game.wait_point("Locked", 5) is not None, "before a win, Mountain level 2 is locked")
+        game.click_when_shown(MOUNTAIN_1, checks)
+        game.click_when_shown("Level Play", checks)
+        if checks.expect(game.wait_scene("GamePlay", 60), "Mountain level 1 starts"):
+            t0 = time.monotonic()
+            # The complete dialog offers Next; a lost mission's does not.
+            won = game.wait_point("Next", 300) is not None
+            checks.expect(won, f"the bot wins Mountain level 1 ({time.monotonic() - t0:.0f} s)")
+            shot("won")
+        page.wait_for("Module.storageIdle", timeout=20)
+        checks.expect(game.open_page(url) is not None, "the next visit opens on the title")
+        game.click_when_shown("Play", checks)
+        game.click_when_shown("Mountain", checks)
+        game.click_when_shown(MOUNTAIN_2, checks)
+        time.sleep(0.3)
+        shot("level-list")
+        checks.expect(game.point_of("Locked") is None and game.point_of("Level Play") is not None,
+                      "after the win and a new visit, Mountain level 2 is open in the level list")
+        game.click_when_shown("Level Play", checks)
+        checks.expect(game.wait_scene("GamePlay", 60), "Mountain level 2 starts from the list")
 
         errors = console_errors(page.events)
 

@@ -290,6 +290,65 @@ TEST_F(RenderScene, DistantTerrainAndScatterAreDrawnCoarser) {
     EXPECT_EQ(rs->extract_stats().scatter_instances, 200); // every tree is still there
 }
 
+TEST(RenderSceneBaked, BakedScatterDrawsWhatInstancingDrawsAsAFewMeshes) {
+    // The same forest through both ways of drawing it, seen whole: from afar (every cell far)
+    // and from above its middle (the cells under the camera near, the others far, a mix within
+    // each baked group), then from afar again (the first bake comes back).
+    struct Side {
+        Engine engine{{.seed = 3}};
+        RenderSystem* rs = nullptr;
+        Node* cam = nullptr;
+        explicit Side(bool bake) {
+            register_render_types(engine.types());
+            rs = &engine.add_service(std::make_unique<RenderSystem>(
+                RenderSystemDesc{.width = 640, .height = 360, .bake_scatter = bake}));
+            Scene& scene = engine.new_scene("Test");
+            cam = scene.create_node("Main Camera");
+            cam->set_tag("MainCamera");
+            auto* lens = cam->add_component<Camera>();
+            lens->far_clip = 3000;
+            lens->fov = 110;
+            auto* t = scene.create_node("Ground")->add_component<Terrain>();
+            t->cells = 64;
+            t->size = 600;
+            auto* s = scene.create_node("Trees", t->node())->add_component<Scatter>();
+            s->count = 300;
+            s->max_radius = 280;
+            s->max_slope = 90;
+            s->lod_distance = 150;
+            s->lod_min_size = 1;
+            scene.create_node("Trunk", s->node())->add_component<MeshRenderer>()->size = {0.2f, 2,
+                                                                                          0.2f};
+            auto* crown = scene.create_node("Crown", s->node())->add_component<MeshRenderer>();
+            crown->mesh = MeshRenderer::Kind::Cone;
+            crown->radius = 2;
+            crown->height = 4;
+        }
+        FrameStats at(Vec3 p, Vec3 euler_degrees) {
+            cam->set_position(p);
+            cam->set_euler_angles(euler_degrees);
+            engine.frame(1 / 60.0);
+            return rs->frame_stats();
+        }
+    };
+    Side instanced(false), baked(true);
+    const std::pair<Vec3, Vec3> views[] = {
+        {{0, 120, -1400}, {0, 0, 0}}, {{0, 500, 0}, {90, 0, 0}}, {{0, 120, -1400}, {0, 0, 0}}};
+    size_t from_afar = 0;
+    for (const auto& [eye, look] : views) {
+        SCOPED_TRACE(eye.z);
+        const FrameStats a = instanced.at(eye, look), b = baked.at(eye, look);
+        if (eye.y == 500)
+            EXPECT_GT(a.triangles, from_afar); // the near cells drawn finer
+        else
+            from_afar = a.triangles;
+        EXPECT_EQ(a.culled, 0); // the whole forest in view, so both draw every tree
+        EXPECT_EQ(b.triangles, a.triangles);
+        EXPECT_LT(b.objects, a.objects / 10); // a mesh per group and part, not per tree
+        EXPECT_EQ(baked.rs->extract_stats().scatter_instances, 300);
+    }
+}
+
 TEST_F(RenderScene, ComponentsLoadFromContentWithTheirFields) {
     ContentLibrary lib(SNIPER_CONTENT_DIR, engine.types());
     std::string error;

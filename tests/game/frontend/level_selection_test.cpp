@@ -7,6 +7,9 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/selectable.h"
 #include "game/frontend/LevelSelectionController.h"
+#include "game/state/level_strip.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -159,6 +162,51 @@ TEST_F(LevelList, StartOpensTheStoredCountPulsesTheNewestAndScrollsToIt) {
     }
     EXPECT_EQ(prefs->get_int(Constants::lastLevelUnlock),
               40); // shown as the default, never rewritten here
+}
+
+TEST(LevelPositions, EachButtonNamesTheLevelItSitsFor) {
+    for (int p = 0; p < 28; ++p) {
+        const level_strip::Entry e = level_strip::entry_at(p);
+        ASSERT_NE(e.mode, nullptr) << p;
+        EXPECT_EQ(LevelSelectionController::position_of(e.mode, e.level), p) << p;
+    }
+    EXPECT_STREQ(level_strip::entry_at(28).mode, "Desert"); // the bonus button
+    EXPECT_EQ(level_strip::entry_at(28).level, 18);
+    EXPECT_EQ(level_strip::entry_at(29).mode, nullptr);
+    EXPECT_EQ(level_strip::entry_at(-1).level, -1);
+}
+
+TEST_F(LevelList, ALevelAWinOfItsModeOpenedShowsOpenBesideTheCounter) {
+    struct Case {
+        int counter;
+        const char* key;
+        int reached;
+        std::vector<int> open;
+    };
+    const Case cases[] = {
+        // Mountain 1 won on a first run: the counter opens Desert 3, the win Mountain 2.
+        {4, "mountainLevelReached", 1, {0, 1, 2, 3, 5}},
+        {3, "mountainLevelReached", 9, {0, 1, 2, 5, 8, 11, 14, 17, 20, 23, 26, 27}},
+        {3, "desertLevelReached", 18, {0,  1,  2,  3,  4,  6,  7,  9,  10, 12,
+                                       13, 15, 16, 18, 19, 21, 22, 24, 25, 28}},
+        // a stored value the game never writes opens nothing beyond the counter
+        {3, "mountainLevelReached", 30, {0, 1, 2}},
+        {3, "desertLevelReached", -2, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.reached));
+        engine.new_scene("MainMenu", 0);
+        buttons.clear();
+        prefs->set_int(Constants::lastLevelUnlock, c.counter);
+        prefs->delete_key("mountainLevelReached");
+        prefs->delete_key("desertLevelReached");
+        prefs->set_int(c.key, c.reached);
+        build();
+        for (int p = 0; p < 29; ++p)
+            EXPECT_EQ(open(p), std::count(c.open.begin(), c.open.end(), p) == 1)
+                << "position " << p;
+        EXPECT_EQ(pulsing(), c.counter - 1); // the counter's newest still pulses
+    }
 }
 
 TEST_F(LevelList, FirstRunCreatesTheCounterWithThree) {

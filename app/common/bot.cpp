@@ -1,4 +1,4 @@
-#include "app/sniper-sim/bot.h"
+#include "app/common/bot.h"
 
 #include "engine/core/engine.h"
 #include "engine/input/input_service.h"
