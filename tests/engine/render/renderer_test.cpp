@@ -327,6 +327,13 @@ protected:
         if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
     }
     static Renderer& r() { return *gl_->renderer(); }
+    // No fog and no shadows: each surface shows its own lit colour.
+    static void set_clear_environment() {
+        Environment env;
+        env.fog.enabled = false;
+        env.shadows.enabled = false;
+        r().set_environment(env);
+    }
     static inline test_support::OffscreenGl* gl_ = nullptr;
 };
 
@@ -495,10 +502,7 @@ TEST_F(GlRenderer, FarTexturesSampleTheirSmallMipLevels) {
 // the stretch baked into its vertices: each face is lit by its true normal all three ways.
 TEST_F(GlRenderer, UnevenlyScaledMeshesAreLitByTheirTrueFaceNormals) {
     Renderer& rr = r();
-    Environment env;
-    env.fog.enabled = false;
-    env.shadows.enabled = false;
-    rr.set_environment(env);
+    set_clear_environment();
     const Mat4 world =
         glm::rotate(at({0, 1, 6}, 35, Vec3(3, 0.6f, 1.2f)), glm::radians(25.0f), Vec3(1, 0, 0));
     const MeshId box = rr.create_mesh(make_box());
@@ -577,10 +581,7 @@ TEST_F(GlRenderer, FogFollowsEachPixelsDistance) {
 // what is behind it.
 TEST_F(GlRenderer, OutlinesShowThroughWallsAndAdditiveSurfacesAdd) {
     Renderer& rr = r();
-    Environment env;
-    env.fog.enabled = false;
-    env.shadows.enabled = false;
-    rr.set_environment(env);
+    set_clear_environment();
     const MeshId box = rr.create_mesh(make_box());
     const MaterialId wall =
         rr.create_material({.shading = Shading::Unlit, .color = {0.2f, 0.2f, 0.2f, 1}});
