@@ -73,7 +73,8 @@ float longest_edge(const MeshData& m) {
     return longest;
 }
 
-// The longest a unit length becomes under the matrix (its largest column scale).
+// How far the matrix stretches its longest axis (its longest column): the scale a bounding
+// radius or an edge takes under a rotation and scale.
 float max_scale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }

@@ -34,11 +34,11 @@ namespace eng::gl {
 // there, and fog changes little across a face. In the plain variant the vertex shader hands
 // the finished colour to a fragment shader that only writes it. The other variants add only
 // what must be per pixel: TEXTURED (the texture), SHADOWS (the sun's shadow map covers the
-// object: one map tap on the sun's share of the light) and LOCAL_LIGHTS (a point or spot
-// light's range touches it: the falloff varies across a face), and FOG_PIXEL (fog from each
-// pixel's own distance, for an object whose large triangles the fog changes across; the locally
-// lit have it anyway). EFFECTS is the program of the rare shadings (additive, and the outline's
-// hull and rim), so the common ones carry none of their work.
+// object: one map tap on the sun's share of the light), LOCAL_LIGHTS (a point or spot light's
+// range touches it: the falloff varies across a face) and FOG_PIXEL (fog from each pixel's own
+// distance, for an object whose large triangles the fog changes across; the locally lit have it
+// anyway). EFFECTS is the program of the rare shadings (additive, and the outline's hull and
+// rim), so the common ones carry none of their work.
 #define MESH_VARIANT                                                                               \
     "#if defined(LOCAL_LIGHTS) && !defined(FOG_PIXEL)\n"                                           \
     "#define FOG_PIXEL 1\n"                                                                        \
