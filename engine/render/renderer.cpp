@@ -59,7 +59,25 @@ template <class T> struct Slots {
 struct MeshInfo {
     Bounds bounds;
     uint32_t index_count = 0;
+    float longest_edge = 0; // of any triangle, in the mesh's own metres
 };
+
+float longest_edge(const MeshData& m) {
+    float longest = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                   c = m.vertices[m.indices[i + 2]].position;
+        longest =
+            std::max({longest, glm::distance(a, b), glm::distance(b, c), glm::distance(c, a)});
+    }
+    return longest;
+}
+
+// How far the matrix stretches its longest axis (its longest column): the scale a bounding
+// radius or an edge takes under a rotation and scale.
+float max_scale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
 
 class NullBackend final : public RenderBackend {
 public:
@@ -89,6 +107,36 @@ bool sphere_visible(const Planes& planes, Vec3 c, float r) {
 }
 
 } // namespace
+
+float vertex_fog_error(const FogDesc& fog, Vec3 eye, Vec3 centre, float radius, float edge) {
+    if (!fog.enabled) return 0;
+    const float d = glm::distance(eye, centre);
+    const float nearest = std::max(d - radius, 0.0f), farthest = d + radius, s = edge;
+    // The fog at any of the object's points, and any blend of its vertices' fog, lies between
+    // the fog at the sphere's nearest and farthest points.
+    float span = 0, bound = 0;
+    if (fog.end > fog.start) {
+        const float k = 1 / (fog.end - fog.start);
+        const auto amount = [&](float x) { return std::clamp((x - fog.start) * k, 0.0f, 1.0f); };
+        span = amount(farthest) - amount(nearest);
+        // A triangle nearer than the start at every vertex is clear all over; one reaching past
+        // it has no point nearer than start - s. Across a triangle, blending the vertices'
+        // fog misses the bend at the start (or end) by at most a quarter of what they differ
+        // by (k s), and the distance, blended, overshoots the true one by at most s^2 / (6 d)
+        // at d metres away.
+        const float from = std::max(nearest, fog.start - s);
+        bound = k * (from > 0 ? std::min(s, s / 4 + s * s / (6 * from)) : s);
+    } else {
+        // 1 - exp(-(rho d)^2): it bends by at most 2 rho^2 per square metre and climbs by at
+        // most 0.86 rho per metre.
+        const float rho = fog.density;
+        const auto amount = [&](float x) { return 1 - std::exp(-(rho * x) * (rho * x)); };
+        span = amount(farthest) - amount(nearest);
+        bound = rho * rho * s * s / 4 +
+                0.86f * rho * (nearest > 0 ? std::min(s, s * s / (6 * nearest)) : s);
+    }
+    return std::min(span, bound);
+}
 
 struct Renderer::Tables {
     Slots<MeshInfo> meshes;
@@ -158,7 +206,8 @@ bool Renderer::headless() const {
 }
 
 MeshId Renderer::create_mesh(const MeshData& data) {
-    MeshId id = t_->meshes.add<MeshId>({data.bounds(), uint32_t(data.indices.size())});
+    MeshId id =
+        t_->meshes.add<MeshId>({data.bounds(), uint32_t(data.indices.size()), longest_edge(data)});
     backend_->upload_mesh(id.index, data);
     return id;
 }
@@ -298,10 +347,10 @@ void Renderer::draw(const DrawItem& d) {
     it.world = d.world;
     it.layer = d.layer;
     it.cast_shadows = d.cast_shadows;
-    const float scale = std::max({glm::length(Vec3(d.world[0])), glm::length(Vec3(d.world[1])),
-                                  glm::length(Vec3(d.world[2]))});
+    const float scale = max_scale(d.world);
     it.centre = Vec3(d.world * Vec4(mesh->bounds.center(), 1));
     it.radius = mesh->bounds.radius() * scale;
+    it.edge = mesh->longest_edge * scale;
     frame_->items.push_back(it);
 }
 
@@ -319,17 +368,16 @@ void Renderer::draw_instanced(const InstancedDraw& d) {
     const float r0 = it.radius;
     const Vec3 c0 = it.centre;
     Vec3 lo(1e30f), hi(-1e30f);
-    float rmax = 0;
+    float smax = 0;
     for (const Mat4& m : d.instances) {
         const Vec3 c = Vec3(m * Vec4(c0, 1));
-        const float s =
-            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         lo = glm::min(lo, c);
         hi = glm::max(hi, c);
-        rmax = std::max(rmax, r0 * s);
+        smax = std::max(smax, max_scale(m));
     }
     it.centre = (lo + hi) * 0.5f;
-    it.radius = glm::length(hi - lo) * 0.5f + rmax;
+    it.radius = glm::length(hi - lo) * 0.5f + r0 * smax;
+    it.edge *= smax;
 }
 
 void Renderer::draw_particles(const ParticleDraw& d) {
@@ -437,6 +485,7 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
             }
             lo = glm::min(lo, it.centre - Vec3(it.radius));
             hi = glm::max(hi, it.centre + Vec3(it.radius));
+            joined.edge = std::max(joined.edge, it.edge);
         }
         joined.instance_count = uint32_t(f.instances.size()) - joined.instance_first;
         if (eye) {

@@ -75,10 +75,10 @@ public:
 private:
     bool build(Program& p, const char* name, const char* vs, const char* fs, std::string& error,
                const std::string& fs_extra = {}, const std::string& defines = {});
-    // The mesh program for a material (textured or not), made current when it changes.
-    // The mesh program variant for an item (textured, shadowed, locally lit), made current
-    // when it changes.
-    Program& mesh_program(const Renderer::Frame& f, const Renderer::Frame::Item& it);
+    // The mesh program variant for an item seen from `eye` (textured, shadowed, locally lit,
+    // fogged per pixel, or the effects one), made current when it changes.
+    Program& mesh_program(const Renderer::Frame& f, const FogDesc& fog, Vec3 eye,
+                          const Renderer::Frame::Item& it);
     void set_camera_uniforms(Program& p, const Renderer::Frame& f, const Environment& env,
                              const Mat4& vp, Vec3 eye);
     void draw_frame(const Renderer::Frame& f, const Environment& env, GLuint fbo, int w, int h,
@@ -96,8 +96,11 @@ private:
 
     GraphicsApi api_;
     std::string header_;
-    // mesh_[variant]: bit 0 textured, bit 1 shadows, bit 2 local lights.
-    static constexpr int kMeshVariants = 8;
+    // mesh_[variant]: bit 0 textured, bit 1 shadows, bit 2 local lights, bit 3 fog per pixel
+    // (which the locally lit have anyway: those with bits 2 and 3 are not made); then the
+    // effects program (additive, outlines) untextured and textured.
+    static constexpr int kLocalLights = 4, kFogPixel = 8, kEffects = 16,
+                         kMeshVariants = kEffects + 2;
     Program mesh_[kMeshVariants], depth_, sky_, water_, particle_, ui_;
     // The local lights of this camera (up to 4, nearest first): position and range.
     Vec4 local_lights_[4];
@@ -171,9 +174,15 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
                     "precision highp sampler2DShadow;\n";
     for (int v = 0; v < kMeshVariants; ++v) {
         std::string defines, name = "mesh";
+        if ((v & kLocalLights) && (v & kFogPixel) && v < kEffects) continue;
         if (v & 1) defines += "#define TEXTURED 1\n", name += " textured";
-        if (v & 2) defines += "#define SHADOWS 1\n", name += " shadowed";
-        if (v & 4) defines += "#define LOCAL_LIGHTS 1\n", name += " locally lit";
+        if (v >= kEffects) {
+            defines += "#define EFFECTS 1\n", name += " effects";
+        } else {
+            if (v & 2) defines += "#define SHADOWS 1\n", name += " shadowed";
+            if (v & kLocalLights) defines += "#define LOCAL_LIGHTS 1\n", name += " locally lit";
+            if (v & kFogPixel) defines += "#define FOG_PIXEL 1\n", name += " fogged per pixel";
+        }
         if (!build(mesh_[v], name.c_str(), gl::kMeshVs, gl::kMeshFs, error,
                    v == 0 ? desc.inject_shader_error : "", defines))
             return false;
@@ -516,6 +525,7 @@ void GlBackend::set_material(Program& p, const DrawMaterial& m) {
         break;
     }
     glUniform1i(p.loc("u_shading"), mode);
+    glUniform1f(p.loc("u_lit"), mode == 0 || mode == 3 ? 1.0f : 0.0f);
     glUniform4fv(p.loc("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(p.loc("u_emission"), 1, glm::value_ptr(m.emission));
     const GLuint tex = m.texture && m.texture < textures_.size() ? textures_[m.texture] : 0;
@@ -540,7 +550,6 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
     }
     glBindVertexArray(m.vao);
     if (it.instance_count) {
-        glUniform1i(p.loc("u_instanced"), 1);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         for (GLuint c = 0; c < 4; ++c) {
             glEnableVertexAttribArray(4 + c);
@@ -552,9 +561,10 @@ void GlBackend::draw_item(const Renderer::Frame& f, const Renderer::Frame::Item&
                                 GLsizei(it.instance_count));
         for (GLuint c = 0; c < 4; ++c)
             glDisableVertexAttribArray(4 + c);
-        glUniform1i(p.loc("u_instanced"), 0);
     } else {
-        glUniformMatrix4fv(p.loc("u_model"), 1, GL_FALSE, glm::value_ptr(it.world));
+        // The matrix as the same attributes, held constant over the draw.
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttrib4fv(4 + c, glm::value_ptr(it.world[int(c)]));
         glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
     }
     (void)f;
@@ -600,7 +610,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     for (Program& p : mesh_)
-        set_camera_uniforms(p, f, env, vp, eye);
+        if (p.id) set_camera_uniforms(p, f, env, vp, eye);
     mesh_in_use_ = -1;
     last_material_ = ~0u;
     glActiveTexture(GL_TEXTURE0);
@@ -611,7 +621,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     for (; i < vis.size(); ++i) {
         const auto& it = f.items[vis[i]];
         if (it.material.shading != Shading::Lit && it.material.shading != Shading::Unlit) break;
-        draw_item(f, it, mesh_program(f, it), false);
+        draw_item(f, it, mesh_program(f, env.fog, eye, it), false);
     }
     // The sky after the opaque meshes, at the far plane: only the pixels nothing covers are
     // shaded (on a software rasteriser the sky would otherwise cost a whole screen of work).
@@ -634,7 +644,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
             glBlendFunc(GL_ONE, GL_ONE);
         else
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        draw_item(f, it, mesh_program(f, it), false);
+        draw_item(f, it, mesh_program(f, env.fog, eye, it), false);
     }
     if (!f.visible_particles[ci].empty()) {
         particle_pass(f, ci, vp, cam);
@@ -649,7 +659,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
             const auto& it = f.items[vis[k]];
             DrawMaterial hull = it.material;
             hull.shading = Shading::Unlit;
-            Program& p = mesh_program(f, it);
+            Program& p = mesh_program(f, env.fog, eye, it);
             set_material(p, hull);
             glUniform1i(p.loc("u_shading"), 4);
             glUniform1f(p.loc("u_outline"), it.material.outline_width);
@@ -668,10 +678,12 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     glDisable(GL_BLEND);
 }
 
-Program& GlBackend::mesh_program(const Renderer::Frame& f, const Renderer::Frame::Item& it) {
+Program& GlBackend::mesh_program(const Renderer::Frame& f, const FogDesc& fog, Vec3 eye,
+                                 const Renderer::Frame::Item& it) {
     const DrawMaterial& m = it.material;
     const bool lit = m.shading == Shading::Lit || m.shading == Shading::Transparent;
     int v = m.texture ? 1 : 0;
+    if (m.shading == Shading::Additive || m.shading == Shading::Outline) v |= kEffects;
     if (lit && f.shadows && m.receive_shadows) {
         // Only where the sun's map covers the object's sphere.
         const Vec4 c = f.shadow_matrix * Vec4(it.centre, 1);
@@ -683,11 +695,17 @@ Program& GlBackend::mesh_program(const Renderer::Frame& f, const Renderer::Frame
         for (int i = 0; i < local_light_count_; ++i) {
             const Vec4& l = local_lights_[i];
             if (glm::distance(Vec3(l), it.centre) < l.w + it.radius) {
-                v |= 4;
+                v |= kLocalLights;
                 break;
             }
         }
     }
+    // Fog per pixel only where blending the vertices' fog could be off by more than two steps
+    // of an 8-bit channel (which moves a colour by less: only its distance to the fog colour).
+    constexpr float kFogTolerance = 2.0f / 255;
+    if (v < kEffects && !(v & kLocalLights) &&
+        vertex_fog_error(fog, eye, it.centre, it.radius, it.edge) > kFogTolerance)
+        v |= kFogPixel;
     if (v != mesh_in_use_) {
         glUseProgram(mesh_[v].id);
         mesh_in_use_ = v;

@@ -3,9 +3,9 @@
 namespace eng::gl {
 
 // Vertex layout shared by meshes and the depth pass: 0 position, 1 normal, 2 colour, 3 uv,
-// 4..7 the instance's model matrix columns (instanced draws only; a single draw's matrix is
-// the u_model uniform, which only the vertex stage reads, so setting it leaves the fragment
-// stage's uniforms as they were).
+// 4..7 the model matrix's columns: per instance for instanced draws, and for a single draw the
+// same attributes held constant. One way in keeps the vertex stage free of a choice between a
+// uniform and attributes, which a software rasteriser pays for at every vertex.
 #define MESH_INPUTS                                                                                \
     "layout(location = 0) in vec3 a_pos;\n"                                                        \
     "layout(location = 1) in vec3 a_normal;\n"                                                     \
@@ -15,9 +15,7 @@ namespace eng::gl {
     "layout(location = 5) in vec4 a_m1;\n"                                                         \
     "layout(location = 6) in vec4 a_m2;\n"                                                         \
     "layout(location = 7) in vec4 a_m3;\n"                                                         \
-    "uniform mat4 u_model;\n"                                                                      \
-    "uniform int u_instanced;\n"                                                                   \
-    "mat4 model_matrix() { return u_instanced != 0 ? mat4(a_m0, a_m1, a_m2, a_m3) : u_model; }\n"
+    "mat4 model_matrix() { return mat4(a_m0, a_m1, a_m2, a_m3); }\n"
 
 // Fog towards the horizon colour: linear from a start to an end distance when u_fog_lin.y
 // > 0, else exponential squared with distance.
@@ -29,127 +27,213 @@ namespace eng::gl {
     "    float x = u_fog.w * d; return 1.0 - exp(-x * x);\n"                                       \
     "}\n"
 
-// On a software rasteriser vertex work runs on one thread, and every varying costs set-up per
-// triangle, so the vertex shader stays as small as the plainest loop's: the face normal comes
-// from the position's screen derivatives in the fragment shader (exactly the face's own
-// normal, as every face is flat), and texture coordinates exist only in the TEXTURED variant.
-// The fragment shader is built in variants, so a pixel pays only for what reaches it: TEXTURED,
-// SHADOWS (the sun's shadow map covers the object) and LOCAL_LIGHTS (a point or spot light's
-// range touches it).
-const char* const kMeshVs = MESH_INPUTS R"(
+// On a software rasteriser the pixels are the cost, and a branch costs both of its ways at
+// every vertex and pixel (both run under a mask). So everything that is the same across a face
+// is worked out per vertex: every mesh is flat-shaded (each triangle has its own vertices
+// carrying the face normal), so the sun, the sky's ambient light and the facing are exact
+// there, and fog changes little across a face. In the plain variant the vertex shader hands
+// the finished colour to a fragment shader that only writes it. The other variants add only
+// what must be per pixel: TEXTURED (the texture), SHADOWS (the sun's shadow map covers the
+// object: one map tap on the sun's share of the light), LOCAL_LIGHTS (a point or spot light's
+// range touches it: the falloff varies across a face) and FOG_PIXEL (fog from each pixel's own
+// distance, for an object whose large triangles the fog changes across; the locally lit have it
+// anyway). EFFECTS is the program of the rare shadings (additive, and the outline's hull and
+// rim), so the common ones carry none of their work.
+#define MESH_VARIANT                                                                               \
+    "#if defined(LOCAL_LIGHTS) && !defined(FOG_PIXEL)\n"                                           \
+    "#define FOG_PIXEL 1\n"                                                                        \
+    "#endif\n"                                                                                     \
+    "#if !defined(TEXTURED) && !defined(SHADOWS) && !defined(FOG_PIXEL) && !defined(EFFECTS)\n"    \
+    "#define PLAIN 1\n"                                                                            \
+    "#endif\n"
+const char* const kMeshVs = MESH_VARIANT MESH_INPUTS FOG_FN R"(
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
-uniform float u_outline; // > 0: pushed out along the normal (the outline hull), per metre away
-out vec3 v_world;
-out vec4 v_color;
-#ifdef TEXTURED
-out vec2 v_uv;
-#endif
-void main() {
-    mat4 m = model_matrix();
-    vec4 w = m * vec4(a_pos, 1.0);
-    if (u_outline > 0.0) {
-        vec3 n = normalize(mat3(m) * a_normal);
-        w.xyz += n * u_outline * (0.1 * distance(w.xyz, u_eye) + 0.3);
-    }
-    v_world = w.xyz;
-    v_color = a_color;
-#ifdef TEXTURED
-    v_uv = a_uv;
-#endif
-    gl_Position = u_view_proj * w;
-}
-)";
-
-const char* const kMeshFs = FOG_FN R"(
-in vec3 v_world;
-in vec4 v_color;
-#ifdef TEXTURED
-in vec2 v_uv;
-#endif
-out vec4 o_color;
 uniform vec4 u_color;
-uniform vec3 u_emission;
-uniform int u_shading; // 0 lit, 1 unlit, 2 additive, 3 transparent (lit), 4 outline hull, 5 outline fill
-uniform sampler2D u_tex;
-uniform float u_tex_scale;
-uniform vec3 u_eye;
+#ifdef EFFECTS
+uniform int u_shading;   // 2 additive, 4 outline hull, 5 outline fill
+uniform float u_outline; // > 0: pushed out along the normal (the outline hull), per metre away
+#else
+uniform float u_lit;      // 1 lit, 0 the colour as it is
 uniform vec3 u_sun_dir;   // towards the sun
 uniform vec3 u_sun_color; // colour * intensity
 uniform vec3 u_amb_sky;
 uniform vec3 u_amb_ground;
+#endif
+#ifdef PLAIN
+uniform vec3 u_emission;
+// The finished colour.
+out vec4 v_color;
+#else
+// Material and vertex colour times the light that needs nothing per pixel (before texture and
+// emission), and alpha.
+out vec4 v_color;
+#ifndef FOG_PIXEL
+out vec4 v_fog; // rgb: the fog colour's share, a: the share the surface keeps
+#endif
+#endif
+#ifdef TEXTURED
+uniform float u_tex_scale;
+out vec2 v_uv;
+#endif
+#ifdef SHADOWS
+uniform mat4 u_shadow_matrix;
+out vec3 v_sun;    // the sun's share of v_color, before the shadow
+out vec3 v_shadow; // the point in the shadow map: xy texel, z depth
+#endif
+#ifdef FOG_PIXEL
+out vec3 v_world;
+#endif
+#ifdef LOCAL_LIGHTS
+out vec3 v_normal;
+out vec3 v_base; // material and vertex colour, for the local lights
+#endif
+void main() {
+    mat4 m = model_matrix();
+    vec4 w = m * vec4(a_pos, 1.0);
+    // Normals go through the cofactor matrix (the inverse transpose up to its scale), so a
+    // mesh scaled unevenly keeps its faces' true normals.
+    mat3 a = mat3(m);
+    vec3 n = normalize(mat3(cross(a[1], a[2]), cross(a[2], a[0]), cross(a[0], a[1])) * a_normal);
+#ifdef EFFECTS
+    if (u_outline > 0.0) w.xyz += n * u_outline * (0.1 * distance(w.xyz, u_eye) + 0.3);
+#endif
+    gl_Position = u_view_proj * w;
+    vec3 to_eye = u_eye - w.xyz;
+    float dist = length(to_eye);
+    // Turned towards the viewer, so double-sided faces light on both sides. The sign is the
+    // same at every point of a flat face.
+    if (dot(n, to_eye) < 0.0) n = -n;
+    vec4 base = u_color * a_color;
+#ifdef EFFECTS
+    vec3 light = vec3(1.0);
+    if (u_shading == 5) {
+        float rim = 1.0 - abs(dot(n, to_eye / max(dist, 1e-4)));
+        light = vec3(0.55 + 0.9 * rim * rim);
+        base.a *= 0.55 + 0.45 * rim;
+    }
+    // Outlines draw over everything, unfogged.
+    float f = u_shading == 2 ? fog_amount(dist) : 0.0;
+#else
+    vec3 sun = u_sun_color * (max(dot(n, u_sun_dir), 0.0) * u_lit);
+    vec3 light = mix(vec3(1.0), mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5), u_lit);
+#ifndef SHADOWS
+    light += sun;
+#endif
+#ifdef FOG_PIXEL
+    float f = 0.0;
+#else
+    float f = fog_amount(dist);
+#endif
+#endif
+#ifdef PLAIN
+    v_color = vec4(mix(base.rgb * light + u_emission, u_fog.rgb, f), base.a);
+#else
+    v_color = vec4(base.rgb * light, base.a);
+#if defined(EFFECTS)
+    v_fog = vec4(0.0, 0.0, 0.0, 1.0 - f);
+#elif !defined(FOG_PIXEL)
+    v_fog = vec4(u_fog.rgb * f, 1.0 - f);
+#endif
+#endif
+#ifdef TEXTURED
+    v_uv = a_uv * u_tex_scale;
+#endif
+#ifdef SHADOWS
+    v_sun = base.rgb * sun;
+    vec4 s = u_shadow_matrix * vec4(w.xyz + n * 0.08, 1.0);
+    v_shadow = s.xyz / s.w * 0.5 + 0.5; // the sun's projection is orthographic: exact per vertex
+#endif
+#ifdef FOG_PIXEL
+    v_world = w.xyz;
+#endif
+#ifdef LOCAL_LIGHTS
+    v_normal = n;
+    v_base = base.rgb;
+#endif
+}
+)";
+
+const char* const kMeshFs = MESH_VARIANT FOG_FN R"(
+out vec4 o_color;
+#ifdef PLAIN
+in vec4 v_color;
+void main() { o_color = v_color; }
+#else
+in vec4 v_color;
+uniform vec3 u_emission;
+#ifdef FOG_PIXEL
+uniform vec3 u_eye;
+in vec3 v_world;
+#else
+in vec4 v_fog;
+#endif
+#ifdef EFFECTS
+uniform int u_shading;
+#endif
+#ifdef TEXTURED
+uniform sampler2D u_tex;
+in vec2 v_uv;
+#endif
 #ifdef SHADOWS
 uniform highp sampler2DShadow u_shadow_map;
-uniform mat4 u_shadow_matrix;
+in vec3 v_sun;
+in vec3 v_shadow;
 #endif
 #ifdef LOCAL_LIGHTS
 uniform vec4 u_light_pos[4];   // xyz, range
 uniform vec4 u_light_color[4]; // rgb * intensity
 uniform vec4 u_light_dir[4];   // travel direction, cos of the half cone (-2: point light)
-#endif
-
-#ifdef SHADOWS
-float sun_shadow(vec3 world, vec3 n) {
-    vec4 p = u_shadow_matrix * vec4(world + n * 0.08, 1.0);
-    vec3 s = p.xyz / p.w * 0.5 + 0.5;
-    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
-    // One comparison tap: the map's linear filter already blends the four nearest texels'
-    // results, soft enough for a fitted map and a quarter of the cost of four taps.
-    return texture(u_shadow_map, vec3(s.xy, s.z - 0.0015));
-}
+in vec3 v_normal;
+in vec3 v_base;
 #endif
 
 void main() {
-    vec4 base = u_color * v_color;
-#ifdef TEXTURED
-    base *= texture(u_tex, v_uv * u_tex_scale);
-#endif
-    vec3 to_eye = u_eye - v_world;
-    // The face normal, turned towards the viewer (so double-sided faces light on both sides).
-    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
-    if (dot(n, to_eye) < 0.0) n = -n;
-    float dist = length(to_eye);
-    vec3 col;
-    if (u_shading == 0 || u_shading == 3) {
-        float ndl = max(dot(n, u_sun_dir), 0.0);
-        vec3 light = mix(u_amb_ground, u_amb_sky, n.y * 0.5 + 0.5);
+    vec3 col = v_color.rgb;
+    float alpha = v_color.a;
 #ifdef SHADOWS
-        if (ndl > 0.0) ndl *= sun_shadow(v_world, n);
+    // One comparison tap: the map's linear filter already blends the four nearest texels'
+    // results, soft enough for a fitted map and a quarter of the cost of four taps.
+    vec3 s = v_shadow;
+    bool inside = s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0;
+    col += v_sun * (inside ? texture(u_shadow_map, vec3(s.xy, s.z - 0.0015)) : 1.0);
 #endif
-        light += u_sun_color * ndl;
 #ifdef LOCAL_LIGHTS
-        // A fixed count the compiler unrolls; unused slots have no colour.
-        for (int i = 0; i < 4; ++i) {
-            vec3 to = u_light_pos[i].xyz - v_world;
-            float d = length(to);
-            vec3 l = to / max(d, 1e-4);
-            float att = clamp(1.0 - d / u_light_pos[i].w, 0.0, 1.0);
-            att *= att;
-            // The cone; a point light's -2 passes every direction.
-            att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, dot(-l, u_light_dir[i].xyz));
-            light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
-        }
+    vec3 n = normalize(v_normal);
+    vec3 local = vec3(0.0);
+    // A fixed count the compiler unrolls; unused slots have no colour.
+    for (int i = 0; i < 4; ++i) {
+        vec3 to = u_light_pos[i].xyz - v_world;
+        float d = length(to);
+        vec3 l = to / max(d, 1e-4);
+        float att = clamp(1.0 - d / u_light_pos[i].w, 0.0, 1.0);
+        att *= att;
+        // The cone; a point light's -2 passes every direction.
+        att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, dot(-l, u_light_dir[i].xyz));
+        local += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    col += v_base * local;
 #endif
-        col = base.rgb * light;
-    } else if (u_shading == 5) {
-        float rim = 1.0 - abs(dot(n, to_eye / max(dist, 1e-4)));
-        col = base.rgb * (0.55 + 0.9 * rim * rim);
-        base.a *= 0.55 + 0.45 * rim;
-    } else {
-        col = base.rgb;
-    }
-    col += u_emission;
-    if (u_shading == 4 || u_shading == 5) {
-        o_color = vec4(col, base.a);
-        return;
-    }
-    float f = fog_amount(dist);
+#ifdef TEXTURED
+    vec4 t = texture(u_tex, v_uv);
+    col *= t.rgb;
+    alpha *= t.a;
+#endif
+#ifdef FOG_PIXEL
+    col = mix(col + u_emission, u_fog.rgb, fog_amount(distance(u_eye, v_world)));
+#else
+    col = (col + u_emission) * v_fog.a + v_fog.rgb;
+#endif
+#ifdef EFFECTS
+    // Additive: the colour scaled by its alpha, added whole.
     if (u_shading == 2) {
-        o_color = vec4(col * base.a * (1.0 - f), 1.0);
+        o_color = vec4(col * alpha, 1.0);
         return;
     }
-    o_color = vec4(mix(col, u_fog.rgb, f), base.a);
+#endif
+    o_color = vec4(col, alpha);
 }
+#endif
 )";
 
 const char* const kDepthVs = MESH_INPUTS R"(

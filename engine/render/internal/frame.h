@@ -45,6 +45,7 @@ struct Renderer::Frame {
         uint32_t instance_first = 0, instance_count = 0; // 0: a single draw of `world`
         Vec3 centre{0};                                  // world bounding sphere
         float radius = 0;
+        float edge = 0; // its longest triangle edge, in world metres
     };
     std::vector<Item> items;
     std::vector<Mat4> instances;
@@ -82,6 +83,13 @@ struct Renderer::Frame {
 
     const UiBatch* ui = nullptr;
 };
+
+// How far fog worked out at an object's vertices and blended across its faces can be from fog
+// worked out at each of its pixels, as an amount of fog (0 none, 1 the fog colour), seen from
+// `eye`: the object lies within the sphere (centre, radius), and none of its triangles has an
+// edge longer than `edge` metres. Small where the fog changes little across a triangle; 0 where
+// the whole sphere is clear of fog or all in it.
+float vertex_fog_error(const FogDesc& fog, Vec3 eye, Vec3 centre, float radius, float edge);
 
 class RenderBackend {
 public:

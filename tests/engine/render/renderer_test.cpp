@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace eng {
 namespace {
@@ -225,6 +228,35 @@ TEST_F(HeadlessRenderer, MinimisedFramesDrawNothingAndCaptureNothing) {
 
 // Mipmap levels made on the CPU: each pixel the rounded mean of the block it covers; sides of
 // 1 average only what there is; an odd last row or column is left out.
+// How far fog blended from the vertices can be from fog per pixel.
+TEST(VertexFogError, SmallWhereFogChangesLittleAcrossATriangle) {
+    const FogDesc linear{.start = 200, .end = 950}, dense{.density = 0.01f};
+    const float step = 2.0f / 255;
+    struct Case {
+        const char* what;
+        const FogDesc& fog;
+        float distance, radius, edge;
+        bool small;
+    } cases[] = {
+        {"all nearer than the start", linear, 100, 50, 30, true},
+        {"all past the end", linear, 2000, 500, 300, true},
+        {"ground cells 16 m across, under the viewer to past the end", linear, 400, 700, 16, true},
+        {"trees far in the fog", linear, 600, 40, 4, true},
+        {"ground cells 60 m across in the fog", linear, 700, 100, 60, false},
+        {"a wall from beside the viewer into the fog", linear, 150, 140, 280, false},
+        {"small faces in thick fog", dense, 80, 10, 0.5f, true},
+        {"large faces in thick fog", dense, 80, 40, 60, false},
+    };
+    for (const Case& c : cases) {
+        const float e = vertex_fog_error(c.fog, Vec3(0), Vec3(0, 0, c.distance), c.radius, c.edge);
+        EXPECT_GE(e, 0) << c.what;
+        EXPECT_EQ(e <= step, c.small) << c.what << ": " << e;
+    }
+    FogDesc off = linear;
+    off.enabled = false;
+    EXPECT_EQ(vertex_fog_error(off, Vec3(0), Vec3(0, 0, 150), 140, 280), 0);
+}
+
 TEST(HalfSize, LevelsAverageTheirBlocks) {
     const auto grey = [](int w, int h, std::vector<uint8_t> values) {
         Bitmap b{.width = w, .height = h};
@@ -295,6 +327,13 @@ protected:
         if (!gl_->ok()) GTEST_SKIP() << gl_->skip_reason();
     }
     static Renderer& r() { return *gl_->renderer(); }
+    // No fog and no shadows: each surface shows its own lit colour.
+    static void set_clear_environment() {
+        Environment env;
+        env.fog.enabled = false;
+        env.shadows.enabled = false;
+        r().set_environment(env);
+    }
     static inline test_support::OffscreenGl* gl_ = nullptr;
 };
 
@@ -457,6 +496,113 @@ TEST_F(GlRenderer, FarTexturesSampleTheirSmallMipLevels) {
     EXPECT_GT(centre.b, 0.3f);
     EXPECT_LT(centre.g, 0.1f) << "the plane covers the centre";
     rr.destroy_mesh(plane);
+}
+
+// The same box, rotated and stretched unevenly, drawn as a single draw, as an instance and with
+// the stretch baked into its vertices: each face is lit by its true normal all three ways.
+TEST_F(GlRenderer, UnevenlyScaledMeshesAreLitByTheirTrueFaceNormals) {
+    Renderer& rr = r();
+    set_clear_environment();
+    const Mat4 world =
+        glm::rotate(at({0, 1, 6}, 35, Vec3(3, 0.6f, 1.2f)), glm::radians(25.0f), Vec3(1, 0, 0));
+    const MeshId box = rr.create_mesh(make_box());
+    MeshData baked_data;
+    append(baked_data, make_box(), world);
+    const MeshId baked = rr.create_mesh(baked_data);
+    const MaterialId stone = rr.create_material({.color = {0.8f, 0.7f, 0.6f, 1}});
+    const auto picture = [&](const std::function<void()>& draw) {
+        rr.begin_frame({.width = 320, .height = 240});
+        rr.add_camera({.world = at({0, 1, 0}), .clear = ClearFlags::Color});
+        rr.add_light({.type = LightType::Directional, .direction = {0.6f, -0.5f, 0.7f}});
+        draw();
+        rr.end_frame();
+        return rr.capture();
+    };
+    const Bitmap want = picture([&] { rr.draw({.mesh = baked, .material = stone}); });
+    const Bitmap single =
+        picture([&] { rr.draw({.mesh = box, .material = stone, .world = world}); });
+    const Mat4 instances[1] = {world};
+    const Bitmap instanced = picture(
+        [&] { rr.draw_instanced({.mesh = box, .material = stone, .instances = instances}); });
+    int covered = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            covered += want.pixel(x, y)[0] > 100;
+            for (const Bitmap* b : {&single, &instanced})
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_NEAR(b->pixel(x, y)[c], want.pixel(x, y)[c], 2) << x << "," << y;
+        }
+    EXPECT_GT(covered, 1000) << "the box fills part of the view";
+    rr.destroy_mesh(box);
+    rr.destroy_mesh(baked);
+}
+
+// Fog follows each pixel's own distance on the ground, whether the ground is two triangles
+// reaching from under the viewer deep into the fog or a fine grid of small ones.
+TEST_F(GlRenderer, FogFollowsEachPixelsDistance) {
+    Renderer& rr = r();
+    Environment env;
+    env.fog = {.enabled = true, .color = {0, 0, 0, 1}, .start = 20, .end = 220};
+    env.shadows.enabled = false;
+    rr.set_environment(env);
+    const MaterialId white = rr.create_material({.shading = Shading::Unlit});
+    const Vec3 eye(0, 12, -200);
+    const Mat4 cam = glm::translate(Mat4(1), eye) *
+                     glm::mat4_cast(look_rotation(glm::normalize(Vec3(0.2f, -0.35f, 1))));
+    for (int subdivisions : {1, 200}) {
+        SCOPED_TRACE(subdivisions);
+        const MeshId ground =
+            rr.create_mesh(make_plane({.size = {400, 400}, .subdivisions = subdivisions}));
+        rr.begin_frame({.width = 320, .height = 240});
+        rr.add_camera({.world = cam, .clear = ClearFlags::Color, .clear_color = {0, 0, 1, 1}});
+        rr.draw({.mesh = ground, .material = white});
+        rr.end_frame();
+        const Bitmap img = rr.capture();
+        const float t = std::tan(glm::radians(30.0f)), aspect = 320.0f / 240;
+        int checked = 0;
+        for (int y = 0; y < 240; y += 7)
+            for (int x = 0; x < 320; x += 7) {
+                const Vec3 view((2 * (float(x) + 0.5f) / 320 - 1) * t * aspect,
+                                (1 - 2 * (float(y) + 0.5f) / 240) * t, 1);
+                const Vec3 dir = glm::mat3(cam) * view;
+                if (dir.y >= -1e-3f) continue;
+                const Vec3 hit = eye + dir * (-eye.y / dir.y);
+                if (std::abs(hit.x) > 190 || std::abs(hit.z) > 190) continue;
+                const float fog = std::clamp((glm::distance(eye, hit) - 20) / 200, 0.0f, 1.0f);
+                EXPECT_NEAR(img.pixel(x, y)[0] / 255.0f, 1 - fog, 4.0f / 255) << x << "," << y;
+                ++checked;
+            }
+        EXPECT_GT(checked, 300);
+        rr.destroy_mesh(ground);
+    }
+}
+
+// The see-through outline shows an object behind a wall; an additive surface adds its colour to
+// what is behind it.
+TEST_F(GlRenderer, OutlinesShowThroughWallsAndAdditiveSurfacesAdd) {
+    Renderer& rr = r();
+    set_clear_environment();
+    const MeshId box = rr.create_mesh(make_box());
+    const MaterialId wall =
+        rr.create_material({.shading = Shading::Unlit, .color = {0.2f, 0.2f, 0.2f, 1}});
+    const MaterialId seen =
+        rr.create_material({.shading = Shading::Outline, .color = {1, 0.1f, 0.1f, 1}});
+    const MaterialId glow =
+        rr.create_material({.shading = Shading::Additive, .color = {0, 0.6f, 0, 1}});
+    rr.begin_frame({.width = 320, .height = 240});
+    rr.add_camera(
+        {.world = at({0, 0, 0}), .clear = ClearFlags::Color, .clear_color = {0, 0, 0, 1}});
+    rr.draw({.mesh = box, .material = wall, .world = at({0, 0, 5}, 0, Vec3(20, 20, 0.2f))});
+    rr.draw({.mesh = box, .material = seen, .world = at({-1.5f, 0, 9})});
+    rr.draw({.mesh = box, .material = glow, .world = at({1.5f, 0, 3})});
+    rr.end_frame();
+    const Bitmap img = rr.capture();
+    const Vec3 behind = rgb(img, 160 - 40, 120), added = rgb(img, 160 + 104, 120),
+               plain = rgb(img, 160, 30);
+    EXPECT_GT(behind.r, plain.r + 0.3f) << "the outlined box shows through the wall";
+    EXPECT_GT(added.g, plain.g + 0.4f) << "the glow adds green to the wall";
+    EXPECT_NEAR(added.r, plain.r, 0.02f);
+    rr.destroy_mesh(box);
 }
 
 TEST_F(GlRenderer, ABrokenShaderIsAnErrorWithItsLog) {
