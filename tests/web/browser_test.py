@@ -289,7 +289,7 @@ def main():
         game.click_when_shown("Play", checks)
         game.click_when_shown("Mountain", checks)
         game.click_when_shown(MOUNTAIN_2, checks)
-        checks.expect(game.wait_point("Locked", 5) is not None, "before a win, Mountain level 2 is locked")
+        checks.expect(game.wait_point("Locked", 30) is not None, "before a win, Mountain level 2 is locked")
         game.click_when_shown(MOUNTAIN_1, checks)
         game.click_when_shown("Level Play", checks)
         if checks.expect(game.wait_scene("GamePlay", 60), "Mountain level 1 starts"):
@@ -303,7 +303,10 @@ def main():
         game.click_when_shown("Play", checks)
         game.click_when_shown("Mountain", checks)
         game.click_when_shown(MOUNTAIN_2, checks)
-        time.sleep(0.3)
+        # The tap is handled in the next frame and the card changes with it; on a loaded machine
+        # a frame can take a second, so the list is read once the game has drawn ten more.
+        tapped = game.frames()
+        page.wait_for(f"Module.ccall('sniper_frames','number',[],[]) > {tapped + 10}", timeout=60)
         shot("level-list")
         checks.expect(game.point_of("Locked") is None and game.point_of("Level Play") is not None,
                       "after the win and a new visit, Mountain level 2 is open in the level list")
