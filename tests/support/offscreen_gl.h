@@ -27,6 +27,9 @@ public:
     explicit OffscreenGl(const OffscreenGlDesc& desc) {
         // An explicit choice in the environment wins (a developer watching on a display).
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Mesa's software rasterizer on every machine, GPU or none: the pictures the suites
+        // read back come from the same driver everywhere.
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         platform_ = eng::make_sdl_platform();
         if (!platform_->open_window(
                 {.width = desc.width, .height = desc.height, .vsync = false, .hidden = true})) {

@@ -3,3 +3,4 @@
 find_package(X11 REQUIRED)
 list(APPEND TEST_EXTRA_LIBS app_common ${X11_LIBRARIES} ${X11_XTest_LIB})
 target_include_directories(${exe} PRIVATE ${X11_INCLUDE_DIR})
+set(TEST_GL_SUITES RealInput)

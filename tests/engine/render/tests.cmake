@@ -1,1 +1,2 @@
 list(APPEND TEST_EXTRA_LIBS engine_content engine_physics engine_ui engine_input)
+set(TEST_GL_SUITES GlRenderer ShowroomPicture)

@@ -1,1 +1,2 @@
 list(APPEND TEST_EXTRA_LIBS game_range game_weapon game_targets game_player engine_physics engine_audio engine_ui engine_input engine_prefs engine_anim engine_content engine_render engine_sdk engine_platform)
+set(TEST_GL_SUITES RangeView)
