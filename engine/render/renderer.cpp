@@ -153,10 +153,21 @@ struct Renderer::Tables {
 };
 
 struct Renderer::JoinScratch {
-    std::unordered_map<uint64_t, uint32_t> group_of; // (mesh, material) -> group
-    std::vector<uint32_t> group;                     // per entry of the input
-    std::vector<uint32_t> first, count;              // per group: first input entry, entries
-    std::vector<uint32_t> start, order;              // the input entries grouped
+    struct Key {
+        uint64_t mesh_material;
+        uint32_t lights;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<uint64_t>()(k.mesh_material ^
+                                         uint64_t(k.lights) * 0x9e3779b97f4a7c15ull);
+        }
+    };
+    std::unordered_map<Key, uint32_t, KeyHash> group_of; // (mesh, material, lights) -> group
+    std::vector<uint32_t> group;                         // per entry of the input
+    std::vector<uint32_t> first, count;                  // per group: first input entry, entries
+    std::vector<uint32_t> start, order;                  // the input entries grouped
 };
 
 Renderer::Renderer()
@@ -424,16 +435,18 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
     j.group.assign(in.size(), 0);
     j.first.clear();
     j.count.clear();
-    // Group the entries: opaque items by mesh and material (blended ones keep their own place
-    // in the back-to-front order, outlines their two passes), casters by mesh alone.
+    // Group the entries: opaque items by mesh, material and the local lights that reach them
+    // (so a light shades only the members in its reach; blended ones keep their own place in
+    // the back-to-front order, outlines their two passes), casters by mesh alone.
     for (size_t e = 0; e < in.size(); ++e) {
         const Frame::Item& it = f.items[in[e]];
         const Shading sh = it.material.shading;
         const bool joins = depth_only || sh == Shading::Lit || sh == Shading::Unlit;
         uint32_t g = uint32_t(j.first.size());
         if (joins) {
-            const uint64_t key =
-                uint64_t(it.mesh) << 32 | (depth_only ? 0u : it.material.material_slot);
+            const JoinScratch::Key key{uint64_t(it.mesh) << 32 |
+                                           (depth_only ? 0u : it.material.material_slot),
+                                       depth_only ? 0u : it.lights};
             auto [found, fresh] = j.group_of.try_emplace(key, g);
             // One material changed between two draws of a frame: the later ones keep their own.
             if (!fresh && (depth_only ||
@@ -504,6 +517,36 @@ void Renderer::join_repeats(const std::vector<uint32_t>& in, std::vector<uint32_
     }
 }
 
+void Renderer::find_local_lights() {
+    Frame& f = *frame_;
+    f.local_lights.clear();
+    for (uint32_t i = 0; i < f.lights.size(); ++i)
+        if (f.lights[i].type != LightType::Directional && f.lights[i].intensity > 0)
+            f.local_lights.push_back(i);
+    const auto main = std::find_if(f.cameras.begin(), f.cameras.end(), [](const CameraView& c) {
+        return c.clear == ClearFlags::Sky || c.clear == ClearFlags::Color;
+    });
+    if (main != f.cameras.end()) {
+        const Vec3 eye(main->world[3]);
+        std::stable_sort(f.local_lights.begin(), f.local_lights.end(), [&](uint32_t a, uint32_t b) {
+            return glm::distance(f.lights[a].position, eye) - f.lights[a].range <
+                   glm::distance(f.lights[b].position, eye) - f.lights[b].range;
+        });
+    }
+    if (f.local_lights.size() > Frame::kMaxLocalLights)
+        f.local_lights.resize(Frame::kMaxLocalLights);
+    for (Frame::Item& it : f.items) {
+        it.lights = 0;
+        if (it.material.shading != Shading::Lit && it.material.shading != Shading::Transparent)
+            continue;
+        for (size_t k = 0; k < f.local_lights.size(); ++k) {
+            const LightDesc& l = f.lights[f.local_lights[k]];
+            if (glm::distance(l.position, it.centre) < std::max(l.range, 0.01f) + it.radius)
+                it.lights |= 1u << k;
+        }
+    }
+}
+
 FrameStats Renderer::cull_and_sort() {
     Frame& f = *frame_;
     // Joined items are appended to `items`; culling and the casters read only those listed.
@@ -526,6 +569,8 @@ FrameStats Renderer::cull_and_sort() {
             f.shadows = l.shadows;
         }
     }
+
+    find_local_lights();
 
     f.visible.assign(f.cameras.size(), {});
     f.visible_particles.assign(f.cameras.size(), {});

@@ -272,6 +272,8 @@ private:
     uint64_t shadow_hash_ = 0;
     bool shadow_hash_valid_ = false;
     bool instancing_ = true;
+    // Lists the frame's local lights and marks each item with those that reach it.
+    void find_local_lights();
     struct JoinScratch;
     std::unique_ptr<JoinScratch> join_;
 };

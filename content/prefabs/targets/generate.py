@@ -393,8 +393,21 @@ def zombie_model(shirt):
     leg = lambda side, x: capsule_limb("Leg " + side, [x, 0.92, 0], None, 0.08, 0.46, RAG_DARK,
                                        [capsule_limb("Shin", [0, -0.44, 0], None, 0.07, 0.44, RAG_DARK,
                                                      [node("Foot", [0, -0.44, 0.05], comps=[mesh("Box", "#1d1a16", size=[0.11, 0.09, 0.24], center=[0, 0.05, 0])])])])
-    return node("Model", children=[node("Pelvis", [0, 0.95, 0], comps=[mesh("Box", RAG_DARK, size=[0.34, 0.2, 0.2])]),
-                                   torso, leg("L", -0.11), leg("R", 0.11)])
+    return casting_no_shadow(node("Model", children=[node("Pelvis", [0, 0.95, 0], comps=[mesh("Box", RAG_DARK, size=[0.34, 0.2, 0.2])]),
+                                                     torso, leg("L", -0.11), leg("R", 0.11)]))
+
+
+def casting_no_shadow(tree):
+    """A zombie casts no moon shadow: the dim moon's shadow of a walker falls in the dark where
+    it barely shows, and a wave walking through the shadow map would have it drawn again every
+    frame (about a third of a night frame on a software rasteriser). Still scenery keeps its
+    shadows, drawn once while the view holds still."""
+    for c in tree.get("components", []):
+        if c.get("type") == "MeshRenderer":
+            c["cast_shadows"] = False
+    for child in tree.get("children", []):
+        casting_no_shadow(child)
+    return tree
 
 
 def zombie(shirt=RAG):

@@ -258,8 +258,9 @@ def scene():
         {"name": "Moon", "rotation": [50, 20, 0], "components": [{"type": "Light", "light_type": "Directional", "intensity": 0.45,
                                                                    "shadows": True, "color": "#8ca6f0ff"}]},
         {"name": "Ground", "position": [0, -0.5, 0], "tag": "Dirt",
-         "components": [mesh("Box", EARTH, size=[900, 1, 900]), {"type": "BoxCollider", "size": [900, 1, 900]}]},
-        {"name": "Road", "position": [0, 0.01, 40], "components": [mesh("Box", "#1e1e20", size=[8, 0.02, 120])]},
+         # Nothing lies below the ground for it to shadow.
+         "components": [mesh("Box", EARTH, size=[900, 1, 900], cast_shadows=False), {"type": "BoxCollider", "size": [900, 1, 900]}]},
+        {"name": "Road", "position": [0, 0.01, 40], "components": [mesh("Box", "#1e1e20", size=[8, 0.02, 120], cast_shadows=False)]},
         {"prefab": "zombie/Post", "name": "Post", "position": [0, 0, 0]},
         barricade(rng),
         town(rng),

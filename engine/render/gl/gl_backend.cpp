@@ -11,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -96,15 +97,24 @@ private:
 
     GraphicsApi api_;
     std::string header_;
-    // mesh_[variant]: bit 0 textured, bit 1 shadows, bit 2 local lights, bit 3 fog per pixel
-    // (which the locally lit have anyway: those with bits 2 and 3 are not made); then the
-    // effects program (additive, outlines) untextured and textured.
+    // mesh_[variant]: bit 0 textured, bit 1 shadows, bit 2 local lights (per vertex; with
+    // bit 3 per pixel), bit 3 fog per pixel; then the effects program (additive, outlines)
+    // untextured and textured.
     static constexpr int kLocalLights = 4, kFogPixel = 8, kEffects = 16,
                          kMeshVariants = kEffects + 2;
     Program mesh_[kMeshVariants], depth_, sky_, water_, particle_, ui_;
-    // The local lights of this camera (up to 4, nearest first): position and range.
-    Vec4 local_lights_[4];
-    int local_light_count_ = 0;
+    // The frame's local lights as the shader takes them, in the frame's order (nearest the
+    // main camera first); each lit item is shaded by the first four that reach it.
+    struct LocalLight {
+        Vec4 pos;   // xyz, range
+        Vec4 color; // rgb * intensity
+        Vec4 dir;   // travel direction, cos of the half cone (-2: point light)
+    };
+    void gather_local_lights(const Renderer::Frame& f);
+    // Sends the item's lights to program `v` unless it holds them already.
+    void set_item_lights(int v, const uint8_t* picked, int n);
+    std::vector<LocalLight> local_lights_;
+    uint32_t lights_sent_[kMeshVariants]{}; // per program: the light set its uniforms hold
     int mesh_in_use_ = -1;
     std::vector<GpuMesh> meshes_;
     std::vector<GLuint> textures_;
@@ -174,13 +184,15 @@ bool GlBackend::init(const RendererDesc& desc, std::string& error) {
                     "precision highp sampler2DShadow;\n";
     for (int v = 0; v < kMeshVariants; ++v) {
         std::string defines, name = "mesh";
-        if ((v & kLocalLights) && (v & kFogPixel) && v < kEffects) continue;
         if (v & 1) defines += "#define TEXTURED 1\n", name += " textured";
         if (v >= kEffects) {
             defines += "#define EFFECTS 1\n", name += " effects";
         } else {
             if (v & 2) defines += "#define SHADOWS 1\n", name += " shadowed";
-            if (v & kLocalLights) defines += "#define LOCAL_LIGHTS 1\n", name += " locally lit";
+            if ((v & kLocalLights) && (v & kFogPixel))
+                defines += "#define LOCAL_LIGHTS 1\n", name += " locally lit per pixel";
+            else if (v & kLocalLights)
+                defines += "#define VERTEX_LIGHTS 1\n", name += " locally lit per vertex";
             if (v & kFogPixel) defines += "#define FOG_PIXEL 1\n", name += " fogged per pixel";
         }
         if (!build(mesh_[v], name.c_str(), gl::kMeshVs, gl::kMeshFs, error,
@@ -609,6 +621,7 @@ void GlBackend::camera_pass(const Renderer::Frame& f, const Environment& env, si
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
+    gather_local_lights(f);
     for (Program& p : mesh_)
         if (p.id) set_camera_uniforms(p, f, env, vp, eye);
     mesh_in_use_ = -1;
@@ -691,19 +704,24 @@ Program& GlBackend::mesh_program(const Renderer::Frame& f, const FogDesc& fog, V
             it.radius * std::max(std::abs(f.shadow_matrix[0][0]), std::abs(f.shadow_matrix[1][1]));
         if (std::abs(c.x) <= 1 + r && std::abs(c.y) <= 1 + r) v |= 2;
     }
+    uint8_t picked[4];
+    int lights = 0;
     if (lit) {
-        for (int i = 0; i < local_light_count_; ++i) {
-            const Vec4& l = local_lights_[i];
-            if (glm::distance(Vec3(l), it.centre) < l.w + it.radius) {
-                v |= kLocalLights;
-                break;
-            }
+        float shortest = 1e30f; // the shortest range among the item's lights
+        for (uint32_t bits = it.lights; bits && lights < 4; bits &= bits - 1) {
+            picked[lights] = uint8_t(std::countr_zero(bits));
+            shortest = std::min(shortest, local_lights_[picked[lights]].pos.w);
+            ++lights;
         }
+        // Per vertex where no face is longer than a quarter of a light's range: the falloff
+        // then moves by a few percent across a face. Larger faces (the ground, walls) are lit
+        // per pixel, so a lamp's pool of light keeps its shape.
+        if (lights) v |= it.edge <= 0.25f * shortest ? kLocalLights : kLocalLights | kFogPixel;
     }
     // Fog per pixel only where blending the vertices' fog could be off by more than two steps
     // of an 8-bit channel (which moves a colour by less: only its distance to the fog colour).
     constexpr float kFogTolerance = 2.0f / 255;
-    if (v < kEffects && !(v & kLocalLights) &&
+    if (v < kEffects && !(v & kFogPixel) &&
         vertex_fog_error(fog, eye, it.centre, it.radius, it.edge) > kFogTolerance)
         v |= kFogPixel;
     if (v != mesh_in_use_) {
@@ -711,6 +729,7 @@ Program& GlBackend::mesh_program(const Renderer::Frame& f, const FogDesc& fog, V
         mesh_in_use_ = v;
         last_material_ = ~0u;
     }
+    if (lights) set_item_lights(v, picked, lights);
     return mesh_[v];
 }
 
@@ -735,39 +754,42 @@ void GlBackend::set_camera_uniforms(Program& p, const Renderer::Frame& f, const 
     glUniform1i(p.loc("u_shadow_map"), 1);
     glUniform1i(p.loc("u_tex"), 0);
     glUniformMatrix4fv(p.loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(f.shadow_matrix));
-    // The four local lights nearest to the camera.
-    {
-        std::vector<const LightDesc*> local;
-        for (const LightDesc& l : f.lights)
-            if (l.type != LightType::Directional && l.intensity > 0) local.push_back(&l);
-        std::sort(local.begin(), local.end(), [&](const LightDesc* a, const LightDesc* b) {
-            return glm::distance(a->position, eye) - a->range <
-                   glm::distance(b->position, eye) - b->range;
-        });
-        const int n = std::min(int(local.size()), 4);
-        // Every slot is sent: the shader always walks all four, the unused ones dark.
-        Vec4 pos[4] = {Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f), Vec4(0, -1e6f, 0, 0.01f),
-                       Vec4(0, -1e6f, 0, 0.01f)};
-        Vec4 col[4] = {Vec4(0), Vec4(0), Vec4(0), Vec4(0)},
-             dir[4] = {Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2), Vec4(0, -1, 0, -2),
-                       Vec4(0, -1, 0, -2)};
-        for (int i = 0; i < n; ++i) {
-            const LightDesc& l = *local[size_t(i)];
-            pos[i] = Vec4(l.position, std::max(l.range, 0.01f));
-            col[i] =
-                Vec4(l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 0);
-            const Vec3 d =
-                glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
-            dir[i] = Vec4(d, l.type == LightType::Spot ? std::cos(glm::radians(l.spot_angle * 0.5f))
-                                                       : -2.0f);
-        }
-        local_light_count_ = n;
-        for (int i = 0; i < n; ++i)
-            local_lights_[i] = pos[i];
-        glUniform4fv(p.loc("u_light_pos"), 4, glm::value_ptr(pos[0]));
-        glUniform4fv(p.loc("u_light_color"), 4, glm::value_ptr(col[0]));
-        glUniform4fv(p.loc("u_light_dir"), 4, glm::value_ptr(dir[0]));
+}
+
+void GlBackend::gather_local_lights(const Renderer::Frame& f) {
+    local_lights_.clear();
+    for (uint32_t i : f.local_lights) {
+        const LightDesc& l = f.lights[i];
+        const Vec3 d = glm::length(l.direction) > 0 ? glm::normalize(l.direction) : Vec3(0, -1, 0);
+        local_lights_.push_back(
+            {Vec4(l.position, std::max(l.range, 0.01f)),
+             Vec4(l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 0),
+             Vec4(d, l.type == LightType::Spot ? std::cos(glm::radians(l.spot_angle * 0.5f))
+                                               : -2.0f)});
     }
+    for (uint32_t& sent : lights_sent_)
+        sent = ~0u;
+}
+
+void GlBackend::set_item_lights(int v, const uint8_t* picked, int n) {
+    static_assert(Renderer::Frame::kMaxLocalLights <= 32, "an index takes five bits of the key");
+    uint32_t key = uint32_t(n);
+    for (int i = 0; i < n; ++i)
+        key |= uint32_t(picked[i]) << (3 + 5 * i);
+    if (lights_sent_[v] == key) return;
+    lights_sent_[v] = key;
+    Vec4 pos[4], col[4], dir[4];
+    for (int i = 0; i < n; ++i) {
+        const LocalLight& l = local_lights_[picked[i]];
+        pos[i] = l.pos;
+        col[i] = l.color;
+        dir[i] = l.dir;
+    }
+    Program& p = mesh_[v];
+    glUniform1i(p.loc("u_light_count"), n);
+    glUniform4fv(p.loc("u_light_pos"), n, glm::value_ptr(pos[0]));
+    glUniform4fv(p.loc("u_light_color"), n, glm::value_ptr(col[0]));
+    glUniform4fv(p.loc("u_light_dir"), n, glm::value_ptr(dir[0]));
 }
 
 void GlBackend::sky_pass(const Environment& env, const Mat4& proj, const Mat4& view, double time) {

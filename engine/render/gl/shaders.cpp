@@ -27,6 +27,33 @@ namespace eng::gl {
     "    float x = u_fog.w * d; return 1.0 - exp(-x * x);\n"                                       \
     "}\n"
 
+// The point and spot lights that reach an object, summed at a point with normal n: per pixel
+// (LOCAL_LIGHTS) or per vertex (VERTEX_LIGHTS, for an object whose faces are small beside the
+// lights' ranges, where the falloff changes little across a face). The count is the same for
+// every vertex and pixel of a draw, so the loop ends for all of them at once.
+#define LIGHTS_FN                                                                                  \
+    "#if defined(LOCAL_LIGHTS) || defined(VERTEX_LIGHTS)\n"                                        \
+    "uniform int u_light_count;\n"     /* 1..4 */                                                  \
+    "uniform vec4 u_light_pos[4];\n"   /* xyz, range */                                            \
+    "uniform vec4 u_light_color[4];\n" /* rgb * intensity */                                       \
+    "uniform vec4 u_light_dir[4];\n"   /* travel direction, cos of half cone (-2: point) */        \
+    "vec3 local_light(vec3 p, vec3 n) {\n"                                                         \
+    "    vec3 local = vec3(0.0);\n"                                                                \
+    "    for (int i = 0; i < 4; ++i) {\n"                                                          \
+    "        if (i >= u_light_count) break;\n"                                                     \
+    "        vec3 to = u_light_pos[i].xyz - p;\n"                                                  \
+    "        float d = length(to);\n"                                                              \
+    "        vec3 l = to / max(d, 1e-4);\n"                                                        \
+    "        float att = clamp(1.0 - d / u_light_pos[i].w, 0.0, 1.0);\n"                           \
+    "        att *= att;\n" /* the cone; a point light's -2 passes every direction */              \
+    "        att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08,\n"                       \
+    "                          dot(-l, u_light_dir[i].xyz));\n"                                    \
+    "        local += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;\n"                         \
+    "    }\n"                                                                                      \
+    "    return local;\n"                                                                          \
+    "}\n"                                                                                          \
+    "#endif\n"
+
 // On a software rasteriser the pixels are the cost, and a branch costs both of its ways at
 // every vertex and pixel (both run under a mask). So everything that is the same across a face
 // is worked out per vertex: every mesh is flat-shaded (each triangle has its own vertices
@@ -35,10 +62,10 @@ namespace eng::gl {
 // the finished colour to a fragment shader that only writes it. The other variants add only
 // what must be per pixel: TEXTURED (the texture), SHADOWS (the sun's shadow map covers the
 // object: one map tap on the sun's share of the light), LOCAL_LIGHTS (a point or spot light's
-// range touches it: the falloff varies across a face) and FOG_PIXEL (fog from each pixel's own
-// distance, for an object whose large triangles the fog changes across; the locally lit have it
-// anyway). EFFECTS is the program of the rare shadings (additive, and the outline's hull and
-// rim), so the common ones carry none of their work.
+// range touches it and its faces are large: the falloff varies across a face) and FOG_PIXEL (fog
+// from each pixel's own distance, for an object whose large triangles the fog changes across; the
+// locally lit have it anyway). EFFECTS is the program of the rare shadings (additive, and the
+// outline's hull and rim), so the common ones carry none of their work.
 #define MESH_VARIANT                                                                               \
     "#if defined(LOCAL_LIGHTS) && !defined(FOG_PIXEL)\n"                                           \
     "#define FOG_PIXEL 1\n"                                                                        \
@@ -46,7 +73,7 @@ namespace eng::gl {
     "#if !defined(TEXTURED) && !defined(SHADOWS) && !defined(FOG_PIXEL) && !defined(EFFECTS)\n"    \
     "#define PLAIN 1\n"                                                                            \
     "#endif\n"
-const char* const kMeshVs = MESH_VARIANT MESH_INPUTS FOG_FN R"(
+const char* const kMeshVs = MESH_VARIANT MESH_INPUTS FOG_FN LIGHTS_FN R"(
 uniform mat4 u_view_proj;
 uniform vec3 u_eye;
 uniform vec4 u_color;
@@ -120,6 +147,9 @@ void main() {
 #ifndef SHADOWS
     light += sun;
 #endif
+#ifdef VERTEX_LIGHTS
+    light += local_light(w.xyz, n);
+#endif
 #ifdef FOG_PIXEL
     float f = 0.0;
 #else
@@ -154,7 +184,7 @@ void main() {
 }
 )";
 
-const char* const kMeshFs = MESH_VARIANT FOG_FN R"(
+const char* const kMeshFs = MESH_VARIANT FOG_FN LIGHTS_FN R"(
 out vec4 o_color;
 #ifdef PLAIN
 in vec4 v_color;
@@ -181,9 +211,6 @@ in vec3 v_sun;
 in vec3 v_shadow;
 #endif
 #ifdef LOCAL_LIGHTS
-uniform vec4 u_light_pos[4];   // xyz, range
-uniform vec4 u_light_color[4]; // rgb * intensity
-uniform vec4 u_light_dir[4];   // travel direction, cos of the half cone (-2: point light)
 in vec3 v_normal;
 in vec3 v_base;
 #endif
@@ -199,20 +226,7 @@ void main() {
     col += v_sun * (inside ? texture(u_shadow_map, vec3(s.xy, s.z - 0.0015)) : 1.0);
 #endif
 #ifdef LOCAL_LIGHTS
-    vec3 n = normalize(v_normal);
-    vec3 local = vec3(0.0);
-    // A fixed count the compiler unrolls; unused slots have no colour.
-    for (int i = 0; i < 4; ++i) {
-        vec3 to = u_light_pos[i].xyz - v_world;
-        float d = length(to);
-        vec3 l = to / max(d, 1e-4);
-        float att = clamp(1.0 - d / u_light_pos[i].w, 0.0, 1.0);
-        att *= att;
-        // The cone; a point light's -2 passes every direction.
-        att *= smoothstep(u_light_dir[i].w, u_light_dir[i].w + 0.08, dot(-l, u_light_dir[i].xyz));
-        local += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
-    }
-    col += v_base * local;
+    col += v_base * local_light(v_world, normalize(v_normal));
 #endif
 #ifdef TEXTURED
     vec4 t = texture(u_tex, v_uv);

@@ -34,6 +34,10 @@ struct Renderer::Frame {
     FrameDesc desc;
     std::vector<CameraView> cameras; // in drawing order (depth, then submission)
     std::vector<LightDesc> lights;
+    // The point and spot lights that light anything: indices into `lights`, those nearest the
+    // main camera first (their range counted), at most kMaxLocalLights.
+    static constexpr size_t kMaxLocalLights = 32;
+    std::vector<uint32_t> local_lights;
 
     struct Item {
         uint32_t mesh = 0; // mesh slot
@@ -46,6 +50,8 @@ struct Renderer::Frame {
         Vec3 centre{0};                                  // world bounding sphere
         float radius = 0;
         float edge = 0; // its longest triangle edge, in world metres
+        // Lit and transparent items: bit i set when local_lights[i] reaches the sphere.
+        uint32_t lights = 0;
     };
     std::vector<Item> items;
     std::vector<Mat4> instances;
@@ -64,10 +70,10 @@ struct Renderer::Frame {
     // blended back to front), and particle batch indices back to front.
     std::vector<std::vector<uint32_t>> visible;
     std::vector<std::vector<uint32_t>> visible_particles;
-    // Per camera, what the backend draws: `visible` with the opaque items of one mesh and one
-    // material joined into one instanced item (appended to `items`, its instances to
-    // `instances`), at the place of the first of them. The same as `visible` with instancing
-    // off.
+    // Per camera, what the backend draws: `visible` with the opaque items of one mesh, one
+    // material and one set of local lights joined into one instanced item (appended to
+    // `items`, its instances to `instances`), at the place of the first of them. The same as
+    // `visible` with instancing off.
     std::vector<std::vector<uint32_t>> draws;
 
     // The sun and its shadow map.

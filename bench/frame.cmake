@@ -1,0 +1,1 @@
+list(APPEND BENCH_LIBS app_common engine_render engine_platform)
