@@ -215,6 +215,38 @@ TEST_F(HeadlessRenderer, StaleIdsAndMissingTexturesAreReportedNotFatal) {
     EXPECT_EQ(mentions, 1) << "said once, not every frame";
 }
 
+// Each lit item knows the local lights that reach it, and repeats join only with those lit
+// alike: a lamp then shades the members in its reach, not the whole batch.
+TEST_F(HeadlessRenderer, RepeatsJoinPerSetOfLocalLights) {
+    const MaterialId unlit = r->create_material({.shading = Shading::Unlit});
+    r->begin_frame({.width = 640, .height = 480});
+    r->add_camera({.world = at({0, 0, -10})});
+    r->add_light({.type = LightType::Directional});
+    r->add_light({.type = LightType::Point, .position = {40, 0, 40}, .intensity = 0}); // dark
+    r->add_light({.type = LightType::Point, .position = {-4, 0, 5}, .range = 3});
+    for (float x : {4.0f, 6.0f, -4.0f}) // two out of the lamp's reach, one in it
+        r->draw({.mesh = box, .material = mat, .world = at({x, 0, 5})});
+    r->draw({.mesh = box, .material = unlit, .world = at({-4, 1, 5})}); // takes no light
+    r->end_frame();
+    const auto& f = r->frame();
+    ASSERT_EQ(f.local_lights.size(), 1u) << "the dark light is left out";
+    EXPECT_EQ(f.local_lights[0], 2u);
+    ASSERT_EQ(f.draws[0].size(), 3u);
+    int joined_dark = 0, single_lit = 0, unlit_dark = 0;
+    for (uint32_t i : f.draws[0]) {
+        const auto& it = f.items[i];
+        if (it.material.shading == Shading::Unlit)
+            unlit_dark += it.lights == 0;
+        else if (it.instance_count == 2)
+            joined_dark += it.lights == 0;
+        else
+            single_lit += it.lights == 1u;
+    }
+    EXPECT_EQ(joined_dark, 1);
+    EXPECT_EQ(single_lit, 1);
+    EXPECT_EQ(unlit_dark, 1);
+}
+
 TEST_F(HeadlessRenderer, MinimisedFramesDrawNothingAndCaptureNothing) {
     r->begin_frame({.width = 0, .height = 0});
     r->add_camera({});
@@ -575,6 +607,44 @@ TEST_F(GlRenderer, FogFollowsEachPixelsDistance) {
         EXPECT_GT(checked, 300);
         rr.destroy_mesh(ground);
     }
+}
+
+// A lamp over a large plane lights a pool that fades with distance (per pixel: the plane's
+// corners are far out of its reach) and leaves what is beyond its range as it was; a small
+// sphere beside it (lit per vertex) is bright on the side that faces the lamp.
+TEST_F(GlRenderer, ALampLightsAPoolOnTheGroundAndTheSideOfASphereFacingIt) {
+    Renderer& rr = r();
+    set_clear_environment();
+    const MeshId ground = rr.create_mesh(make_plane({.size = {40, 40}}));
+    const MeshId ball = rr.create_mesh(make_sphere({.radius = 0.8f, .segments = 24, .rings = 16}));
+    const MaterialId grey = rr.create_material({.color = {0.5f, 0.5f, 0.5f, 1}});
+    const Mat4 cam = glm::translate(Mat4(1), Vec3(0, 20, 0)) *
+                     glm::mat4_cast(look_rotation(glm::normalize(Vec3(0, -1, 0.001f))));
+    rr.begin_frame({.width = 320, .height = 240});
+    rr.add_camera({.world = cam, .fov_degrees = 60, .near_clip = 0.3f, .far_clip = 100});
+    rr.add_light({.type = LightType::Point, .position = {0, 1, 0}, .intensity = 2, .range = 6});
+    rr.draw({.mesh = ground, .material = grey});
+    rr.draw({.mesh = ball, .material = grey, .world = at({0, 1, 2.5f})});
+    rr.end_frame();
+    const Bitmap img = rr.capture();
+    const Mat4 vp =
+        glm::perspectiveLH_NO(glm::radians(60.0f), 320.0f / 240, 0.3f, 100.0f) * glm::inverse(cam);
+    const auto seen = [&](Vec3 p) {
+        const Vec4 c = vp * Vec4(p, 1);
+        const int x = int((c.x / c.w * 0.5f + 0.5f) * 320),
+                  y = int((0.5f - c.y / c.w * 0.5f) * 240);
+        return luma(rgb(img, std::clamp(x, 0, 319), std::clamp(y, 0, 239)));
+    };
+    const float under = seen({0, 0, -1}), rim = seen({-3, 0, -1}), out = seen({-9, 0, -1}),
+                far_out = seen({-13, 0, -1});
+    EXPECT_GT(under, out + 0.3f) << "the pool under the lamp";
+    EXPECT_GT(rim, out + 0.02f) << "fading towards its edge";
+    EXPECT_LT(rim, under - 0.1f);
+    EXPECT_NEAR(out, far_out, 0.02f) << "beyond its range the ground is as it was";
+    const float facing = seen({0, 1.57f, 1.93f}), away = seen({0, 1.57f, 3.07f});
+    EXPECT_GT(facing, away + 0.15f) << "the sphere's side towards the lamp";
+    rr.destroy_mesh(ground);
+    rr.destroy_mesh(ball);
 }
 
 // The see-through outline shows an object behind a wall; an additive surface adds its colour to
