@@ -22,7 +22,7 @@ import json, re, statistics, sys
 GOALS = {
     "ComponentUpdate/10000": 1.5, "ComponentUpdate/100000": 1.5, "SceneLoad": 3,
     "PrefsWrite": 1.2, "RayCast": 1 / 0.8, "PhysicsStep": 1.2, "Mix32": 3, "RenderScene": 1.3,
-    "MissionFrame": 1.3, "FireVolley": 1.5,
+    "MissionFrame": 1.3, "FireVolley": 1.5, "WaveFrame": 1.0,
 }
 TIME_GOALS = {"GamePlayLoad": 0.25}
 
