@@ -1,7 +1,7 @@
 // RifleSelectionMode: a weapon panel of the menu that doubles as the weapon shop.
 //
 // The player browses the panel's weapons left and right (with wrap-around); the panel shows
-// the weapon's model and specification card, its name, whether it is owned and, if not, its
+// the weapon's model and stat card, its name, whether it is owned and, if not, its
 // price and a buy button. The browsed weapon is the choice: `Constants` gunSelected. Ownership
 // is one saved int per weapon ("gun<i>" in the "Mountain" and "Zombie" modes, "Rifles<i>" in
 // "Desert"; 1 = owned); the coins are "totalCoins". A first visit ever grants the first four
